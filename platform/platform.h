@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Small stand-ins for what the operating system offers outside Qt.
+namespace Platform {
+
+// The name the user logged in with; part of the single-instance key.
+QString loginName();
+
+// Sets a file's access and modification times. An invalid time means now.
+// Returns false (with errorText) when the file system refused.
+bool setFileTimes(const QString &path, const QDateTime &time, QString *errorText = nullptr);
+
+// Lets a window raised for a second start take the focus, where the
+// platform integration offers that; elsewhere it does nothing.
+// Returns whether the platform offered it.
+bool allowWindowActivation();
+
+} // namespace Platform

@@ -1,0 +1,91 @@
+#include "appglobals.h"
+#include "appsettings.h"
+#include "crashhandler.h"
+#include "logrotate.h"
+#include "platform.h"
+#include "startup.h"
+#include "utils.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFileSelector>
+#include <QFont>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlFileSelector>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSplashScreen>
+#include <QtWebView>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    installCrashHandlers();
+    Startup::nameApplication();
+    Startup::applyScaleSetting();
+
+    QtWebView::initialize();
+    QGuiApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    Platform::allowWindowActivation();
+    // Headless runs have no OpenGL; the software scene graph draws the same.
+    if (QGuiApplication::platformName() == QLatin1String("offscreen") && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+
+    Utils::init();
+    auto font = std::make_unique<QFont>(QStringLiteral("Segoe UI"));
+    font->setPixelSize(14);
+    QApplication::setFont(*font);
+    QQuickStyle::setStyle(QStringLiteral("Universal"));
+
+    QSplashScreen *splash = Startup::showSplash();
+
+    AppGlobals::logWriter = new LogRotate(204800, Utils::logsFolder, QStringLiteral("diag"), 3);
+    qInstallMessageHandler(messageHandler);
+    Utils::settings->sync();
+
+    const QStringList args = QCoreApplication::arguments();
+    const QString firstArg = args.size() > 1 ? args.at(1) : QString();
+    if (!firstArg.isEmpty())
+        Utils::settings->setValue(QStringLiteral("imp"), QFileInfo(firstArg).absoluteFilePath());
+    Startup::logStartInfo();
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    AppGlobals::rootContext = engine->rootContext();
+    auto *selector = new QQmlFileSelector(engine.get(), engine.get());
+    selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
+
+    QQmlContext *ctx = engine->rootContext();
+    ctx->setContextProperty(QStringLiteral("isEditor"), false);
+    ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
+    ctx->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
+    ctx->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
+    ctx->setContextProperty(QStringLiteral("logsFolder"), Utils::logsFolder);
+    ctx->setContextProperty(QStringLiteral("dEBUGGING"), false);
+    ctx->setContextProperty(QStringLiteral("useLinkOptions"), true);
+    ctx->setContextProperty(QStringLiteral("emailRegex"), Utils::emailRegex);
+
+    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    if (engine->rootObjects().isEmpty()) {
+        // Without a window the process would hold the single-instance guard
+        // for ever with nothing to show.
+        qCritical() << "failed to load qrc:/main.qml";
+        splash->close();
+        delete splash;
+        Startup::recordExit(1);
+        return 1;
+    }
+
+    splash->close();
+    splash->deleteLater();
+    const int code = app->exec();
+
+    Startup::recordExit(code);
+    engine.reset();
+    font.reset();
+    app.reset();
+    return code;
+}

@@ -1,0 +1,74 @@
+#include "startup.h"
+
+#include "appglobals.h"
+#include "appsettings.h"
+#include "utils.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QScreen>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QSslSocket>
+#include <QSysInfo>
+
+namespace Startup {
+
+QByteArray appNameBytes()
+{
+    return QByteArrayLiteral("Vela Mobile");
+}
+
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vela"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("velamobile.app"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(appNameBytes()));
+    nonLocalCatalogue = false;
+    Utils::appName = QString::fromUtf8(appNameBytes());
+}
+
+QString applyScaleSetting()
+{
+    QSettings s;
+    bool ok = false;
+    const int scale = s.value(QStringLiteral("scale"), 0).toString().toInt(&ok);
+    if (!ok || scale <= 50 || scale >= 200)
+        return QString();
+    const QString factor = QString::number(scale / 100.0, 'g', 6);
+    qputenv("QT_SCALE_FACTOR", factor.toLatin1());
+    return factor;
+}
+
+QSplashScreen *showSplash()
+{
+    const QPoint pos(Utils::settings->intValue(QStringLiteral("pos/x"), 0),
+                     Utils::settings->intValue(QStringLiteral("pos/y"), 0));
+    QScreen *screen = QGuiApplication::screenAt(pos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    auto *splash = new QSplashScreen(screen, QPixmap(QStringLiteral(":/Images/splashscreen.png")), Qt::WindowStaysOnTopHint);
+    splash->show();
+    splash->showMessage(QStringLiteral("Mobile is loading..."), Qt::AlignBottom | Qt::AlignHCenter, Qt::black);
+    QCoreApplication::processEvents();
+    return splash;
+}
+
+void logStartInfo()
+{
+    qInfo().noquote() << "Version:" << Utils::getVersion();
+    qInfo().noquote() << QSysInfo::prettyProductName();
+    qInfo().noquote() << "sslLibraryVersion=" << QSslSocket::sslLibraryVersionNumber() << QSslSocket::sslLibraryVersionString()
+            << " ssl BuildVersion=" << QSslSocket::sslLibraryBuildVersionNumber() << QSslSocket::sslLibraryBuildVersionString()
+            << "supportsSsl=" << QSslSocket::supportsSsl();
+}
+
+void recordExit(int exitCode)
+{
+    Utils::updateLastLaunch();
+    if (exitCode != 0 && Utils::settings->intValue(QStringLiteral("restart_verbLog"), 0) <= 1)
+        Utils::settings->setValue(QStringLiteral("restart_verbLog"), 1);
+    Utils::settings->sync();
+}
+
+} // namespace Startup

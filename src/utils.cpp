@@ -1,0 +1,440 @@
+#include "utils.h"
+
+#include "appsettings.h"
+#include "clock.h"
+#include "logrotate.h"
+#include "platform.h"
+
+#include <QDebug>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+AppSettings *Utils::settings = nullptr;
+QString Utils::dataFolder;
+QString Utils::logsFolder;
+QString Utils::catalogueFolder;
+QString Utils::productsFolder;
+QString Utils::cfgFolder;
+QString Utils::ordersFolder;
+QStringList Utils::stateFolders;
+double Utils::vatRate = 20.0;
+QString Utils::lastError;
+QString Utils::appName;
+QRegularExpression Utils::emailRegex(QStringLiteral("^[a-z0-9._%~+-]+@[a-z0-9.-]+\\.[a-z]{2,}$"),
+                                     QRegularExpression::CaseInsensitiveOption);
+
+namespace {
+
+// Held for the whole run by the instance that owns the data folder's scratch
+// files; a second start that cannot take it leaves tmp/ alone, since the
+// running instance may have a supplier export or a zipped log in there.
+QLockFile *s_tmpLock = nullptr;
+QString s_tmpLockPath;
+
+bool ownsTmpFolder(const QString &dataFolder)
+{
+    const QString lockPath = dataFolder + QStringLiteral("/.tmp.lock");
+    if (s_tmpLock && s_tmpLockPath == lockPath)
+        return s_tmpLock->isLocked();
+    delete s_tmpLock;
+    s_tmpLockPath = lockPath;
+    s_tmpLock = new QLockFile(lockPath);
+    s_tmpLock->setStaleLockTime(0);
+    return s_tmpLock->tryLock(0);
+}
+
+QString baseNameToFirstDot(const QString &path)
+{
+    return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+}
+
+} // namespace
+
+bool Utils::mkfolder(const QString &path)
+{
+    if (QDir(path).exists() || QDir().mkpath(path))
+        return true;
+    qCritical() << "failed to create" << path;
+    return false;
+}
+
+void Utils::init()
+{
+    emailRegex.optimize();
+
+    if (!settings)
+        settings = new AppSettings();
+
+    settings->setValue(QStringLiteral("version"), QStringLiteral("%1.%2.%3").arg(VELA_VERSION_MAJOR).arg(VELA_VERSION_MINOR).arg(VELA_VERSION_PATCH));
+    settings->setValue(QStringLiteral("ver"), VELA_VERSION_MAJOR * 10000 + VELA_VERSION_MINOR * 100 + VELA_VERSION_PATCH);
+    settings->sync();
+
+    vatRate = settings->doubleValue(QStringLiteral("vr_d"), 20.0);
+
+    dataFolder = settings->stringValue(QStringLiteral("datapath"));
+    if (dataFolder.isEmpty()) {
+        const QStringList locations = QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
+        dataFolder = locations.value(0);
+    }
+    if (!QDir(dataFolder).exists() && !QDir().mkpath(dataFolder))
+        qCritical() << "failed to create" << dataFolder;
+
+    logsFolder = dataFolder + QStringLiteral("/logs");
+    mkfolder(logsFolder);
+
+    settings->setValue(QStringLiteral("v3_b"), true);
+
+    catalogueFolder = dataFolder + QStringLiteral("/V3VelaData");
+    productsFolder = catalogueFolder + QStringLiteral("/Products");
+    if (!QDir(catalogueFolder).exists()) {
+        QDir().mkpath(catalogueFolder);
+        // A fresh folder must get the whole catalogue, not only changes.
+        settings->setValue(QStringLiteral("V3VelaData"), QString());
+    }
+
+    cfgFolder = dataFolder + QStringLiteral("/VelaCfg");
+    if (!QDir(cfgFolder).exists()) {
+        QDir().mkpath(cfgFolder);
+        settings->setValue(QStringLiteral("VelaCfg"), QString());
+    }
+
+    ordersFolder = dataFolder + QStringLiteral("/Orders/");
+    stateFolders = QStringList{QString(), QStringLiteral("in/"), QString(), QStringLiteral("post/"),
+                               QStringLiteral("posted/"), QStringLiteral("xfer/"), QString(),
+                               QStringLiteral("b/"), QStringLiteral("posted/")};
+
+    const QStringList apTypes = settings->getList(QStringLiteral("aptypes_sl")).toStringList();
+    if (apTypes.isEmpty())
+        settings->setValue(QStringLiteral("aptypes_sl"),
+                           QStringList{QStringLiteral("Survey"), QStringLiteral("Fitting"),
+                                       QStringLiteral("Repair"), QStringLiteral("See notes")});
+
+    const QString tmp = dataFolder + QStringLiteral("/tmp");
+    if (QDir(tmp).exists()) {
+        if (ownsTmpFolder(dataFolder)) {
+            QDir dir(tmp);
+            const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString &f : files)
+                dir.remove(f);
+        }
+    } else {
+        ownsTmpFolder(dataFolder);
+        if (!QDir().mkpath(tmp))
+            qDebug() << "Failed to mkdir: " << tmp;
+    }
+
+    QDir().mkpath(dataFolder + QStringLiteral("/db"));
+    for (const char *sub : {"post", "posted", "in", "xfer", "b"})
+        QDir().mkpath(ordersFolder + QLatin1String(sub));
+    QDir().mkpath(dataFolder + QStringLiteral("/st"));
+    settings->sync();
+
+    const int verb = settings->intValue(QStringLiteral("restart_verbLog"), 0);
+    if (verb > 0) {
+        verboseLogging = true;
+        qDebug() << "verbose logging enabled";
+        if (verb == 1) {
+            settings->remove(QStringLiteral("restart_verbLog"));
+            settings->sync();
+        }
+    }
+}
+
+bool Utils::copyFileAtomic(const QString &source, const QString &target, QString *errorText)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = in.errorString();
+        return false;
+    }
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (errorText)
+            *errorText = out.errorString();
+        return false;
+    }
+    char buf[65536];
+    while (true) {
+        const qint64 n = in.read(buf, sizeof buf);
+        if (n < 0) {
+            out.cancelWriting();
+            if (errorText)
+                *errorText = in.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buf, n) != n) {
+            const QString err = out.errorString();
+            out.cancelWriting();
+            if (errorText)
+                *errorText = err;
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        if (errorText)
+            *errorText = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool Utils::backupFile(const QString &file, const QString &name)
+{
+    lastError.clear();
+    const QString base = baseNameToFirstDot(name.isEmpty() ? file : name);
+    const QString backupPath = ordersFolder + QStringLiteral("b/") + base + QStringLiteral("-b");
+
+    // The copy goes to a temporary name and is renamed over the old backup,
+    // so a failed copy never leaves the order without any backup.
+    QString err;
+    if (!copyFileAtomic(file, backupPath, &err)) {
+        lastError = QStringLiteral("Failed to copy backup") + backupPath + err;
+        qInfo() << lastError;
+        return false;
+    }
+    if (!setModified(backupPath)) {
+        lastError = QStringLiteral("Failed to copy backup") + backupPath + QStringLiteral("cannot set the file time");
+        qInfo() << lastError;
+        return false;
+    }
+    return true;
+}
+
+bool Utils::moveFile(const QString &source, const QString &target, bool backup)
+{
+    lastError.clear();
+    if (source == target)
+        return true;
+
+    if (backup && !backupFile(source, target))
+        return false;
+
+    if (!QFileInfo::exists(source)) {
+        lastError = QStringLiteral("moveFile: src does not exist") + source;
+        qDebug() << lastError;
+        return false;
+    }
+
+    QFile targetFile(target);
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        if (!targetFile.remove()) {
+            lastError = QStringLiteral("moveFile: Failed to remove") + target + targetFile.errorString();
+            qDebug() << lastError;
+            return false;
+        }
+    }
+
+    QFile src(source);
+    if (src.rename(target)) {
+        setModified(target);
+        return true;
+    }
+    lastError = QStringLiteral("moveFile: Failed to rename ") + source + QStringLiteral(" to ") + target + src.errorString();
+    qDebug() << lastError;
+    if (!QFileInfo::exists(source) && QFileInfo::exists(target)) {
+        qCritical() << "moveFile IT WORKED!!!";
+        setModified(target);
+        lastError.clear();
+        return true;
+    }
+    return false;
+}
+
+bool Utils::copyFilesToDir(const QString &sourceFolder, const QString &targetFolder,
+                           const QString &nameFilter, const QString &prefix)
+{
+    QDir src(sourceFolder);
+    const QStringList files = src.entryList(QStringList{nameFilter}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+    bool ok = true;
+    for (const QString &name : files) {
+        const QString target = targetFolder + QLatin1Char('/') + prefix + name;
+        QFile f(src.filePath(name));
+        if (QFileInfo::exists(target) || !f.copy(target)) {
+            qDebug() << "Failed to copy " << name << (QFileInfo::exists(target) ? QStringLiteral("target exists") : f.errorString());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool Utils::setModified(const QString &path, const QDateTime &time)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    QString err;
+    if (!time.isValid()) {
+        if (!Platform::setFileTimes(path, Clock::now(), &err)) {
+            qDebug() << "utime failed:" << path << err;
+            return false;
+        }
+        return true;
+    }
+    // The time goes through the zone's own rules, so a file stamped in summer
+    // does not move by an hour.
+    if (!Platform::setFileTimes(path, time, &err)) {
+        qDebug() << "utime failed -" << path << err;
+        return false;
+    }
+    return true;
+}
+
+QDateTime Utils::fileLastModified(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return QDateTime();
+    return fi.lastModified();
+}
+
+bool Utils::dataToJsonObject(const QByteArray &data, QJsonObject &out)
+{
+    QJsonDocument doc;
+    QString error;
+    if (data.startsWith("qbjs")) {
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        doc = QJsonDocument::fromBinaryData(data, QJsonDocument::Validate);
+        QT_WARNING_POP
+        if (doc.isNull())
+            error = QStringLiteral("invalid binary json");
+    } else {
+        QJsonParseError pe;
+        doc = QJsonDocument::fromJson(data, &pe);
+        if (doc.isNull())
+            error = pe.errorString();
+    }
+    if (doc.isNull()) {
+        qDebug() << "dataToJsonObject: Invalid json data" << error;
+        return false;
+    }
+    out = doc.isObject() ? doc.object() : QJsonObject();
+    return true;
+}
+
+QVariant Utils::fileJsonValue(const QString &path, const QString &key)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCritical() << "fileJsonValue: Couldn't open order." << path;
+        return QVariant();
+    }
+    QJsonObject obj;
+    if (!dataToJsonObject(f.readAll(), obj)) {
+        qDebug() << "!Invalid file, fileJsonValue() loadDoc.isNull" << path;
+        return QVariant();
+    }
+    if (!obj.contains(key))
+        return QVariant();
+    return obj.value(key).toVariant();
+}
+
+QVariant Utils::orderFileValue(const QString &fileName, int state, const QString &key)
+{
+    if (!isSafePathElement(fileName))
+        return QVariant();
+    return fileJsonValue(ordersFolder + stateFolders.value(state) + fileName, key);
+}
+
+QStringList Utils::fileListRecursive(const QString &folder, const QString &skip)
+{
+    QStringList result;
+    QDir dir(folder);
+    if (!dir.exists())
+        return result;
+    if (!skip.isEmpty() && QDir::cleanPath(dir.absolutePath()).endsWith(skip))
+        return result;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot,
+                                                    QDir::DirsFirst | QDir::Name);
+    for (const QFileInfo &fi : entries) {
+        if (fi.isDir()) {
+            // Links to folders are not followed: they could lead out of the
+            // tree or round in a circle.
+            if (!fi.isSymLink())
+                result += fileListRecursive(fi.absoluteFilePath(), skip);
+        } else {
+            result << fi.absoluteFilePath();
+        }
+    }
+    return result;
+}
+
+QStringList Utils::dirEntries(const QString &folder, QDir::Filters filters)
+{
+    return QDir(folder).entryList(filters, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList Utils::csvTableNames(const QString &folder)
+{
+    auto listCsv = [](const QString &f) {
+        QStringList names = QDir(f).entryList(QStringList{QStringLiteral("*.csv")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (QString &n : names)
+            n.chop(4);
+        return names;
+    };
+    QStringList names = listCsv(folder);
+    if (!names.isEmpty() || !folder.contains(QLatin1String("V3VelaData")))
+        return names;
+
+    QString partner = folder;
+    partner.replace(QLatin1String("V3VelaData"), QLatin1String("Vela Partners"));
+    const int at = partner.indexOf(QLatin1String("Products/"));
+    if (at < 0)
+        return names;
+    const QString head = partner.left(at);
+    QString tail = partner.mid(at + 9);
+    removePartnerPrefix(tail);
+    return listCsv(head + QStringLiteral("Products/__") + tail);
+}
+
+bool Utils::removeDir(const QString &path)
+{
+    QDir dir(path);
+    if (!dir.exists())
+        return true;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::AllDirs | QDir::NoDotAndDotDot,
+                                                    QDir::DirsFirst);
+    for (const QFileInfo &fi : entries) {
+        bool ok;
+        if (fi.isDir() && !fi.isSymLink())
+            ok = removeDir(fi.absoluteFilePath());
+        else
+            ok = QFile::remove(fi.absoluteFilePath()); // a link is removed, never followed
+        if (!ok)
+            return false;
+    }
+    return QDir().rmdir(dir.absolutePath());
+}
+
+QString Utils::getVersion()
+{
+    if (!settings)
+        return QStringLiteral("0.0.0");
+    return settings->stringValue(QStringLiteral("version"), QStringLiteral("0.0.0"));
+}
+
+void Utils::updateLastLaunch()
+{
+    if (settings)
+        settings->setValue(QStringLiteral("lastlaunchversion"), getVersion());
+}
+
+bool Utils::isSafePathElement(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
+        return false;
+    if (name.contains(QLatin1String("..")))
+        return false;
+    if (name.contains(QChar(0)))
+        return false;
+    return true;
+}

@@ -1,0 +1,120 @@
+#include "utils.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+#include <limits>
+
+void Utils::setJsonString(QJsonObject &obj, const QString &key, const QString &value)
+{
+    const QString t = value.trimmed();
+    if (value.isEmpty())
+        obj.remove(key);
+    else
+        obj.insert(key, t);
+}
+
+void Utils::setJsonDate(QJsonObject &obj, const QString &key, const QDateTime &value)
+{
+    if (!value.isValid()) {
+        obj.remove(key);
+        return;
+    }
+    obj.insert(key, value.toString(Qt::ISODateWithMs));
+}
+
+void Utils::setJsonStringList(QJsonObject &obj, const QString &key, const QStringList &value)
+{
+    obj.insert(key, QJsonArray::fromStringList(value));
+}
+
+void Utils::setJsonInt(QJsonObject &obj, const QString &key, int value)
+{
+    obj.insert(key, value);
+}
+
+void Utils::setJsonMoney(QJsonObject &obj, const QString &key, double value)
+{
+    obj.insert(key, QString::number(value, 'f', 2));
+}
+
+void Utils::setJsonIntText(QJsonObject &obj, const QString &key, qint64 value)
+{
+    obj.insert(key, QString::number(value));
+}
+
+void Utils::setJsonBool(QJsonObject &obj, const QString &key, bool value)
+{
+    obj.insert(key, value);
+}
+
+QString Utils::numberText(double value)
+{
+    QString t = QString::number(value, 'f', 5);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    if (t == QLatin1String("-0"))
+        t = QStringLiteral("0");
+    return t;
+}
+
+void Utils::setJsonNumber(QJsonObject &obj, const QString &key, double value)
+{
+    obj.insert(key, numberText(value));
+}
+
+bool Utils::jsonBool(const QJsonObject &obj, const QString &key, bool defaultValue)
+{
+    if (!obj.contains(key))
+        return defaultValue;
+    return obj.value(key).toVariant().toBool();
+}
+
+double Utils::jsonDouble(const QJsonValue &value, bool *ok)
+{
+    if (value.isString()) {
+        bool good = false;
+        const double d = value.toString().trimmed().toDouble(&good);
+        if (ok)
+            *ok = good;
+        return good ? d : 0.0;
+    }
+    bool good = false;
+    const double d = value.toVariant().toDouble(&good);
+    if (ok)
+        *ok = good;
+    return d;
+}
+
+QString Utils::jsonString(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    return QString::number(value.toVariant().toDouble(), 'f', 2);
+}
+
+QString Utils::jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText)
+{
+    const QJsonValue v = obj.value(key);
+    switch (v.type()) {
+    case QJsonValue::String:
+        return v.toString();
+    case QJsonValue::Double: {
+        const double d = v.toDouble();
+        // -989 marks "not a whole number", so -989 itself gets 2 decimals.
+        const int whole = (std::floor(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max())
+                              ? static_cast<int>(d) : -989;
+        if (whole != -989)
+            return QString::number(whole);
+        return QString::number(d, 'f', 2);
+    }
+    case QJsonValue::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return defaultText;
+    }
+}

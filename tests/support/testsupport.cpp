@@ -1,0 +1,82 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdlib>
+
+namespace TestSupport {
+
+namespace {
+QTemporaryDir *s_home = nullptr;
+}
+
+QString isolateHome()
+{
+    if (!s_home) {
+        s_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/velatest-XXXXXX"));
+        const QByteArray home = QFile::encodeName(s_home->path());
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
+        QDir().mkpath(s_home->path() + QStringLiteral("/.runtime"));
+        QFile::setPermissions(s_home->path() + QStringLiteral("/.runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Tests that end through exit() still remove their folder.
+        std::atexit([] { delete s_home; s_home = nullptr; });
+    }
+    return s_home->path();
+}
+
+QString homePath()
+{
+    return s_home ? s_home->path() : QString();
+}
+
+QString dataPath(const QString &relative)
+{
+    return QStringLiteral(VELA_TEST_DATA "/") + relative;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+int runPython(const QString &script, const QStringList &args, QByteArray *out, int timeoutMs, QByteArray *err)
+{
+    QProcess p;
+    p.start(QStringLiteral(VELA_PYTHON), QStringList{QStringLiteral("-c"), script} + args);
+    if (!p.waitForStarted(10000))
+        return -1;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return -1;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    else
+        p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+} // namespace TestSupport

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace TestSupport {
+
+// Points HOME and the XDG folders at a fresh temporary folder so that no test
+// ever reads or writes the real user's settings and data. Call before the
+// application object exists; the folder lives until the process ends.
+QString isolateHome();
+
+// The temporary home made by isolateHome().
+QString homePath();
+
+// Absolute path of a fixture below tests/data.
+QString dataPath(const QString &relative);
+
+// Writes bytes to a file, creating its folder; fails the calling test on error.
+bool writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
+
+// Runs /usr/bin/python3 with a script and arguments; returns its exit code
+// (-1 when it did not start or finish within the time-out) and its output.
+int runPython(const QString &script, const QStringList &args, QByteArray *out = nullptr,
+              int timeoutMs = 60000, QByteArray *err = nullptr);
+
+} // namespace TestSupport
+
+// main() for a Qt Test class: isolated home, then the usual test run.
+#define VELA_TEST_MAIN_IMPL(TestObject, AppType)                                                   \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        TestSupport::isolateHome();                                                                \
+        AppType app(argc, argv);                                                                   \
+        app.setOrganizationName(QStringLiteral("Vela"));                                           \
+        app.setApplicationName(QStringLiteral("Vela Mobile"));                                     \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
+
+#define VELA_TEST_MAIN(TestObject) VELA_TEST_MAIN_IMPL(TestObject, QCoreApplication)
+#define VELA_TEST_GUI_MAIN(TestObject) VELA_TEST_MAIN_IMPL(TestObject, QApplication)
