@@ -438,3 +438,18 @@ bool Utils::isSafePathElement(const QString &name)
         return false;
     return true;
 }
+
+QString Utils::findCaseAware(const QString &folder, const QString &name)
+{
+    if (!isSafePathElement(name))
+        return QString();
+    const QString exact = folder + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &e : entries) {
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return folder + QLatin1Char('/') + e;
+    }
+    return exact;
+}

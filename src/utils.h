@@ -68,6 +68,12 @@ public:
     // passes through this check.
     static bool isSafePathElement(const QString &name);
 
+    // The path of `name` in `folder`, found as the catalogues were made on a
+    // case-insensitive system: the exact name first, then a match ignoring
+    // case. An unsafe name, or none found, gives the exact (missing) path;
+    // an unsafe name gives an empty text.
+    static QString findCaseAware(const QString &folder, const QString &name);
+
     // ---- JSON field writers and readers (utils_json.cpp) ----------------
     static void setJsonString(QJsonObject &obj, const QString &key, const QString &value);
     static void setJsonDate(QJsonObject &obj, const QString &key, const QDateTime &value);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Read access to an INI file from a catalogue or an account download. Those
+// files were written on a case-insensitive system, so keys are found
+// whatever their case; a value holding a comma (which the INI reader turns
+// into a list) is joined with ", " where a text is asked for.
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path);
+
+    bool exists() const { return m_exists; }
+    QString path() const { return m_path; }
+
+    // Keys as written in the file, groups as "group/key", in file order
+    // of the INI reader (sorted).
+    QStringList keys() const { return m_keys; }
+    bool contains(const QString &key) const;
+
+    // The stored value (a text or a list of texts); defaultValue when absent.
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    // The value as one text: lists are joined with ", ".
+    QString text(const QString &key, const QString &defaultValue = QString()) const;
+    // The value as a list of texts: a plain text is one entry.
+    QStringList list(const QString &key, const QStringList &defaultValue = QStringList()) const;
+
+private:
+    QString m_path;
+    bool m_exists = false;
+    QStringList m_keys;
+    QHash<QString, QVariant> m_values; // by lower-case key
+};

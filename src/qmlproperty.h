@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+
+// Property declarations for QML-facing classes. Every property follows one
+// pattern: `set_<name>` stores the value, emits `<name>Changed` only when the
+// value really changed and returns whether it did. Read-only properties get
+// an internal updater `update_<name>` of the same shape.
+//
+// Use inside a Q_OBJECT class body; the macros leave the access at private,
+// so follow them with an explicit access specifier.
+
+#define VELA_PROPERTY(type, name)                                                                  \
+    Q_PROPERTY(type name READ name WRITE set_##name NOTIFY name##Changed)                          \
+public:                                                                                            \
+    type name() const { return m_##name; }                                                         \
+public Q_SLOTS:                                                                                    \
+    bool set_##name(const type &value)                                                             \
+    {                                                                                              \
+        if (m_##name == value)                                                                     \
+            return false;                                                                          \
+        m_##name = value;                                                                          \
+        Q_EMIT name##Changed();                                                                    \
+        return true;                                                                               \
+    }                                                                                              \
+Q_SIGNALS:                                                                                         \
+    void name##Changed();                                                                          \
+                                                                                                   \
+private:                                                                                           \
+    type m_##name{};
+
+#define VELA_READONLY_PROPERTY(type, name)                                                         \
+    Q_PROPERTY(type name READ name NOTIFY name##Changed)                                           \
+public:                                                                                            \
+    type name() const { return m_##name; }                                                         \
+    bool update_##name(const type &value)                                                          \
+    {                                                                                              \
+        if (m_##name == value)                                                                     \
+            return false;                                                                          \
+        m_##name = value;                                                                          \
+        Q_EMIT name##Changed();                                                                    \
+        return true;                                                                               \
+    }                                                                                              \
+Q_SIGNALS:                                                                                         \
+    void name##Changed();                                                                          \
+                                                                                                   \
+private:                                                                                           \
+    type m_##name{};
+
+// A constant property set once at construction.
+#define VELA_CONSTANT_PROPERTY(type, name)                                                         \
+    Q_PROPERTY(type name READ name CONSTANT)                                                       \
+public:                                                                                            \
+    type name() const { return m_##name; }                                                         \
+                                                                                                   \
+private:                                                                                           \
+    type m_##name{};
