@@ -1,0 +1,135 @@
+#include "appsettings.h"
+#include "testsupport.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+class TestAppSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        AppSettings s;
+        s.clear();
+        s.sync();
+    }
+
+    void valueNormalisesBooleanTexts_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("Yes") << QVariant(QStringLiteral("Yes")) << QVariant(true);
+        QTest::newRow("no") << QVariant(QStringLiteral("no")) << QVariant(false);
+        QTest::newRow("TRUE") << QVariant(QStringLiteral("TRUE")) << QVariant(true);
+        QTest::newRow("False") << QVariant(QStringLiteral("False")) << QVariant(false);
+        QTest::newRow("1 stays a text") << QVariant(QStringLiteral("1")) << QVariant(QStringLiteral("1"));
+        QTest::newRow("other text") << QVariant(QStringLiteral("yesterday")) << QVariant(QStringLiteral("yesterday"));
+        QTest::newRow("bool") << QVariant(true) << QVariant(true);
+    }
+    void valueNormalisesBooleanTexts()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, expected);
+        AppSettings s;
+        s.setValue(QStringLiteral("k"), stored);
+        const QVariant got = s.value(QStringLiteral("k"));
+        QCOMPARE(got.type(), expected.type());
+        QCOMPARE(got, expected);
+    }
+
+    void missingKeyIsEmptyText()
+    {
+        AppSettings s;
+        const QVariant v = s.value(QStringLiteral("absent"));
+        QVERIFY(v.isValid());
+        QCOMPARE(v.type(), QVariant::String);
+        QCOMPARE(v.toString(), QString());
+        QCOMPARE(s.value(QStringLiteral("absent"), QStringLiteral("no")), QVariant(false));
+        QCOMPARE(s.value(QStringLiteral("absent"), 20), QVariant(20));
+    }
+
+    void getList_data()
+    {
+        QTest::addColumn<QVariant>("stored"); // invalid: key absent
+        QTest::addColumn<QVariant>("defaultValue");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("text with empty part") << QVariant(QStringLiteral("a,,b")) << QVariant() << QStringList{"a", "b"};
+        QTest::newRow("stored list") << QVariant(QStringList{"x", " y"}) << QVariant() << QStringList{"x", " y"};
+        QTest::newRow("missing with default") << QVariant() << QVariant(QStringList{"d"}) << QStringList{"d"};
+    }
+    void getList()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, defaultValue);
+        QFETCH(QStringList, expected);
+        AppSettings s;
+        if (stored.isValid())
+            s.QSettings::setValue(QStringLiteral("l"), stored);
+        QCOMPARE(s.getList(QStringLiteral("l"), defaultValue).toStringList(), expected);
+    }
+
+    void setList_data()
+    {
+        QTest::addColumn<QVariant>("input");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("text trimmed and split") << QVariant(QStringLiteral("a , b ,,c")) << QVariant(QStringList{"a", "b", "c"});
+        QTest::newRow("list") << QVariant(QStringList{"p", "q"}) << QVariant(QStringList{"p", "q"});
+        QTest::newRow("invalid") << QVariant() << QVariant(QString());
+    }
+    void setList()
+    {
+        QFETCH(QVariant, input);
+        QFETCH(QVariant, expected);
+        AppSettings s;
+        s.setList(QStringLiteral("l"), input);
+        QCOMPARE(s.QSettings::value(QStringLiteral("l")), expected);
+    }
+
+    void removeGroup()
+    {
+        AppSettings s;
+        for (const char *k : {"pos/x", "pos/y", "pos/w"})
+            s.setValue(QLatin1String(k), 10);
+        s.setValue(QStringLiteral("posx"), 1);
+        s.remove(QStringLiteral("pos"));
+        QVERIFY(!s.contains(QStringLiteral("pos/x")));
+        QVERIFY(!s.contains(QStringLiteral("pos/w")));
+        QVERIFY(s.contains(QStringLiteral("posx")));
+    }
+
+    // The native store on Linux is an INI file: a value written by another
+    // process comes back as text and must still read as its type.
+    void valuesWrittenByAnotherProcess()
+    {
+        AppSettings s;
+        s.setValue(QStringLiteral("n_i"), 7);
+        s.setValue(QStringLiteral("x_b"), true);
+        s.sync();
+        const QString file = s.fileName();
+        QCOMPARE(QFileInfo(file).fileName(), QStringLiteral("Vela Mobile.conf"));
+        QVERIFY(file.contains(QStringLiteral("/Vela/")));
+
+        const QString script = QStringLiteral(
+            "import configparser,sys\n"
+            "c=configparser.ConfigParser(); c.optionxform=str; c.read(sys.argv[1])\n"
+            "g=c['General']\n"
+            "print(g['n_i'], g['x_b'])\n"
+            "g['vr_d']='17.5'; g['back_b']='true'; g['keepdys_i']='45'; g['flag_b']='No'\n"
+            "c.write(open(sys.argv[1],'w'))\n");
+        QByteArray out;
+        QCOMPARE(TestSupport::runPython(script, {file}, &out), 0);
+        QCOMPARE(out.trimmed(), QByteArray("7 true"));
+
+        AppSettings fresh;
+        fresh.sync(); // re-reads the file changed behind its back
+        QCOMPARE(fresh.doubleValue(QStringLiteral("vr_d"), 20), 17.5);
+        QCOMPARE(fresh.boolValue(QStringLiteral("back_b"), false), true);
+        QCOMPARE(fresh.intValue(QStringLiteral("keepdys_i"), 0), 45);
+        QCOMPARE(fresh.value(QStringLiteral("flag_b")), QVariant(false));
+        QCOMPARE(fresh.intValue(QStringLiteral("absent_i"), 90), 90);
+    }
+};
+
+VELA_TEST_MAIN(TestAppSettings)
+#include "tst_appsettings.moc"

@@ -1,0 +1,124 @@
+#include "appsettings.h"
+#include "logrotate.h"
+#include "testsupport.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+// Utils::init lays out the data folder; each case starts from an empty one.
+class TestUtilsInit : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir *m_data = nullptr;
+
+private slots:
+    void init()
+    {
+        delete m_data;
+        m_data = new QTemporaryDir();
+        Utils::init(); // makes the store on the first call
+        Utils::settings->clear();
+        Utils::settings->setValue(QStringLiteral("datapath"), m_data->path());
+        verboseLogging = false;
+    }
+    void cleanupTestCase() { delete m_data; }
+
+    void createsTheTree()
+    {
+        Utils::init();
+        QCOMPARE(Utils::dataFolder, m_data->path());
+        const QStringList folders{"logs", "V3VelaData", "VelaCfg", "Orders", "Orders/in", "Orders/post",
+                                  "Orders/posted", "Orders/xfer", "Orders/b", "tmp", "db", "st"};
+        for (const QString &f : folders)
+            QVERIFY2(QDir(m_data->filePath(f)).exists(), qPrintable(f));
+        QCOMPARE(Utils::logsFolder, m_data->path() + "/logs");
+        QCOMPARE(Utils::productsFolder, m_data->path() + "/V3VelaData/Products");
+        QCOMPARE(Utils::ordersFolder, m_data->path() + "/Orders/");
+        QCOMPARE(Utils::stateFolders, (QStringList{"", "in/", "", "post/", "posted/", "xfer/", "", "b/", "posted/"}));
+        QCOMPARE(Utils::settings->value("version").toString(), QStringLiteral("4.1.4"));
+        QCOMPARE(Utils::settings->intValue("ver"), 40104);
+        QCOMPARE(Utils::settings->value("v3_b"), QVariant(true));
+        QCOMPARE(Utils::vatRate, 20.0);
+        QCOMPARE(Utils::settings->getList("aptypes_sl").toStringList(),
+                 (QStringList{"Survey", "Fitting", "Repair", "See notes"}));
+        // A fresh catalogue folder asks for the whole archive next time.
+        QVERIFY(Utils::settings->contains("V3VelaData"));
+        QCOMPARE(Utils::settings->value("V3VelaData").toString(), QString());
+    }
+
+    void defaultDataFolderIsPerUserAppData()
+    {
+        Utils::settings->remove("datapath");
+        Utils::init();
+        QCOMPARE(Utils::dataFolder, QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0));
+        QVERIFY(Utils::dataFolder.endsWith(QStringLiteral("/Vela/Vela Mobile")));
+        QVERIFY(Utils::dataFolder.startsWith(TestSupport::homePath()));
+        QVERIFY(!Utils::settings->contains("datapath"));
+    }
+
+    void recreatedCatalogueFolderEmptiesItsDate()
+    {
+        Utils::init();
+        Utils::settings->setValue("V3VelaData", "2026-01-01T00:00:00");
+        Utils::settings->setValue("VelaCfg", "2026-01-01T00:00:00");
+        Utils::init();
+        QCOMPARE(Utils::settings->value("V3VelaData").toString(), QStringLiteral("2026-01-01T00:00:00"));
+        QVERIFY(QDir(Utils::catalogueFolder).removeRecursively());
+        Utils::init();
+        QCOMPARE(Utils::settings->value("V3VelaData").toString(), QString());
+        QCOMPARE(Utils::settings->value("VelaCfg").toString(), QStringLiteral("2026-01-01T00:00:00"));
+    }
+
+    void storedAppointmentTypesStay()
+    {
+        const QStringList five{"a", "b", "c", "d", "e"};
+        Utils::settings->setValue("aptypes_sl", five);
+        Utils::init();
+        QCOMPARE(Utils::settings->getList("aptypes_sl").toStringList(), five);
+    }
+
+    void tmpLosesItsFilesButNotItsFolders()
+    {
+        Utils::init();
+        const QString tmp = m_data->path() + "/tmp";
+        QVERIFY(TestSupport::writeFile(tmp + "/scratch.zip", "x"));
+        QVERIFY(TestSupport::writeFile(tmp + "/.hidden", "x"));
+        QVERIFY(TestSupport::writeFile(tmp + "/keep/inner.txt", "x"));
+        Utils::init();
+        QVERIFY(!QFile::exists(tmp + "/scratch.zip"));
+        QVERIFY(!QFile::exists(tmp + "/.hidden"));
+        QVERIFY(QFile::exists(tmp + "/keep/inner.txt"));
+    }
+
+    void verboseSwitchAcrossStarts_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<bool>("firstVerbose");
+        QTest::addColumn<bool>("keyKept");
+        QTest::addColumn<bool>("secondVerbose");
+        QTest::newRow("absent") << 0 << false << false << false;
+        QTest::newRow("next start only") << 1 << true << false << false;
+        QTest::newRow("until removed") << 2 << true << true << true;
+        QTest::newRow("larger") << 5 << true << true << true;
+    }
+    void verboseSwitchAcrossStarts()
+    {
+        QFETCH(int, stored);
+        QFETCH(bool, firstVerbose);
+        QFETCH(bool, keyKept);
+        QFETCH(bool, secondVerbose);
+        if (stored)
+            Utils::settings->setValue("restart_verbLog", stored);
+        Utils::init();
+        QCOMPARE(verboseLogging, firstVerbose);
+        QCOMPARE(Utils::settings->contains("restart_verbLog"), keyKept);
+        verboseLogging = false; // the next start is a new process
+        Utils::init();
+        QCOMPARE(verboseLogging, secondVerbose);
+    }
+};
+
+VELA_TEST_MAIN(TestUtilsInit)
+#include "tst_utils_init.moc"
