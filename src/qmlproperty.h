@@ -3,9 +3,10 @@
 #include <QObject>
 
 // Property declarations for QML-facing classes. Every property follows one
-// pattern: `set_<name>` stores the value, emits `<name>Changed` only when the
-// value really changed and returns whether it did. Read-only properties get
-// an internal updater `update_<name>` of the same shape.
+// pattern: `set_<name>` stores the value, emits `<name>Changed(newValue)` only
+// when the value really changed and returns whether it did. Read-only
+// properties get an internal updater `update_<name>` of the same shape.
+// Code that changes m_<name> directly emits `<name>Changed(m_<name>)` itself.
 //
 // Use inside a Q_OBJECT class body; the macros leave the access at private,
 // so follow them with an explicit access specifier.
@@ -20,11 +21,11 @@ public Q_SLOTS:                                                                 
         if (m_##name == value)                                                                     \
             return false;                                                                          \
         m_##name = value;                                                                          \
-        Q_EMIT name##Changed();                                                                    \
+        Q_EMIT name##Changed(m_##name);                                                                    \
         return true;                                                                               \
     }                                                                                              \
 Q_SIGNALS:                                                                                         \
-    void name##Changed();                                                                          \
+    void name##Changed(const type &name);                                                                          \
                                                                                                    \
 private:                                                                                           \
     type m_##name{};
@@ -38,11 +39,11 @@ public:                                                                         
         if (m_##name == value)                                                                     \
             return false;                                                                          \
         m_##name = value;                                                                          \
-        Q_EMIT name##Changed();                                                                    \
+        Q_EMIT name##Changed(m_##name);                                                                    \
         return true;                                                                               \
     }                                                                                              \
 Q_SIGNALS:                                                                                         \
-    void name##Changed();                                                                          \
+    void name##Changed(const type &name);                                                                          \
                                                                                                    \
 private:                                                                                           \
     type m_##name{};
