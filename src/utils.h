@@ -98,10 +98,60 @@ public:
     static QString withoutPartnerPrefix(const QString &product);
 
     // ---- expression evaluator (utils_eval.cpp) --------------------------
+    // Price fields take a small formula ("12.5", "2 x 3", "(2+3)*4/2"): + - * x /
+    // and parentheses, no unary minus, "." as the decimal point. A failure
+    // (or a result that is not finite) sets ok false and gives 0.
+    static double evalStr(const QString &expression, bool &ok);
+    static double evalExpr(const QByteArray &text, bool *ok, QString *error = nullptr);
 
     // ---- partner products and account tags (utils_partner.cpp) ----------
+    static void addPartnerPrefix(QString &product);
+    static QString partnerProductName(const QString &product);
+    static void addPromotedPrefix(QString &product);
+    static QString promotedProductName(const QString &product);
+    // `plain`: the name already carries no prefix.
+    static bool isPartnerProduct(const QString &product, bool plain = false);
+    static bool isPartnerHidden(const QString &product, bool plain = false);
+    static bool isPromotedProduct(const QString &product, bool plain = false);
+    static bool partnerAdjTag(const QString &product, const QString &key, bool defaultValue);
+    // Account tags answer [found, value]; only "boolean:::..." tags are found.
+    static QVariantList emptyTagResult();
+    static QVariantList okTagResult(const QVariant &value);
+    static QString accountTagFile();
+    static QVariant accountTagValue(const QString &group, const QString &key);
+    static QVariantList accountGroupTag(const QString &group, const QString &key);
+    static QVariantList accountTag(const QString &key);
+    static QString partnerQuoteEmail();
+    static QString stripPartnerSupplier(const QString &product);
+    static bool dunderPartners(const QString &fileName, int state);
 
     // ---- text, unit and user-id helpers (utils_text.cpp) ----------------
+    static QString displayPrice(double value);
+    static QString roundedText(double value, int decimals);
+    static QString joinNonEmpty(const QStringList &items, const QString &separator);
+    static QString joinWithLast(const QStringList &items, const QString &separator, const QString &lastSeparator);
+    static void moveToFront(QStringList &list, const QStringList &items);
+    static void sortByLength(QStringList &list);
+    static int indexOfCaseAware(const QStringList &list, const QString &text, Qt::CaseSensitivity cs);
+    static QString mmToInches(int mm);
+    static QString inchesToMm(const QString &inches);
+    static QStringList worksheetTypes();
+    static QString worksheetTypeIn(const QString &text);
+    static void splitContact(const QString &contact, QString &name, QString &address, QString &postcode,
+                             QString &emails, QString &phones);
+    static QString uid2User(const QString &uid);
+    static QString user2Uid(const QString &user);
+    // Settings that belong to this device (its paths, version marks, window
+    // position, own user and account) or to the cloud access (credentials,
+    // scrambler key, endpoint, buckets); an account file never sets them.
+    static bool isDeviceLocalKey(const QString &key);
+    static void mergeSettings(AppSettings *target, const QString &iniFile, bool overwrite);
+    // utils_crypt.cpp: deciphers stored security data with the scrambler key
+    // of the settings ("scramblerKey_s"); false when it does not decipher.
+    static bool readEncData(const QByteArray &in, QByteArray &out);
+    // A warning that begins with "fail" (any case) blocks completion, unless
+    // the setting ignoreFailWarnings is true.
+    static bool anyFailWarnings(const QStringList &warnings);
 
 private:
     static QString s_promotedPrefix;
