@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "inifile.h"
 #include "utils.h"
 
 #include <QApplication>
@@ -61,6 +62,16 @@ void logStartInfo()
     qInfo().noquote() << "sslLibraryVersion=" << QSslSocket::sslLibraryVersionNumber() << QSslSocket::sslLibraryVersionString()
             << " ssl BuildVersion=" << QSslSocket::sslLibraryBuildVersionNumber() << QSslSocket::sslLibraryBuildVersionString()
             << "supportsSsl=" << QSslSocket::supportsSsl();
+}
+
+void readPartnerSuppliers()
+{
+    const IniFile ini(Utils::dataFolder + QStringLiteral("/partner_suppliers.ini"));
+    const QStringList tags = ini.list(QStringLiteral("promotedTags"), QStringList{QStringLiteral("[P]"), QStringLiteral("[N]")});
+    if (tags.size() > 0)
+        Utils::setPromotedPrefix(tags.at(0));
+    if (tags.size() > 1)
+        Utils::setUnpromotedPrefix(tags.at(1));
 }
 
 void recordExit(int exitCode)

@@ -25,6 +25,11 @@ QSplashScreen *showSplash();
 // Step 9: the three info lines on version, system and SSL.
 void logStartInfo();
 
+// Step 10: the product-list prefixes from the local partner supplier file
+// (`promotedTags`, default "[P]", "[N]"); a missing entry leaves its prefix
+// empty.
+void readPartnerSuppliers();
+
 // Exit steps 1 and 2: record the launched version; after a non-zero code ask
 // for verbose logging at the next start unless a larger value is stored.
 void recordExit(int exitCode);

@@ -1,6 +1,14 @@
 #include "utils.h"
 
+#include "appsettings.h"
+#include "inifile.h"
+
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 
 QString Utils::s_promotedPrefix;
 QString Utils::s_unpromotedPrefix;
@@ -46,4 +54,231 @@ QString Utils::withoutPartnerPrefix(const QString &product)
     QString p = product;
     removePartnerPrefix(p);
     return p;
+}
+
+namespace {
+
+const QString kTagSeparator = QStringLiteral(":::");
+
+// The partner catalogue of one product sits in a folder named "__" and the
+// product; the name comes from catalogue or order data, so it must stay one
+// path element (findCaseAware gives an empty path otherwise).
+QString partnerFolder(const QString &tree, const QString &product)
+{
+    if (product.isEmpty())
+        return QString();
+    return Utils::findCaseAware(Utils::dataFolder + tree, QStringLiteral("__") + product);
+}
+
+QString partnerTagText(const QString &folder, const QString &file, const QString &key, const QString &defaultValue)
+{
+    if (folder.isEmpty())
+        return defaultValue;
+    const IniFile ini(Utils::findCaseAware(folder, file));
+    return ini.text(key, defaultValue);
+}
+
+// "type:::value" tested by its value part alone.
+bool tagValueIsTrue(const QString &tag)
+{
+    const QStringList parts = tag.split(kTagSeparator);
+    return parts.size() >= 2 && parts.at(1).contains(QLatin1String("true"));
+}
+
+QString partnerSuppliersFile()
+{
+    return Utils::dataFolder + QStringLiteral("/partner_suppliers.ini");
+}
+
+} // namespace
+
+void Utils::addPartnerPrefix(QString &product)
+{
+    if (product.isEmpty())
+        return;
+    removePartnerPrefix(product);
+    if (isPartnerProduct(product, true))
+        product.prepend(QLatin1String("__"));
+}
+
+QString Utils::partnerProductName(const QString &product)
+{
+    QString p = product;
+    addPartnerPrefix(p);
+    return p;
+}
+
+void Utils::addPromotedPrefix(QString &product)
+{
+    if (product.isEmpty())
+        return;
+    removePartnerPrefix(product);
+    const QString prefix = isPromotedProduct(product, true) ? s_promotedPrefix : s_unpromotedPrefix;
+    if (!product.startsWith(prefix))
+        product.prepend(prefix);
+}
+
+QString Utils::promotedProductName(const QString &product)
+{
+    QString p = product;
+    addPromotedPrefix(p);
+    return p;
+}
+
+bool Utils::isPartnerProduct(const QString &product, bool plain)
+{
+    const QString name = plain ? product : withoutPartnerPrefix(product);
+    if (name.isEmpty())
+        return false;
+    const QString folder = partnerFolder(QStringLiteral("/Vela Partners/Products"), name);
+    return !folder.isEmpty() && QFileInfo(folder).isDir();
+}
+
+bool Utils::isPartnerHidden(const QString &product, bool plain)
+{
+    const QString name = plain ? product : withoutPartnerPrefix(product);
+    return tagValueIsTrue(partnerTagText(partnerFolder(QStringLiteral("/Vela Partners/Products"), name),
+                                         QStringLiteral("tags.ini"), QStringLiteral("hidden"),
+                                         QStringLiteral("boolean:::false")));
+}
+
+bool Utils::isPromotedProduct(const QString &product, bool plain)
+{
+    const QString name = plain ? product : withoutPartnerPrefix(product);
+    return tagValueIsTrue(partnerTagText(partnerFolder(QStringLiteral("/Vela Partners/Products"), name),
+                                         QStringLiteral("tags.ini"), QStringLiteral("promoted_product"),
+                                         QStringLiteral("boolean:::false")));
+}
+
+bool Utils::partnerAdjTag(const QString &product, const QString &key, bool defaultValue)
+{
+    const QString name = withoutPartnerPrefix(product);
+    const QString def = defaultValue ? QStringLiteral("boolean:::true") : QStringLiteral("boolean:::false");
+    const QString folder = partnerFolder(QStringLiteral("/Vela Partners_adj/Products"), name);
+    if (folder.isEmpty())
+        return tagValueIsTrue(def);
+    return tagValueIsTrue(partnerTagText(folder, QStringLiteral("tags_adj.ini"), key, def));
+}
+
+QVariantList Utils::emptyTagResult()
+{
+    return QVariantList{false, QVariant()};
+}
+
+QVariantList Utils::okTagResult(const QVariant &value)
+{
+    return QVariantList{true, value};
+}
+
+QString Utils::accountTagFile()
+{
+    QString account = settings ? settings->stringValue(QStringLiteral("regem_s")) : QString();
+    // The characters Windows refuses in file names.
+    static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
+    account.remove(forbidden);
+    const QString name = account + QStringLiteral("_tags.ini");
+    if (!isSafePathElement(name))
+        return QString();
+    return dataFolder + QLatin1Char('/') + name;
+}
+
+QVariant Utils::accountTagValue(const QString &group, const QString &key)
+{
+    const QString file = accountTagFile();
+    if (file.isEmpty())
+        return QVariant();
+    const IniFile ini(file);
+    const QString fullKey = (group.isEmpty() || group == QLatin1String("General")) ? key : group + QLatin1Char('/') + key;
+    return ini.value(fullKey);
+}
+
+QVariantList Utils::accountGroupTag(const QString &group, const QString &key)
+{
+    const QVariant raw = accountTagValue(group, key);
+    if (!raw.isValid())
+        return emptyTagResult();
+    // A comma in the value makes the INI reader hand back a list.
+    const QString text = raw.type() == QVariant::StringList ? raw.toStringList().join(QStringLiteral(", ")) : raw.toString();
+    const QStringList parts = text.split(kTagSeparator);
+    if (parts.size() >= 2 && parts.at(0) == QLatin1String("boolean"))
+        return okTagResult(parts.at(1).contains(QLatin1String("true")));
+    return emptyTagResult();
+}
+
+QVariantList Utils::accountTag(const QString &key)
+{
+    return accountGroupTag(QString(), key);
+}
+
+QString Utils::partnerQuoteEmail()
+{
+    return IniFile(partnerSuppliersFile()).text(QStringLiteral("partnerQuoteEmail"));
+}
+
+QString Utils::stripPartnerSupplier(const QString &product)
+{
+    QString name = withoutPartnerPrefix(product);
+    if (!isPartnerProduct(name, true))
+        return name;
+    const QByteArray json = IniFile(partnerSuppliersFile()).text(QStringLiteral("hashmap")).toUtf8();
+    const QJsonObject map = QJsonDocument::fromJson(json).object();
+    const QJsonArray suppliers = map.value(name).toArray();
+    for (const QJsonValue &s : suppliers) {
+        const QString prefix = s.toString();
+        if (!prefix.isEmpty() && name.startsWith(prefix)) {
+            name = name.mid(prefix.size()).trimmed();
+            break;
+        }
+    }
+    return name;
+}
+
+bool Utils::dunderPartners(const QString &fileName, int state)
+{
+    if (!isSafePathElement(fileName)) {
+        qCritical() << "failed to open dunderpartners";
+        return false;
+    }
+    const QString path = ordersFolder + stateFolders.value(state) + fileName;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        qCritical() << "failed to open dunderpartners";
+        return false;
+    }
+    const QByteArray data = in.readAll();
+    in.close();
+
+    QJsonObject order;
+    // A document that is not an order object would come back empty; writing
+    // that would wipe the file.
+    if (!dataToJsonObject(data, order) || order.isEmpty()) {
+        qCritical() << "failed to load dunderpartners";
+        return false;
+    }
+
+    QJsonArray items = order.value(QStringLiteral("items")).toArray();
+    for (int i = 0; i < items.size(); ++i) {
+        QJsonObject item = items.at(i).toObject();
+        QString product = jsonString(item.value(QStringLiteral("product")));
+        if (!jsonBool(item, QStringLiteral("partnerOrder"), false) || product.isEmpty())
+            continue;
+        removePartnerPrefix(product);
+        if (isPartnerProduct(product, true))
+            product.prepend(QLatin1String("__"));
+        item.insert(QStringLiteral("product"), product);
+        items.replace(i, item);
+    }
+    if (order.contains(QStringLiteral("items")))
+        order.insert(QStringLiteral("items"), items);
+
+    // Written through a temporary file and a rename: a failed write leaves
+    // the order as it was instead of a cut-off file in the posting queue.
+    QSaveFile out(path);
+    const QByteArray bytes = QJsonDocument(order).toJson(QJsonDocument::Compact);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        qCritical() << "Couldn't dunder file." << path;
+        out.cancelWriting();
+        return false;
+    }
+    return true;
 }
