@@ -1,0 +1,252 @@
+#include "csvparser.h"
+
+#include "utils.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextCodec>
+
+namespace {
+
+const QString csvExt = QStringLiteral(".csv");
+const QString productsMark = QStringLiteral("Products/");
+
+// The catalogues were made on a case-insensitive file system, so a file or
+// folder named in data may differ in case from what is on disk. Each
+// missing element is matched in its folder, exact name first.
+QString caseAwarePath(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QFileInfo fi(path);
+    const QString parent = fi.path();
+    if (parent == path || fi.fileName().isEmpty())
+        return path;
+    const QString folder = caseAwarePath(parent);
+    const QString found = Utils::findCaseAware(folder, fi.fileName());
+    return found.isEmpty() ? path : found;
+}
+
+QString afterLastProducts(const QString &path)
+{
+    const int at = path.lastIndexOf(productsMark);
+    return at < 0 ? path : path.mid(at + productsMark.size());
+}
+
+} // namespace
+
+csvParser::csvParser(const QString &path, bool quiet)
+{
+    QString filePath = path.endsWith(csvExt) ? path : path + csvExt;
+    QString text;
+    QString error;
+    if (!readFile(filePath, &text, &error, &filePath)) {
+        if (!path.contains(QLatin1String("V3VelaData"))) {
+            if (!quiet)
+                qDebug() << "Failed to open csv file:" << filePath << error;
+            return;
+        }
+        // Partner products live in their own tree, below a folder of the
+        // product's unprefixed name with "__" in front.
+        QString partnerPath = filePath;
+        partnerPath.replace(QLatin1String("V3VelaData"), QLatin1String("Vela Partners"));
+        QStringList parts = partnerPath.split(productsMark);
+        if (parts.size() < 2) {
+            if (!quiet)
+                qDebug() << "Failed to open csv file:" << partnerPath << error;
+            return;
+        }
+        Utils::removePartnerPrefix(parts[1]);
+        partnerPath = parts.join(productsMark + QLatin1String("__"));
+        if (!partnerPath.endsWith(csvExt))
+            partnerPath += csvExt;
+        filePath = partnerPath;
+        if (!readFile(filePath, &text, &error, &filePath)) {
+            if (!quiet)
+                qDebug() << "Failed to open csv file:" << partnerPath << error;
+            return;
+        }
+    }
+    if (text.size() < 2)
+        qCritical() << "csv file:" << path << "is empty or invalid";
+    loadData(text, filePath);
+}
+
+bool csvParser::readFile(const QString &path, QString *text, QString *errorText, QString *opened)
+{
+    const QString found = caseAwarePath(path);
+    QFile f(found);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *errorText = f.errorString();
+        return false;
+    }
+    if (f.size() > maxFileSize) {
+        *errorText = QStringLiteral("File too large");
+        return false;
+    }
+    const QByteArray bytes = f.read(maxFileSize + 1);
+    if (bytes.size() > maxFileSize) { // grew while being read, or not a plain file
+        *errorText = QStringLiteral("File too large");
+        return false;
+    }
+    *text = decodeText(bytes);
+    *opened = found;
+    return true;
+}
+
+QString csvParser::decodeText(const QByteArray &bytes)
+{
+    if (QTextCodec *bom = QTextCodec::codecForUtfText(bytes, nullptr))
+        return bom->toUnicode(bytes); // the converter drops the mark itself
+    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
+    QTextCodec::ConverterState state;
+    const QString asUtf8 = utf8->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0 && state.remainingChars == 0)
+        return asUtf8;
+    if (QTextCodec *cp1252 = QTextCodec::codecForName("windows-1252"))
+        return cp1252->toUnicode(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+void csvParser::loadData(const QString &text, const QString &path)
+{
+    fileName = path;
+    rows.clear();
+    header.clear();
+
+    const QVector<QStringRef> lines = text.splitRef(QRegExp(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    if (lines.isEmpty()) {
+        qCritical() << "Empty csv file:" << afterLastProducts(path);
+        return;
+    }
+    const bool keepBareHeader = path.contains(QLatin1String("/_"));
+    if (lines.size() == 1 && !keepBareHeader) {
+        qInfo() << "No data in csv file:" << afterLastProducts(path);
+        return;
+    }
+
+    const QVector<QStringRef> names = lines.at(0).split(QLatin1Char(','));
+    header.reserve(names.size());
+    for (const QStringRef &n : names)
+        header.append(n.toString().simplified().toLower());
+
+    rows.reserve(lines.size() - 1);
+    for (int l = 1; l < lines.size(); ++l) {
+        const QStringRef line = lines.at(l);
+        QStringList row;
+        QString cellText;
+        bool quoted = false;
+        for (const QChar c : line) {
+            if (c == QLatin1Char('"')) {
+                quoted = !quoted;
+            } else if (c == QLatin1Char(',') && !quoted) {
+                row.append(cellText);
+                cellText.clear();
+            } else {
+                cellText.append(c);
+            }
+        }
+        row.append(cellText);
+        while (row.size() < header.size())
+            row.append(QString());
+        rows.append(row);
+    }
+}
+
+QStringList csvParser::selectWhere(const QStringList &selectColumns, const QStringList &whereColumns,
+                                   const QStringList &whereValues) const
+{
+    if (whereColumns.isEmpty() || whereValues.size() < whereColumns.size())
+        return {};
+    QVector<int> where;
+    where.reserve(whereColumns.size());
+    for (const QString &w : whereColumns) {
+        const int i = header.indexOf(w);
+        if (i < 0) {
+            // Only some catalogues price by colour; its absence is normal.
+            if (w != QLatin1String("colour"))
+                qDebug() << "selectWhere. No such column:" << w;
+            return {};
+        }
+        where.append(i);
+    }
+    for (const QStringList &row : rows) {
+        bool match = true;
+        for (int k = 0; k < where.size() && match; ++k)
+            match = row.at(where.at(k)) == whereValues.at(k);
+        if (!match)
+            continue;
+        QStringList out;
+        out.reserve(selectColumns.size());
+        for (const QString &s : selectColumns) {
+            const int i = header.indexOf(s);
+            out.append(i < 0 ? QString() : row.at(i));
+        }
+        return out;
+    }
+    return {};
+}
+
+QString csvParser::lookup(const QString &whereColumn, const QString &value, const QString &selectColumn) const
+{
+    const int w = header.indexOf(whereColumn);
+    const int s = header.indexOf(selectColumn);
+    if (w < 0 || s < 0)
+        return QString();
+    for (const QStringList &row : rows) {
+        if (row.at(w) == value)
+            return row.at(s);
+    }
+    return QString();
+}
+
+QStringList csvParser::distinctWhere(const QString &whereColumn, const QString &value,
+                                     const QString &selectColumn) const
+{
+    if (value.trimmed().isEmpty())
+        return {};
+    const int w = header.indexOf(whereColumn);
+    const int s = header.indexOf(selectColumn);
+    if (w < 0 || s < 0)
+        return {};
+    QStringList out;
+    for (const QStringList &row : rows) {
+        if (row.at(w) != value)
+            continue;
+        const QString &c = row.at(s);
+        if (!c.isEmpty() && !out.contains(c))
+            out.append(c);
+    }
+    return out;
+}
+
+QStringList csvParser::columnByName(const QString &name) const
+{
+    const int i = header.indexOf(name);
+    if (i < 0)
+        return {};
+    return column(i);
+}
+
+QStringList csvParser::column(int index) const
+{
+    QStringList out;
+    if (index < 0)
+        return out;
+    for (const QStringList &row : rows) {
+        if (row.size() > index)
+            out.append(row.at(index));
+    }
+    return out;
+}
+
+QString csvParser::cell(int row, int index) const
+{
+    if (row < 0 || row >= rows.size())
+        return QString();
+    const QStringList &r = rows.at(row);
+    if (index < 0 || index >= r.size())
+        return QString();
+    return r.at(index);
+}
