@@ -88,6 +88,9 @@ public:
     static double jsonDouble(const QJsonValue &value, bool *ok = nullptr);
     static QString jsonString(const QJsonValue &value);
     static QString jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText = QString());
+    // A date-time of an order document: ISO 8601 with a "T" or a space
+    // between date and time, with or without milliseconds, as local time.
+    static QDateTime parseDateTime(const QString &text);
 
     // ---- partner prefixes (utils_partner.cpp) ---------------------------
     static QString promotedPrefix();

@@ -118,3 +118,14 @@ QString Utils::jsonValueText(const QJsonObject &obj, const QString &key, const Q
         return defaultText;
     }
 }
+
+QDateTime Utils::parseDateTime(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.size() > 10 && t.at(10) == QLatin1Char(' '))
+        t[10] = QLatin1Char('T');
+    QDateTime d = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(t, Qt::ISODate);
+    return d;
+}
