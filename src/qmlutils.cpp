@@ -1,0 +1,74 @@
+#include "qmlutils.h"
+
+#include "appsettings.h"
+#include "utils.h"
+
+#include <QLocale>
+
+QMLUtils::QMLUtils(QObject *parent) : QObject(parent) {}
+
+bool QMLUtils::validEmail(const QString &in) const
+{
+    return Utils::emailRegex.match(in).hasMatch();
+}
+
+int QMLUtils::strtoint(const QString &in) const
+{
+    bool ok = false;
+    const int v = in.toInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+bool QMLUtils::anyFailWarnings(const QStringList &in) const
+{
+    return Utils::anyFailWarnings(in);
+}
+
+QString QMLUtils::user2Uid(const QString &user) const
+{
+    return Utils::user2Uid(user);
+}
+
+void QMLUtils::updateLastLaunch()
+{
+    if (Utils::settings)
+        Utils::settings->setValue(QStringLiteral("lastlaunchversion"), getVersion());
+}
+
+QString QMLUtils::dateDisplay(const QDateTime &in) const
+{
+    if (!in.isValid())
+        return QString();
+    // Shown on documents and lists: English names whatever the machine's
+    // language.
+    return QLocale::c().toString(in, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")) + QLatin1Char(' ')
+           + in.timeZoneAbbreviation();
+}
+
+int QMLUtils::indexOfCaseAware(const QStringList &search, const QString &find, Qt::CaseSensitivity sens) const
+{
+    return Utils::indexOfCaseAware(search, find, sens);
+}
+
+QString QMLUtils::getVersion() const
+{
+    return Utils::settings ? Utils::settings->stringValue(QStringLiteral("version"), QStringLiteral("0.0.0"))
+                           : QStringLiteral("0.0.0");
+}
+
+QString QMLUtils::getLastVersion() const
+{
+    return Utils::settings ? Utils::settings->stringValue(QStringLiteral("lastlaunchversion"), QStringLiteral("0.0.0"))
+                           : QStringLiteral("0.0.0");
+}
+
+double QMLUtils::baseVATrate() const
+{
+    return Utils::vatRate;
+}
+
+bool QMLUtils::partnerOrderEnabled() const
+{
+    const QVariantList tag = Utils::accountTag(QStringLiteral("quick_partner_orders"));
+    return tag.value(0).toBool() && tag.value(1).toBool();
+}

@@ -1,0 +1,37 @@
+#include "utils.h"
+
+#include "appsettings.h"
+#include "simplecrypt.h"
+
+#include <QDebug>
+
+namespace {
+
+// The scrambler key is configuration, never part of the program: a 64-bit
+// number written in hexadecimal, with or without "0x". Absent or unreadable
+// gives 0, which the scrambler takes as no key.
+quint64 scramblerKey()
+{
+    if (!Utils::settings)
+        return 0;
+    QString text = Utils::settings->stringValue(QStringLiteral("scramblerKey_s")).trimmed();
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        text = text.mid(2);
+    bool ok = false;
+    const quint64 key = text.toULongLong(&ok, 16);
+    return ok ? key : 0;
+}
+
+} // namespace
+
+bool Utils::readEncData(const QByteArray &in, QByteArray &out)
+{
+    SimpleCrypt crypt(scramblerKey());
+    crypt.setIntegrityCheck(SimpleCrypt::IntegrityHash);
+    out = crypt.decryptToByteArray(in);
+    if (out.isEmpty()) {
+        qDebug() << "Security file decrypt failure:" << int(crypt.lastErrorCode());
+        return false;
+    }
+    return true;
+}
