@@ -3,6 +3,7 @@
 #include "crashhandler.h"
 #include "logrotate.h"
 #include "platform.h"
+#include "qmlutils.h"
 #include "startup.h"
 #include "utils.h"
 
@@ -53,12 +54,16 @@ int main(int argc, char *argv[])
         Utils::settings->setValue(QStringLiteral("imp"), QFileInfo(firstArg).absoluteFilePath());
     Startup::logStartInfo();
 
+    auto qmlUtils = std::make_unique<QMLUtils>();
+    Startup::readPartnerSuppliers();
+
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppGlobals::rootContext = engine->rootContext();
     auto *selector = new QQmlFileSelector(engine.get(), engine.get());
     selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
 
     QQmlContext *ctx = engine->rootContext();
+    ctx->setContextProperty(QStringLiteral("Utils"), qmlUtils.get());
     ctx->setContextProperty(QStringLiteral("isEditor"), false);
     ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
     ctx->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
@@ -85,6 +90,7 @@ int main(int argc, char *argv[])
 
     Startup::recordExit(code);
     engine.reset();
+    qmlUtils.reset();
     font.reset();
     app.reset();
     return code;
