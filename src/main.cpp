@@ -4,6 +4,7 @@
 #include "logrotate.h"
 #include "platform.h"
 #include "qmlutils.h"
+#include "singleapplication.h"
 #include "startup.h"
 #include "utils.h"
 
@@ -20,6 +21,16 @@
 #include <QtWebView>
 
 #include <memory>
+
+// The form of the first argument that is kept for the import or handed to a
+// running instance: a relative path means nothing to another process, so it
+// is made absolute; a "file:" URL is left whole for the import to read.
+static QString importArgument(const QString &arg)
+{
+    if (arg.isEmpty() || arg.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return arg;
+    return QFileInfo(arg).absoluteFilePath();
+}
 
 int main(int argc, char *argv[])
 {
@@ -49,9 +60,20 @@ int main(int argc, char *argv[])
     Utils::settings->sync();
 
     const QStringList args = QCoreApplication::arguments();
-    const QString firstArg = args.size() > 1 ? args.at(1) : QString();
+    const QString firstArg = args.size() > 1 ? importArgument(args.at(1)) : QString();
+
+    auto guard = std::make_unique<SingleApplication>(true, SingleApplication::User | SingleApplication::ExcludeAppPath,
+                                                     1000, Startup::appNameBytes());
+    if (guard->anotherInstanceRunning()) {
+        // A failed hand-over still ends this start: the running instance owns the data.
+        guard->sendToRunningInstance(firstArg.toUtf8(), 1000);
+        splash->close();
+        delete splash;
+        return 0;
+    }
+
     if (!firstArg.isEmpty())
-        Utils::settings->setValue(QStringLiteral("imp"), QFileInfo(firstArg).absoluteFilePath());
+        Utils::settings->setValue(QStringLiteral("imp"), firstArg);
     Startup::logStartInfo();
 
     auto qmlUtils = std::make_unique<QMLUtils>();
@@ -91,6 +113,7 @@ int main(int argc, char *argv[])
     Startup::recordExit(code);
     engine.reset();
     qmlUtils.reset();
+    guard.reset();
     font.reset();
     app.reset();
     return code;
