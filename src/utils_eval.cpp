@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -125,7 +126,8 @@ private:
         int end = m_pos;
         while (end < m_text.size() && !isOperator(m_text.at(end)))
             ++end;
-        const QByteArray token = m_text.mid(m_pos, end - m_pos);
+        // A view into the text: price grids evaluate many formulas.
+        const QByteArray token = QByteArray::fromRawData(m_text.constData() + m_pos, end - m_pos);
         m_pos = end;
 
         int i = 0;
@@ -155,9 +157,10 @@ private:
             if (j > i + 1)
                 i = j;
         }
-        bool ok = false;
-        const double value = token.mid(start, i - start).toDouble(&ok);
-        if (!ok || !std::isfinite(value))
+        // from_chars is the C conversion without the locale: "." always.
+        double value = 0;
+        const auto res = std::from_chars(token.constData() + start, token.constData() + i, value);
+        if (res.ec != std::errc() || !std::isfinite(value))
             return fail(QStringLiteral("number out of range"));
         out = value;
         return true;
@@ -183,7 +186,8 @@ double Utils::evalExpr(const QByteArray &text, bool *ok, QString *error)
     if (text.size() > kMaxExpressionLength)
         return failWith(QStringLiteral("expression too long"));
     QByteArray compact = text;
-    compact.replace(' ', QByteArray());
+    if (compact.contains(' '))
+        compact.replace(' ', QByteArray());
     Parser parser(compact);
     double result = 0;
     if (!parser.run(result))
