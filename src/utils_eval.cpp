@@ -106,8 +106,8 @@ private:
                 return fail(QStringLiteral("( without its )"));
             ++m_pos;
             --m_depth;
-            // There is no unary minus: a negative group can only stand where
-            // its sign would follow an operator, and "2*-3" is refused.
+            // There is no unary minus, so no operand may be negative: a group
+            // of negative value is refused as "2*-3" is.
             if (inner < 0)
                 return fail(QStringLiteral("negative value where a number is needed"));
             if (m_pos < m_text.size() && !isOperator(m_text.at(m_pos)))
