@@ -115,7 +115,18 @@ void csvParser::loadData(const QString &text, const QString &path)
     rows.clear();
     header.clear();
 
-    const QVector<QStringRef> lines = text.splitRef(QRegExp(QStringLiteral("[\r\n]")), Qt::SkipEmptyParts);
+    // Lines end at every CR and every LF; empty lines are dropped, so CR LF,
+    // LF and CR files all read alike.
+    QVector<QStringRef> lines;
+    const QChar *chars = text.constData();
+    const int length = text.size();
+    for (int i = 0, begin = 0; i <= length; ++i) {
+        if (i == length || chars[i] == QLatin1Char('\r') || chars[i] == QLatin1Char('\n')) {
+            if (i > begin)
+                lines.append(text.midRef(begin, i - begin));
+            begin = i + 1;
+        }
+    }
     if (lines.isEmpty()) {
         qCritical() << "Empty csv file:" << afterLastProducts(path);
         return;
@@ -126,28 +137,46 @@ void csvParser::loadData(const QString &text, const QString &path)
         return;
     }
 
+    // Header names are not quoted in catalogue files: split at every comma.
     const QVector<QStringRef> names = lines.at(0).split(QLatin1Char(','));
     header.reserve(names.size());
     for (const QStringRef &n : names)
         header.append(n.toString().simplified().toLower());
 
+    // A quote toggles quoting and is dropped; there is no escaped quote, so
+    // "say ""hi""" reads as say hi. Cells are kept untrimmed.
     rows.reserve(lines.size() - 1);
+    QString cellText;
+    cellText.reserve(64);
     for (int l = 1; l < lines.size(); ++l) {
         const QStringRef line = lines.at(l);
         QStringList row;
-        QString cellText;
+        row.reserve(header.size());
+        const QChar *p = line.constData();
+        const int n = line.size();
+        int segment = 0; // start of the text since the last quote or comma
+        bool hadQuote = false;
         bool quoted = false;
-        for (const QChar c : line) {
-            if (c == QLatin1Char('"')) {
+        for (int i = 0; i <= n; ++i) {
+            const bool end = (i == n);
+            if (!end && p[i] == QLatin1Char('"')) {
+                if (!hadQuote)
+                    cellText.clear();
+                cellText.append(p + segment, i - segment);
+                segment = i + 1;
+                hadQuote = true;
                 quoted = !quoted;
-            } else if (c == QLatin1Char(',') && !quoted) {
-                row.append(cellText);
-                cellText.clear();
-            } else {
-                cellText.append(c);
+            } else if (end || (p[i] == QLatin1Char(',') && !quoted)) {
+                if (hadQuote) {
+                    cellText.append(p + segment, i - segment);
+                    row.append(cellText);
+                } else {
+                    row.append(QString(p + segment, i - segment));
+                }
+                hadQuote = false;
+                segment = i + 1;
             }
         }
-        row.append(cellText);
         while (row.size() < header.size())
             row.append(QString());
         rows.append(row);
