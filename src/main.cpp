@@ -95,10 +95,16 @@ int main(int argc, char *argv[])
     ctx->setContextProperty(QStringLiteral("useLinkOptions"), true);
     ctx->setContextProperty(QStringLiteral("emailRegex"), Utils::emailRegex);
 
+    QList<QQmlError> loadErrors;
+    const auto collect = QObject::connect(engine.get(), &QQmlEngine::warnings,
+                                          [&loadErrors](const QList<QQmlError> &w) { loadErrors += w; });
     engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
+    QObject::disconnect(collect);
     if (engine->rootObjects().isEmpty()) {
         // Without a window the process would hold the single-instance guard
         // for ever with nothing to show.
+        for (const QQmlError &e : qAsConst(loadErrors))
+            qCritical().noquote() << e.toString();
         qCritical() << "failed to load qrc:/main.qml";
         splash->close();
         delete splash;
