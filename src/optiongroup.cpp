@@ -1,0 +1,8 @@
+#include "optiongroup.h"
+
+OptionGroup::OptionGroup(QObject *parent)
+    : QObject(parent)
+{
+}
+
+OptionGroup::~OptionGroup() = default;
