@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QMap>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+// A connection to a cloud object store. Every call blocks its caller in a
+// nested event loop until the reply has finished; the reply is shared, and
+// is deleted with the last reference to it.
+class QCloudConnection : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~QCloudConnection() override = default;
+
+signals:
+    void finished();
+    void cloudError();
+
+public:
+    virtual QSharedPointer<QNetworkReply> sendGet(const QNetworkRequest &request) = 0;
+    virtual QSharedPointer<QNetworkReply> sendPut(const QNetworkRequest &request, const QByteArray &data) = 0;
+    virtual QSharedPointer<QNetworkReply> sendHead(const QNetworkRequest &request) = 0;
+    // A signed request from a parameter map (verb, bucket, filename, ...).
+    virtual QNetworkRequest createRequest(const QMap<QString, QString> &params) = 0;
+};
