@@ -1,0 +1,191 @@
+#include "velaorderitem.h"
+
+#include "qqmlobjectlistmodel.h"
+#include "utils.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cmath>
+
+namespace {
+
+// Text keys of items written by other tools may hold numbers (an item ID or
+// a price typed into a spreadsheet export); they read as their decimal text.
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return Utils::numberText(v.toDouble());
+    return QString();
+}
+
+int intOf(const QJsonValue &v, int defaultValue = 0)
+{
+    if (v.isUndefined() || v.isNull())
+        return defaultValue;
+    bool ok = false;
+    const double d = Utils::jsonDouble(v, &ok);
+    if (!ok || !std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
+        return defaultValue;
+    return static_cast<int>(d);
+}
+
+qint64 idOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString().trimmed().toLongLong();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) && std::fabs(d) < 9.0e18 ? static_cast<qint64>(d) : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+void VelaOrderItem::write(QJsonObject &doc)
+{
+    Utils::setJsonString(doc, QStringLiteral("room"), m_room);
+    Utils::setJsonInt(doc, QStringLiteral("width"), m_bl_width);
+    Utils::setJsonInt(doc, QStringLiteral("drop"), m_bl_drop);
+    Utils::setJsonInt(doc, QStringLiteral("fixheight"), m_bl_fixheight);
+    Utils::setJsonBool(doc, QStringLiteral("inches"), m_bl_inches);
+    Utils::setJsonBool(doc, QStringLiteral("inchesJ"), m_bl_inchesJob);
+    Utils::setJsonString(doc, QStringLiteral("controls"), m_bl_controls);
+    Utils::setJsonString(doc, QStringLiteral("fixType"), m_bl_fixType);
+    Utils::setJsonString(doc, QStringLiteral("measureType"), m_bl_measureType);
+    Utils::setJsonBool(doc, QStringLiteral("turn"), turn);
+    Utils::setJsonString(doc, QStringLiteral("notes"), m_bl_notes);
+    Utils::setJsonBool(doc, QStringLiteral("notesInc"), m_bl_notesInc);
+    Utils::setJsonString(doc, QStringLiteral("notesCust"), m_bl_notesCust);
+    if (m_bl_multiple > 1)
+        Utils::setJsonInt(doc, QStringLiteral("mult"), m_bl_multiple);
+    else
+        doc.remove(QStringLiteral("mult"));
+    Utils::setJsonString(doc, QStringLiteral("catalogue"), m_bl_catalogue);
+    // The file names a partner product with its "__" prefix, so the posting
+    // and the supplier export know to order it from the partner.
+    Utils::setJsonString(doc, QStringLiteral("product"),
+                         Utils::isPartnerProduct(m_bl_product) ? Utils::partnerProductName(m_bl_product)
+                                                               : m_bl_product);
+    Utils::setJsonString(doc, QStringLiteral("supplier"), m_bl_supplier);
+    Utils::setJsonString(doc, QStringLiteral("range"), m_bl_range);
+    Utils::setJsonString(doc, QStringLiteral("color"), m_bl_color);
+    Utils::setJsonMoney(doc, QStringLiteral("extras_price"), m_extras_price);
+    Utils::setJsonMoney(doc, QStringLiteral("item_price"), m_item_price);
+    Utils::setJsonBool(doc, QStringLiteral("man_price"), m_manualPrice);
+    Utils::setJsonBool(doc, QStringLiteral("excl"), m_bl_exclude);
+    Utils::setJsonString(doc, QStringLiteral("bandOverride"), m_bl_bandOverride);
+    Utils::setJsonString(doc, QStringLiteral("band"), m_bl_band);
+    Utils::setJsonString(doc, QStringLiteral("poInfo"), m_bl_poInfo);
+    Utils::setJsonIntText(doc, QStringLiteral("itemID"), itemID);
+    Utils::setJsonStringList(doc, QStringLiteral("warnings"), m_m_warnings);
+    Utils::setJsonString(doc, QStringLiteral("btypeCode"), btypeCode);
+    Utils::setJsonString(doc, QStringLiteral("fabricCode"), fabricCode);
+    // A map cleared on screen must not come back from the old key on the
+    // next load.
+    if (m_calcMap.isEmpty())
+        doc.remove(QStringLiteral("calc"));
+    else
+        doc.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(m_calcMap));
+    if (m_dataMap.isEmpty())
+        doc.remove(QStringLiteral("data"));
+    else
+        doc.insert(QStringLiteral("data"), QJsonObject::fromVariantMap(m_dataMap));
+
+    QJsonArray options;
+    const QList<OptionGroup *> groups = optionGroups();
+    for (int i = 0; i < groups.size(); ++i) {
+        OptionGroup *g = groups.at(i);
+        if (!g->description().isEmpty() && !g->m_codeToDescription.isEmpty() && g->m_optionCode.isEmpty()) {
+            // Groups chosen before the catalogue carried codes: the supplier
+            // export needs the code, so take it from the group's table.
+            QString code;
+            for (auto it = g->m_codeToDescription.cbegin(); it != g->m_codeToDescription.cend(); ++it) {
+                if (it.value() == g->description()) {
+                    code = it.key();
+                    break;
+                }
+            }
+            g->m_optionCode = code;
+            qWarning().noquote() << "Item #" << i << "add missing option code  " << code << " to "
+                                 << g->description();
+        }
+        QJsonObject o;
+        if (g->write(o))
+            options.append(o);
+    }
+    doc.insert(QStringLiteral("options"), options);
+    Utils::setJsonString(doc, QStringLiteral("origwidth"), m_origwidth);
+    Utils::setJsonString(doc, QStringLiteral("origdrop"), m_origdrop);
+    Utils::setJsonString(doc, QStringLiteral("origfixheight"), m_origfixheight);
+}
+
+void VelaOrderItem::read(const QJsonObject &doc)
+{
+    set_room(textOf(doc.value(QStringLiteral("room"))));
+    set_bl_width(intOf(doc.value(QStringLiteral("width"))));
+    set_bl_drop(intOf(doc.value(QStringLiteral("drop"))));
+    set_bl_fixheight(intOf(doc.value(QStringLiteral("fixheight"))));
+    set_bl_inches(doc.value(QStringLiteral("inches")).toBool(false));
+    set_bl_inchesJob(doc.value(QStringLiteral("inchesJ")).toBool(false));
+    set_bl_controls(textOf(doc.value(QStringLiteral("controls"))));
+    set_bl_fixType(textOf(doc.value(QStringLiteral("fixType"))));
+    set_bl_measureType(textOf(doc.value(QStringLiteral("measureType"))));
+    turn = doc.value(QStringLiteral("turn")).toBool(false);
+    set_bl_notes(textOf(doc.value(QStringLiteral("notes"))));
+    set_bl_notesInc(doc.value(QStringLiteral("notesInc")).toBool(false));
+    set_bl_notesCust(textOf(doc.value(QStringLiteral("notesCust"))));
+    const int mult = intOf(doc.value(QStringLiteral("mult")), 1);
+    set_bl_multiple(mult < 1 ? 1 : mult);
+    set_bl_catalogue(textOf(doc.value(QStringLiteral("catalogue"))));
+    set_bl_product(textOf(doc.value(QStringLiteral("product"))));
+    set_bl_supplier(textOf(doc.value(QStringLiteral("supplier"))));
+    set_bl_range(textOf(doc.value(QStringLiteral("range"))));
+    set_bl_color(textOf(doc.value(QStringLiteral("color"))));
+    update_extras_price(Utils::jsonDouble(doc.value(QStringLiteral("extras_price"))));
+    set_item_price(Utils::jsonDouble(doc.value(QStringLiteral("item_price"))));
+    set_manualPrice(doc.value(QStringLiteral("man_price")).toBool(false));
+    set_bl_exclude(doc.value(QStringLiteral("excl")).toBool(false));
+    set_bl_bandOverride(textOf(doc.value(QStringLiteral("bandOverride"))));
+    set_bl_band(textOf(doc.value(QStringLiteral("band"))));
+    set_bl_poInfo(textOf(doc.value(QStringLiteral("poInfo"))));
+    itemID = idOf(doc.value(QStringLiteral("itemID")));
+    btypeCode = textOf(doc.value(QStringLiteral("btypeCode")));
+    fabricCode = textOf(doc.value(QStringLiteral("fabricCode")));
+
+    QStringList warnings = m_m_warnings;
+    const QJsonArray warningArray = doc.value(QStringLiteral("warnings")).toArray();
+    for (const QJsonValue &w : warningArray)
+        warnings.append(textOf(w));
+    update_m_warnings(warnings);
+
+    const QJsonValue calc = doc.value(QStringLiteral("calc"));
+    if (calc.isObject())
+        set_calcMap(calc.toObject().toVariantMap());
+    const QJsonValue data = doc.value(QStringLiteral("data"));
+    if (data.isObject())
+        set_dataMap(data.toObject().toVariantMap());
+
+    // An item rewritten by this version keeps the legacy arrays it was read
+    // from (unknown keys survive), so "options" is the newer truth whenever
+    // it is there; only an item without it is converted.
+    const QJsonValue options = doc.value(QStringLiteral("options"));
+    if (options.isArray() || !doc.contains(QStringLiteral("extras"))) {
+        const QJsonArray arr = options.toArray();
+        for (const QJsonValue &v : arr) {
+            auto *g = new OptionGroup(this);
+            g->read(v.toObject());
+            appendOptionGroup(g);
+        }
+    } else {
+        extrasToOptionGroups(doc);
+    }
+    set_origwidth(textOf(doc.value(QStringLiteral("origwidth"))));
+    set_origdrop(textOf(doc.value(QStringLiteral("origdrop"))));
+    set_origfixheight(textOf(doc.value(QStringLiteral("origfixheight"))));
+}
