@@ -1,5 +1,6 @@
 #include "appglobals.h"
 #include "appsettings.h"
+#include "cloudcomms.h"
 #include "crashhandler.h"
 #include "logrotate.h"
 #include "platform.h"
@@ -7,6 +8,7 @@
 #include "singleapplication.h"
 #include "startup.h"
 #include "utils.h"
+#include "velaorder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -77,16 +79,25 @@ int main(int argc, char *argv[])
     Startup::logStartInfo();
 
     auto qmlUtils = std::make_unique<QMLUtils>();
+    auto cloudComms = std::make_unique<CloudComms>(nullptr);
     Startup::readPartnerSuppliers();
+
+    auto order = std::make_unique<VelaOrder>();
+    AppGlobals::currentOrder = order.get();
+    AppGlobals::cloudComms = cloudComms.get();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppGlobals::rootContext = engine->rootContext();
+    order->createModels(engine.get(), app.get());
+    engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), order.get());
     auto *selector = new QQmlFileSelector(engine.get(), engine.get());
     selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
 
     QQmlContext *ctx = engine->rootContext();
     ctx->setContextProperty(QStringLiteral("Utils"), qmlUtils.get());
     ctx->setContextProperty(QStringLiteral("isEditor"), false);
+    ctx->setContextProperty(QStringLiteral("velaData"), cloudComms.get());
+    ctx->setContextProperty(QStringLiteral("cloudComms"), cloudComms.get());
     ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
     ctx->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
     ctx->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
@@ -94,6 +105,14 @@ int main(int argc, char *argv[])
     ctx->setContextProperty(QStringLiteral("dEBUGGING"), false);
     ctx->setContextProperty(QStringLiteral("useLinkOptions"), true);
     ctx->setContextProperty(QStringLiteral("emailRegex"), Utils::emailRegex);
+
+    qmlRegisterUncreatableType<VelaOrder>("VelaOrder", 1, 0, "VelaOrder", QStringLiteral("!!"));
+    qmlRegisterUncreatableType<VelaOrderItem>("VelaOrder", 1, 0, "VelaOrderItem", QStringLiteral("!!"));
+    qmlRegisterType<ComboBoxModel>("ComboBoxModel", 1, 0, "ComboBoxModel");
+    qmlRegisterUncreatableType<QQmlObjectListModelBase>("VelaOrder", 1, 0, "ObjectListModel", QStringLiteral("!!"));
+    qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
+
+    qmlRegisterType<CloudComms>("VelaOrder", 1, 0, "CloudComms");
 
     QList<QQmlError> loadErrors;
     const auto collect = QObject::connect(engine.get(), &QQmlEngine::warnings,
@@ -118,6 +137,10 @@ int main(int argc, char *argv[])
 
     Startup::recordExit(code);
     engine.reset();
+    AppGlobals::currentOrder = nullptr;
+    order.reset();
+    AppGlobals::cloudComms = nullptr;
+    cloudComms.reset();
     qmlUtils.reset();
     guard.reset();
     font.reset();

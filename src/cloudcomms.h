@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QNetworkReply>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class QAmazonConnection;
+class VelaOrder;
+
+// The cloud job object: the object-store connection, the account's cloud
+// credentials, the last text for the user and a small queue of background
+// jobs. QML sees one instance under the names velaData and cloudComms; the
+// version check and the advertisement refresh make short-lived ones.
+//
+// Nothing here is built in: the enciphered credential blob, the scrambler
+// key, the bucket names and the service addresses are settings. Without
+// usable credentials every cloud and mail operation fails with the decipher
+// text and the application goes on offline.
+//
+// Failures are reported through return values and lastMessage(); no
+// exception leaves this object.
+class CloudComms : public QObject
+{
+    Q_OBJECT
+public:
+    // Codes of the job queue.
+    enum JobCode {
+        NoJob = 0,
+        DataCheckJob = 3,
+        SignInJob = 4,
+        TransfersJob = 6,
+        VersionCheckJob = 7
+    };
+
+    // The buckets of the object store, each named by a setting.
+    enum BucketRole {
+        AccountBucket, // the default whenever a call names no bucket
+        ContentBucket, // catalogue content, version file, partner suppliers, advertisements
+        TrackingBucket,
+        WorksheetBucket,
+        InstallerBucket
+    };
+
+    explicit CloudComms(VelaOrder *order = nullptr);
+    ~CloudComms() override;
+
+    // Start-up makes this object before the order object exists.
+    void setOrder(VelaOrder *order) { m_order = order; }
+    VelaOrder *order() const { return m_order; }
+
+    Q_INVOKABLE void asyncCheckForData();
+    Q_INVOKABLE void asyncRegisterUser(bool newID);
+    Q_INVOKABLE void asyncGetTransfers();
+    Q_INVOKABLE bool sendLogs(QString lognote);
+    Q_INVOKABLE QString lastMessage() const { return m_lastMessage; }
+    Q_INVOKABLE void stopPosting();
+    Q_INVOKABLE bool checkInternet();
+    Q_INVOKABLE int checkForDataUpdates();
+    Q_INVOKABLE void downloadUniversalSettings();
+    Q_INVOKABLE void versionCheck();
+    Q_INVOKABLE QVariantList getVersionCheckResult() const { return m_versionCheckResult; }
+
+    // Deciphers protected data with the scrambler key of the settings
+    // ("scramblerKey_s"). An empty result fails and leaves the decipher
+    // text in lastMessage.
+    bool readEncData(QByteArray &in, QByteArray &out);
+
+    // Judges a finished reply: false for no reply, a network error (text in
+    // lastMessage), or no bytes when needData. Texts never carry an address,
+    // so signed query strings cannot reach the page or the log.
+    bool replyError(QNetworkReply *reply, bool needData);
+
+    // ---- mail service ---------------------------------------------------
+    // One mail through the mail service's multipart form. replyTo, from and
+    // attachments may be null; each attachment is "local path;shown name".
+    bool sendMultiPart(const QString &to, const QString *replyTo, const QString *from, const QString *subject,
+                       const QString *body, const QStringList *attachments);
+    // The local part of a sender address made from a person's or business's name.
+    static QString emailLocalPart(const QString &name);
+    // Addresses of the mail service, all settings.
+    static QString mailServiceUrl();
+    static QString mailDomain();
+    static QString supportMailbox();
+    static QString logMailDomain();
+
+    // ---- buckets and object keys -----------------------------------------
+    static QByteArray bucket(BucketRole role);
+    // Bucket of the supplier catalogue archives (setting edi_bucket).
+    static QByteArray ediBucket();
+    // The account that the order-tracking service files orders under
+    // (setting kvaccount_s, by default the account itself).
+    static QString trackingAccount(const QString &account);
+
+    // Account bucket.
+    static QString archiveKey(const QString &account, const QString &name);
+    static QString accountFileKey(const QString &account, const QString &fileName);
+    static QString productDbKey(const QString &account, const QString &userId);
+    static QString userRecordKey(const QString &account, const QString &userId);
+    static QString userListPrefix(const QString &account);
+    static QString orderBackupKey(const QString &account, const QString &userId);
+    static QString logBackupKey(const QString &account, const QString &userId);
+    static QString transferPrefix(const QString &account, const QString &userId);
+    static QString transferKey(const QString &account, const QString &userId, const QString &fileName);
+    static QString receivedTransferArchiveKey(const QString &account, const QString &fileName);
+    static QString changeMarkerKey(const QString &account, const QString &marker);
+    static QString intakeKey(const QString &trackingAccount, const QString &orderId);
+    // Content bucket.
+    static QString versionFileKey();
+    static QString partnerSuppliersKey();
+    static QString prefixedArchiveKey(const QString &prefix, const QString &name);
+    static QString catalogueArchiveKey(const QString &catalogue);
+    static QString advertisementArchiveKey();
+    // Tracking bucket.
+    static QString trackingCardKey(const QString &trackingAccount, const QString &orderId);
+    static QString trackingCardMarkerKey(const QString &trackingAccount);
+    static QString trackingSettingsKey(const QString &trackingAccount);
+    static QString trackingEventKey(const QString &account, int staffId, const QString &trackingId);
+    // Worksheet bucket.
+    static QString worksheetCopyKey(const QString &account, const QString &trackingId, const QString &orderId);
+    // Installer bucket.
+    static QString installerKey();
+
+signals:
+    void asyncResult(QString text);
+    void newDataAvailable(int inStock);
+    void orderPosted();
+    void versionCheckResultReady();
+
+protected slots:
+    void _postNextOrder();
+    void mgError(QNetworkReply::NetworkError error);
+
+protected:
+    // Adds a job unless it is waiting already and runs the queue on the
+    // caller's thread.
+    void enqueueJob(int code);
+    void loop();
+    // Runs one job; false ends the loop at once and leaves the jobs behind
+    // it queued (a failed sign-in).
+    virtual bool runJob(int code);
+
+    // Deciphers the credential blob of the settings into keyId, secretKey
+    // and mailCredential; false (with the decipher text) when unusable.
+    bool loadCredentials();
+    // The object-store connection, made from the credentials when missing;
+    // false when there are no usable credentials.
+    bool ensureConnection();
+
+    // Work of the jobs and of the operations the queue calls.
+    void dataCheckJob();
+    bool registerUser();
+    void getTransfers();
+    void startVersionCheck();
+    void _versionCheck();
+
+    QMutex m_mutex;
+    QString m_account;
+    QString m_lastMessage;
+    VelaOrder *m_order = nullptr;
+    QList<int> m_jobQueue;
+    QByteArray m_keyId;
+    QByteArray m_secretKey;
+    QByteArray m_mailCredential;
+    QAmazonConnection *m_connection = nullptr;
+    QVariantList m_versionCheckResult;
+    QString m_quoteHtml;
+    QString m_worksheetHtml;
+    bool m_loopRunning = false;
+    // Posting and the job loop each have their own stop request, each
+    // cleared by its own consumer, so a stop aimed at one never lingers to
+    // cancel the other's next run.
+    bool m_stopPosting = false;
+    bool m_stopJobs = false;
+    bool m_newID = false;
+};
