@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -397,9 +398,11 @@ QStringList QAmazonConnection::getCloudDirContents(const QString &bucket, const 
                 lastError = QStringLiteral("No data received");
                 break;
             }
-            // A page that names the token it came with would be fetched for ever.
+            // Tokens only travel with a prefix, so without one there is no
+            // next page to ask for; and a page that names the token it came
+            // with would be fetched for ever.
             const QString previous = token;
-            more = parseDirListing(body, keys, token) && token != previous;
+            more = parseDirListing(body, keys, token) && !prefix.isEmpty() && token != previous;
         }
     } catch (const std::exception &e) {
         logException("QAmazonConnection::getCloudDirContents(QString,QString)", &e);
@@ -478,7 +481,11 @@ QString QAmazonConnection::stripUrlFromError(const QString &text)
     if (start < 0)
         return SecretMask::mask(text);
     const int blank = text.indexOf(QLatin1Char(' '), start);
-    const QString stripped = blank < 0 ? text.left(start) : text.left(start) + text.mid(blank);
+    QString stripped = blank < 0 ? text.left(start) : text.left(start) + text.mid(blank);
+    // The network layer quotes addresses decoded, so a key with blanks
+    // leaves the signed query behind the first blank; that goes too.
+    static const QRegularExpression signedTail(QStringLiteral("\\S*\\?AWSAccessKeyId=\\S*"));
+    stripped.remove(signedTail);
     return SecretMask::mask(stripped);
 }
 
