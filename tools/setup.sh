@@ -36,7 +36,15 @@ fi
 
 # Test peers that come from the npm registry (none when the file is absent).
 if [ "$mode" = test ] && [ -f "$root/tests/peers/package.json" ]; then
-    if [ ! -d "$root/tests/peers/node_modules" ]; then
+    if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+        sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo=sudo
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends nodejs npm
+    fi
+    # Installed afresh when missing or older than the pinned lock file.
+    if [ ! -f "$root/tests/peers/node_modules/.package-lock.json" ] \
+        || [ "$root/tests/peers/package-lock.json" -nt "$root/tests/peers/node_modules/.package-lock.json" ]; then
         (cd "$root/tests/peers" && { [ -f package-lock.json ] && npm ci --no-audit --no-fund || npm install --no-audit --no-fund; })
     fi
 fi
