@@ -1,0 +1,274 @@
+#include "velaorder.h"
+
+#include "appglobals.h"
+#include "appsettings.h"
+#include "csvparser.h"
+#include "ordersortfilterproxymodel.h"
+#include "utils.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+QStringList VelaOrder::stateDisplayNames;
+
+namespace {
+
+// Tests may build an order before the settings store exists.
+bool settingBool(const QString &key, bool defaultValue)
+{
+    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
+}
+
+double settingDouble(const QString &key, double defaultValue)
+{
+    return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;
+}
+
+} // namespace
+
+VelaOrder::VelaOrder(QObject *parent) : QObject(parent)
+{
+    if (stateDisplayNames.isEmpty()) {
+        stateDisplayNames = QStringList{QString(),
+                                        QStringLiteral("Received"),
+                                        QStringLiteral("In Progress"),
+                                        QStringLiteral("Queued for sending"),
+                                        QStringLiteral("Sent"),
+                                        QStringLiteral("Queued for sending")};
+    }
+    clear(true);
+    m_productCBModel.set_name(QStringLiteral("product"));
+    m_supplierCBModel.set_name(QStringLiteral("supplier"));
+    m_rangeCBModel.set_name(QStringLiteral("range"));
+    m_colourCBModel.set_name(QStringLiteral("colour"));
+}
+
+VelaOrder::~VelaOrder()
+{
+    // The item lists belong to another parent and would otherwise keep
+    // pointers to the items that die with the order.
+    if (roomItemsModel)
+        roomItemsModel->clear();
+    if (orderItemsModel)
+        orderItemsModel->clear();
+    delete m_rangeCsv;
+    m_rangeCsv = nullptr;
+}
+
+bool VelaOrder::set_orderID(const QString &value)
+{
+    if (m_orderID == value)
+        return false;
+    m_orderID = value;
+    Q_EMIT orderIDChanged(m_orderID);
+    return true;
+}
+
+bool VelaOrder::set_currentItem(VelaOrderItem *item)
+{
+    if (m_currentItem == item)
+        return false;
+    m_currentItem = item;
+    Q_EMIT currentItemChanged(item);
+    return true;
+}
+
+void VelaOrder::clear(bool clearjson)
+{
+    m_reportCsvErrors = true;
+    delete m_rangeCsv;
+    m_rangeCsv = nullptr;
+
+    if (orderItemsModel) {
+        while (orderItemsModel->count() > 0) {
+            VelaOrderItem *item = orderItemsModel->at(orderItemsModel->count() - 1);
+            orderItemsModel->remove(item);
+            if (roomItemsModel) {
+                roomItemsModel->remove(item);
+                if (roomItemsModel->count() == 0 && roomsModel) {
+                    const int row = roomRow(item->room());
+                    if (row >= 0)
+                        roomsModel->remove(row);
+                }
+            }
+            item->deleteLater();
+        }
+    }
+    if (roomItemsModel)
+        roomItemsModel->clear();
+    if (roomsModel && roomsModel->count() > 0)
+        roomsModel->clear();
+
+    // Every field goes through its setter, so a screen that stays open over
+    // "New Order" never shows or writes back the previous customer's values;
+    // an order that is already clear emits nothing.
+    set_currentRoom(QString());
+    _currentOrderItem = nullptr;
+    set_currentItem(nullptr);
+    set_changed(false);
+
+    set_balance(0);
+    set_discount(0);
+    set_deposit(0);
+    update_partsPrice(0);
+
+    set_fittingCost(settingDouble(QStringLiteral("fit_d"), 0));
+    set_perItemPrice(settingBool(QStringLiteral("qprc_b"), false));
+
+    set_hideDiscount(false);
+    set_hideExtra(0);
+    set_perItemDiscShow(m_perItemPrice);
+    set_exVat(false);
+    set_zeroVat(false);
+
+    m_supplierRcpt.clear();
+    set_custAddress(QString());
+    set_custName(QString());
+    set_busName(QString());
+    set_custAdd(QString());
+    set_custPcode(QString());
+    set_custEmail(QString());
+    set_custPhone(QString());
+    set_signature(QString());
+
+    set_apmins(30);
+    set_appointment(QDateTime());
+    set_apType(QString());
+    set_confirmed(false);
+    set_jobNotes(QString());
+    set_quoteNotes(QString());
+    set_orderNotes(QString());
+    set_orderID(QString());
+    // A typed reference belongs to the order it was typed for.
+    set_manOrderID(QString());
+
+    set_date(QDateTime());
+    set_sentDate(QDateTime());
+    set_sendEmailToCustomer(true);
+    set_agreeChk(false);
+
+    update_blindprice(QString());
+    update_blindpriceex(QString());
+    update_itemsMargin(0);
+    update_optsMargin(0);
+    update_itemsTradeCosts(0);
+    update_optsTradeCosts(0);
+
+    set_properties(QVariantMap());
+    set_paytype(QString());
+    m_xferFrom.clear();
+    m_xferTo.clear();
+    m_kvid.clear();
+    // The tracking record belongs to the previous order.
+    m_eventInfo = QJsonObject();
+    update_warning(QString());
+    set_bdaccnt(QString());
+    update_numWarns(0);
+    set_orderState(Unknown);
+    update_warningfail(false);
+    m_staffID = 0;
+
+    if (clearjson)
+        update_json(QJsonObject());
+
+    populateModels();
+}
+
+void VelaOrder::createModels(QQmlEngine *engine, QObject *parent)
+{
+    if (orderItemsModel) {
+        qWarning() << "VelaOrder::createModels called twice";
+        return;
+    }
+    orderItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArrayLiteral("room"), QByteArray());
+    orderItemsProxyModel = new OrderSortFilterProxyModel(this);
+    orderItemsProxyModel->setSourceModel(orderItemsModel);
+    roomItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArray(), QByteArray());
+    // Lives until the process ends: QML may read it during shutdown.
+    roomsModel = new QQmlVariantListModel(nullptr);
+    m_currentRoom.clear();
+
+    if (engine) {
+        QQmlContext *ctx = engine->rootContext();
+        ctx->setContextProperty(QStringLiteral("orderItemsModel"), orderItemsModel.data());
+        ctx->setContextProperty(QStringLiteral("orderItemsProxyModel"), orderItemsProxyModel);
+        ctx->setContextProperty(QStringLiteral("roomItemsModel"), roomItemsModel.data());
+        ctx->setContextProperty(QStringLiteral("roomsModel"), roomsModel.data());
+        ctx->setContextProperty(QStringLiteral("roomNamesCBModel"), &m_roomNamesCBModel);
+        ctx->setContextProperty(QStringLiteral("controlsCBModel"), &m_controlsCBModel);
+        ctx->setContextProperty(QStringLiteral("fixtypeCBModel"), &m_fixtypeCBModel);
+        ctx->setContextProperty(QStringLiteral("measureTypeCBModel"), &m_measureTypeCBModel);
+        ctx->setContextProperty(QStringLiteral("productCBModel"), &m_productCBModel);
+        ctx->setContextProperty(QStringLiteral("supplierCBModel"), &m_supplierCBModel);
+        ctx->setContextProperty(QStringLiteral("rangeCBModel"), &m_rangeCBModel);
+        ctx->setContextProperty(QStringLiteral("colourCBModel"), &m_colourCBModel);
+        ctx->setContextProperty(QStringLiteral("bandCBModel"), &m_bandCBModel);
+    }
+
+    populateModels();
+}
+
+bool VelaOrder::anyFailWarnings(const QStringList &warnings)
+{
+    return Utils::anyFailWarnings(warnings);
+}
+
+void VelaOrder::getEventInfo()
+{
+    if (!m_eventInfo.isEmpty() || !AppGlobals::cloudComms)
+        return;
+    m_eventInfo = fetchEventInfo();
+}
+
+QString VelaOrder::inches2mm(const QString &inches)
+{
+    return Utils::inchesToMm(inches);
+}
+
+QString VelaOrder::mm2Inches(int mm)
+{
+    return Utils::mmToInches(mm);
+}
+
+void VelaOrder::perItemPrices(bool b)
+{
+    set_perItemPrice(b);
+}
+
+VelaOrderItem *VelaOrder::getVelaOrderItem_const() const
+{
+    return _currentOrderItem.data();
+}
+
+VelaOrderItem *VelaOrder::getVelaOrderItem()
+{
+    return _currentOrderItem.data();
+}
+
+QSortFilterProxyModel *VelaOrder::getOptionsProxyModel()
+{
+    return _currentOrderItem ? _currentOrderItem->m_optionsProxy : nullptr;
+}
+
+const QSortFilterProxyModel *VelaOrder::getOptionsProxyModel() const
+{
+    return _currentOrderItem ? _currentOrderItem->m_optionsProxy : nullptr;
+}
+
+OptionGroup *VelaOrder::getOption(int index)
+{
+    if (!_currentOrderItem || !_currentOrderItem->m_optionsModel || !_currentOrderItem->m_optionsProxy)
+        return nullptr;
+    QSortFilterProxyModel *proxy = _currentOrderItem->m_optionsProxy;
+    if (index < 0 || index >= proxy->rowCount())
+        return nullptr;
+    const QModelIndex source = proxy->mapToSource(proxy->index(index, 0));
+    if (!source.isValid())
+        return nullptr;
+    return _currentOrderItem->m_optionsModel->at(source.row());
+}
+
+void VelaOrder::clearAppointment()
+{
+    set_appointment(QDateTime());
+}

@@ -1,0 +1,230 @@
+#pragma once
+
+#include "comboboxmodel.h"
+#include "qmlproperty.h"
+#include "qqmlobjectlistmodel.h"
+#include "qqmlvariantlistmodel.h"
+#include "optiongroup.h"
+#include "velaorderitem.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <QVariantMap>
+
+class OrderSortFilterProxyModel;
+class QQmlEngine;
+class csvParser;
+class LinkOptions;
+
+// The controller of the one order open in the application: its customer and
+// header fields, money fields, dates and flags, the raw order document, its
+// items grouped into rooms, and every list and combo model the capture
+// screens bind to. One instance lives for the whole run (published to QML as
+// `_myOrder`). The class is large, so its code is split by concern over
+// velaorder*.cpp files.
+class VelaOrder : public QObject
+{
+    Q_OBJECT
+
+    VELA_PROPERTY(QString, custAddress)
+    VELA_PROPERTY(QString, custName)
+    VELA_PROPERTY(QString, busName)
+    VELA_PROPERTY(QString, custAdd)
+    VELA_PROPERTY(QString, custPcode)
+    VELA_PROPERTY(QString, custPhone)
+    VELA_PROPERTY(QString, custEmail)
+    VELA_PROPERTY(QString, jobNotes)
+    VELA_PROPERTY(QString, orderNotes)
+    VELA_PROPERTY(QString, quoteNotes)
+
+    // Read-only for QML; the order's own code changes it through set_orderID.
+    Q_PROPERTY(QString orderID READ orderID NOTIFY orderIDChanged)
+public:
+    QString orderID() const { return m_orderID; }
+    bool set_orderID(const QString &value);
+Q_SIGNALS:
+    void orderIDChanged(const QString &orderID);
+
+private:
+    QString m_orderID;
+
+    VELA_PROPERTY(QString, manOrderID)
+    VELA_PROPERTY(QString, currentRoom)
+    VELA_READONLY_PROPERTY(QString, warning)
+    VELA_READONLY_PROPERTY(bool, warningfail)
+    VELA_READONLY_PROPERTY(int, numWarns)
+    VELA_READONLY_PROPERTY(QString, blindprice)
+    VELA_READONLY_PROPERTY(QString, blindpriceex)
+    VELA_READONLY_PROPERTY(double, itemsTradeCosts)
+    VELA_READONLY_PROPERTY(double, optsTradeCosts)
+    VELA_READONLY_PROPERTY(double, optsMargin)
+    VELA_READONLY_PROPERTY(double, itemsMargin)
+    VELA_READONLY_PROPERTY(double, partsPrice)
+    VELA_PROPERTY(double, fittingCost)
+    VELA_PROPERTY(double, deposit)
+    VELA_PROPERTY(QString, paytype)
+    VELA_PROPERTY(double, discount)
+    VELA_PROPERTY(double, balance)
+    VELA_PROPERTY(QString, signature)
+    VELA_PROPERTY(QDateTime, date)
+    VELA_PROPERTY(QDateTime, sentDate)
+    VELA_PROPERTY(QDateTime, appointment)
+    VELA_PROPERTY(int, apmins)
+    VELA_PROPERTY(QString, apType)
+    VELA_PROPERTY(bool, confirmed)
+    VELA_PROPERTY(int, orderState)
+    VELA_PROPERTY(bool, changed)
+    VELA_PROPERTY(bool, perItemPrice)
+    VELA_PROPERTY(bool, perItemDiscShow)
+    VELA_PROPERTY(bool, hideDiscount)
+    VELA_PROPERTY(int, hideExtra)
+    VELA_PROPERTY(bool, exVat)
+    VELA_PROPERTY(bool, zeroVat)
+    VELA_PROPERTY(bool, sendEmailToCustomer)
+    VELA_PROPERTY(bool, sendEmailToBusiness)
+    VELA_PROPERTY(bool, agreeChk)
+    VELA_PROPERTY(QVariantMap, properties)
+    // The raw order document changes with every load and save, so QML
+    // bindings on it get a change signal (update_json).
+    VELA_READONLY_PROPERTY(QJsonObject, json)
+    // Written by the customer page when an account is chosen.
+    VELA_PROPERTY(QString, bdaccnt)
+
+    // The item being edited; set through set_currentItem by the order's code.
+    Q_PROPERTY(VelaOrderItem *currentItem READ currentItem NOTIFY currentItemChanged)
+public:
+    VelaOrderItem *currentItem() const { return m_currentItem; }
+    bool set_currentItem(VelaOrderItem *item);
+Q_SIGNALS:
+    void currentItemChanged(VelaOrderItem *currentItem);
+
+private:
+    QPointer<VelaOrderItem> m_currentItem;
+
+public:
+    enum OrderState {
+        Unknown = 0,
+        Received = 1,
+        InProgress = 2,
+        ForPosting = 3,
+        Posted = 4,
+        ForTransfer = 5,
+        Import = 6,
+        Backup = 7,
+        ToSupplier = 8
+    };
+    Q_ENUM(OrderState)
+
+    explicit VelaOrder(QObject *parent = nullptr);
+    ~VelaOrder() override;
+
+    // Display names of the states 0 to 5, filled by the first constructor.
+    static QStringList stateDisplayNames;
+
+    // Makes the item list models and publishes them with the nine combo
+    // models on the engine's root context (engine may be null in tests).
+    // Called once at start-up, after the engine exists.
+    void createModels(QQmlEngine *engine, QObject *parent);
+
+    // A warning that begins with "fail" (any case) is a fail warning; none
+    // counts while the setting ignoreFailWarnings is true.
+    static bool anyFailWarnings(const QStringList &warnings);
+
+    // Renumbers indexInRoom of every item: 1-based per room, in item order.
+    void setItemRoomIndexes();
+
+    // Combo models of the capture screens, in their published order.
+    ComboBoxModel *roomNamesCBModel() { return &m_roomNamesCBModel; }
+    ComboBoxModel *controlsCBModel() { return &m_controlsCBModel; }
+    ComboBoxModel *fixtypeCBModel() { return &m_fixtypeCBModel; }
+    ComboBoxModel *measureTypeCBModel() { return &m_measureTypeCBModel; }
+    ComboBoxModel *productCBModel() { return &m_productCBModel; }
+    ComboBoxModel *supplierCBModel() { return &m_supplierCBModel; }
+    ComboBoxModel *rangeCBModel() { return &m_rangeCBModel; }
+    ComboBoxModel *colourCBModel() { return &m_colourCBModel; }
+    ComboBoxModel *bandCBModel() { return &m_bandCBModel; }
+
+    // ---- invokables -----------------------------------------------------
+    Q_INVOKABLE void populateModels();
+    Q_INVOKABLE void getEventInfo();
+
+    Q_INVOKABLE int addBlind(const QString &room);
+    Q_INVOKABLE void setRoomItemsModel(const QString &room);
+    Q_INVOKABLE void changeRoomName(const QString &origName, const QString &newName);
+    Q_INVOKABLE void removeBlind(const QString &room, int blindIndex);
+    Q_INVOKABLE void copyToRoom(const QString &room, int blindIndex);
+    Q_INVOKABLE void copyToAll(const QString &room, int roomIndex);
+
+    Q_INVOKABLE void productSelected(int index);
+    Q_INVOKABLE void processOrderItem(bool force = false);
+    Q_INVOKABLE bool saveOrder(int completedState = 0);
+
+    Q_INVOKABLE void clear(bool clearjson = false);
+
+    Q_INVOKABLE QString inches2mm(const QString &inches);
+    Q_INVOKABLE QString mm2Inches(int mm);
+    Q_INVOKABLE void perItemPrices(bool b);
+    Q_INVOKABLE VelaOrderItem *getVelaOrderItem_const() const;
+    Q_INVOKABLE VelaOrderItem *getVelaOrderItem();
+    Q_INVOKABLE QSortFilterProxyModel *getOptionsProxyModel();
+    const QSortFilterProxyModel *getOptionsProxyModel() const;
+    Q_INVOKABLE OptionGroup *getOption(int index);
+    Q_INVOKABLE int indexInRoom();
+    Q_INVOKABLE void clearAppointment();
+
+    Q_INVOKABLE void sortOrdersBy(const QByteArray &roleName);
+    Q_INVOKABLE void filterOrdersBy(const QByteArray &roleName, const QString &filter);
+
+Q_SIGNALS:
+    void closeOrder();
+    void openOrder(const QString &orderID);
+    void openOrderExist(const QString &orderID, const QString &path, int ostate, const QString &msg);
+    void changedOptions(const QString &text);
+
+public:
+    // ---- state shared by the order's code in its velaorder_*.cpp files --
+    QJsonObject m_eventInfo; // tracking service's event record, fetched on demand
+    QString m_xferTo;
+    QString m_xferFrom;
+    QString m_kvid;
+    int m_staffID = 0;
+    QString m_supplierRcpt;
+
+    // The four item models; null until createModels. The item lists belong
+    // to the parent given to createModels and may outlive the order or die
+    // before it, hence the guards.
+    OrderSortFilterProxyModel *orderItemsProxyModel = nullptr;
+    QPointer<QQmlObjectListModel<VelaOrderItem>> orderItemsModel;
+    QPointer<QQmlObjectListModel<VelaOrderItem>> roomItemsModel;
+    QPointer<QQmlVariantListModel> roomsModel;
+
+    ComboBoxModel m_roomNamesCBModel;
+    ComboBoxModel m_controlsCBModel;
+    ComboBoxModel m_fixtypeCBModel;
+    ComboBoxModel m_measureTypeCBModel;
+    ComboBoxModel m_productCBModel;
+    ComboBoxModel m_supplierCBModel;
+    ComboBoxModel m_rangeCBModel;
+    ComboBoxModel m_colourCBModel;
+    ComboBoxModel m_bandCBModel;
+
+    // The item that editing and pricing work on; the copy and recalculation
+    // operations move it over other items and set it back silently, so it
+    // is not always currentItem. Guarded: an item deleted elsewhere reads null.
+    QPointer<VelaOrderItem> _currentOrderItem;
+
+    bool m_reportCsvErrors = true;
+    csvParser *m_rangeCsv = nullptr;
+    LinkOptions *m_linkOptions = nullptr;
+
+private:
+    // Tracking service look-up behind getEventInfo.
+    QJsonObject fetchEventInfo();
+    // Refills roomItemsModel with the items of `room`, in item order.
+    void fillRoomItems(const QString &room);
+    int roomRow(const QString &room) const;
+};
