@@ -8,10 +8,14 @@ that the judgement of finished replies is tested on real network replies.
   /stall          no answer for 8 s
   /head-only      200 for HEAD, 405 for anything else
 
-The query string is ignored. The port is printed as "PORT <n>" on stdout.
+The query string is ignored. The port is printed as "PORT <n>" on stdout,
+then one line "REQUEST <json>" (method, path as sent, headers) for every
+request. Used as an HTTP proxy it sees the full address in the path, so a
+store's virtual-host names need not resolve.
 """
 
 import argparse
+import json
 import sys
 import threading
 import time
@@ -36,6 +40,8 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length", "0"))
         if length:
             self.rfile.read(length)
+        print("REQUEST " + json.dumps({"method": self.command, "path": self.path,
+                                       "headers": dict(self.headers.items())}), flush=True)
         path = self.path.split("?", 1)[0]
         if path.startswith("/status/"):
             status = int(path[len("/status/"):])

@@ -2,12 +2,16 @@
 
 #include "appsettings.h"
 #include "cloudcomms.h"
+#include "qamazonconnection.h"
 #include "simplecrypt.h"
 #include "utils.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QQmlComponent>
@@ -60,6 +64,14 @@ protected:
     }
 };
 
+// The object's own connection, as the cloud operations use it.
+class ConnectedComms : public CloudComms
+{
+public:
+    using CloudComms::ensureConnection;
+    QAmazonConnection *connection() const { return m_connection; }
+};
+
 // Runs a nested event loop until `work` has run from a timer, as a job
 // waiting on the network does while the page queues more work.
 void whileWaiting(const std::function<void()> &work)
@@ -97,6 +109,22 @@ class TestCloudComms : public QObject
                                 "netCheckEndpoint_s", "accountBucket_s", "contentBucket_s", "trackingBucket_s",
                                 "wsbucket_s", "installerBucket_s", "edi_bucket", "kvaccount_s"})
             Utils::settings->remove(QString::fromLatin1(key));
+        for (const QString &key : {QAmazonConnection::schemeSetting, QAmazonConnection::hostSetting,
+                                   QAmazonConnection::portSetting})
+            Utils::settings->remove(key);
+    }
+
+    // Requests the peer has seen since the last call.
+    QList<QJsonObject> peerRequests()
+    {
+        QList<QJsonObject> requests;
+        m_peer.waitForReadyRead(200);
+        while (m_peer.canReadLine()) {
+            const QByteArray line = m_peer.readLine().trimmed();
+            if (line.startsWith("REQUEST "))
+                requests.append(QJsonDocument::fromJson(line.mid(8)).object());
+        }
+        return requests;
     }
 
 private slots:
@@ -228,6 +256,51 @@ private slots:
         Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("shop@example.com"));
         CloudComms comms;
         QCOMPARE(comms.lastMessage(), message);
+    }
+
+    // The deciphered fields reach the store in their roles: the key id in
+    // the query, the secret only as the signing key (the signature is
+    // recomputed here with Python's hmac). Credentials configured after
+    // start-up are used by the next operation.
+    void connectionSignsWithConfiguredCredentials()
+    {
+        Utils::settings->setValue(QAmazonConnection::schemeSetting, QStringLiteral("http"));
+        Utils::settings->setValue(QAmazonConnection::hostSetting, QStringLiteral("s3.test.example"));
+        Utils::settings->setValue(QStringLiteral("accountBucket_s"), QStringLiteral("test-acct"));
+        Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("shop@example.com"));
+        ConnectedComms comms;
+        QVERIFY(!comms.ensureConnection());
+        QVERIFY(!comms.connection());
+        QCOMPARE(comms.lastMessage(), QStringLiteral("Security file decrypt failure: 1"));
+
+        Utils::settings->setValue(QStringLiteral("scramblerKey_s"), QString::number(testKey, 16));
+        Utils::settings->setValue(QStringLiteral("cloudCredentials_s"), blobFor("AKIDTEST,secretTEST,api:key-test"));
+        QVERIFY(comms.ensureConnection());
+        QVERIFY(comms.connection());
+
+        peerRequests();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_port));
+        const QSharedPointer<QNetworkReply> reply = comms.connection()->getReply(
+            CloudComms::bucket(CloudComms::AccountBucket),
+            CloudComms::archiveKey(QStringLiteral("shop@example.com"), QStringLiteral("VelaCfg")).toUtf8());
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QVERIFY(reply);
+        QVERIFY(!comms.replyError(reply.data(), true));
+        QCOMPARE(comms.lastMessage(), QStringLiteral("Failed to find your account or data in the cloud."));
+
+        const QList<QJsonObject> requests = peerRequests();
+        QCOMPARE(requests.size(), 1);
+        QByteArray out;
+        QCOMPARE(TestSupport::runPython(
+                     QStringLiteral("import base64, hashlib, hmac, sys, urllib.parse\n"
+                                    "u = urllib.parse.urlsplit(sys.argv[1])\n"
+                                    "q = dict(urllib.parse.parse_qsl(u.query))\n"
+                                    "sts = 'GET\\n\\n\\n%s\\n/%s%s' % (q['Expires'], u.hostname.split('.')[0], u.path)\n"
+                                    "sig = base64.b64encode(hmac.new(sys.argv[2].encode(), sts.encode(), hashlib.sha1).digest()).decode()\n"
+                                    "print(q['AWSAccessKeyId'], sig == q['Signature'], u.hostname, u.path)\n"),
+                     {requests.at(0).value(QLatin1String("path")).toString(), QStringLiteral("secretTEST")}, &out),
+                 0);
+        QCOMPARE(out.trimmed(), QByteArray("AKIDTEST True test-acct.s3.test.example /shop%40example.com/VelaCfg.zip"));
     }
 
     void readEncData()
