@@ -96,8 +96,10 @@ public:
             const int role = BaseRole + 1 + i;
             m_roles.insert(role, name);
             m_roleProps.insert(role, i);
+            // Several properties may share one notify signal; it refreshes
+            // all of their roles.
             if (prop.hasNotifySignal())
-                m_signalIdxToRole.insert(prop.notifySignalIndex(), role);
+                m_signalIdxToRoles[prop.notifySignalIndex()].append(role);
         }
         m_dispPropIndex = m_metaObj.indexOfProperty(m_dispRoleName.constData());
     }
@@ -293,16 +295,21 @@ protected:
     {
         T *item = qobject_cast<T *>(sender());
         const int row = m_items.indexOf(item);
-        const int role = m_signalIdxToRole.value(senderSignalIndex(), -1);
-        if (row < 0 || role < 0)
+        const auto found = m_signalIdxToRoles.constFind(senderSignalIndex());
+        if (row < 0 || found == m_signalIdxToRoles.constEnd())
             return;
-        const QByteArray name = m_roles.value(role);
-        QVector<int> roles{role};
-        if (!m_dispRoleName.isEmpty() && name == m_dispRoleName)
-            roles.append(Qt::DisplayRole);
+        QVector<int> roles = found.value();
+        bool uidChanged = false;
+        for (int role : found.value()) {
+            const QByteArray name = m_roles.value(role);
+            if (!m_dispRoleName.isEmpty() && name == m_dispRoleName)
+                roles.append(Qt::DisplayRole);
+            if (!m_uidRoleName.isEmpty() && name == m_uidRoleName)
+                uidChanged = true;
+        }
         const QModelIndex idx = index(row);
         Q_EMIT dataChanged(idx, idx, roles);
-        if (!m_uidRoleName.isEmpty() && name == m_uidRoleName)
+        if (uidChanged)
             indexUid(item);
     }
 
@@ -350,7 +357,7 @@ private:
     {
         if (!item->parent())
             item->setParent(this);
-        for (auto it = m_signalIdxToRole.constBegin(); it != m_signalIdxToRole.constEnd(); ++it)
+        for (auto it = m_signalIdxToRoles.constBegin(); it != m_signalIdxToRoles.constEnd(); ++it)
             QMetaObject::connect(item, it.key(), this, m_handler.methodIndex(), Qt::UniqueConnection);
         // One watch per object, however many rows it fills. The item is
         // captured by its typed address because by the time destroyed() fires
@@ -416,7 +423,7 @@ private:
     QMetaMethod m_handler;
     QHash<int, QByteArray> m_roles;
     QHash<int, int> m_roleProps; // role -> property index of T
-    QHash<int, int> m_signalIdxToRole;
+    QHash<int, QVector<int>> m_signalIdxToRoles; // notify signal index -> roles
     QList<T *> m_items;
     QHash<QString, T *> m_uidIndex;
 };

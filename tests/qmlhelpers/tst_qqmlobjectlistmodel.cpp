@@ -76,6 +76,28 @@ public:
     int number() const { return 1; }
 };
 
+// Two properties announced by one signal.
+class TestShared : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int width READ size NOTIFY sizeChanged)
+    Q_PROPERTY(int drop READ size NOTIFY sizeChanged)
+
+public:
+    int size() const { return m_size; }
+    void setSize(int v)
+    {
+        m_size = v;
+        emit sizeChanged();
+    }
+
+signals:
+    void sizeChanged();
+
+private:
+    int m_size = 0;
+};
+
 class TestOther : public QObject
 {
     Q_OBJECT
@@ -242,6 +264,21 @@ private slots:
         QCOMPARE(changed.at(0).at(2).value<QVector<int>>(), roles);
     }
 
+    void sharedNotifySignal()
+    {
+        QObject owner;
+        auto *model = new QQmlObjectListModel<TestShared>(&owner, "drop");
+        new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+        auto *item = new TestShared;
+        model->append(item);
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        item->setSize(3);
+        QCOMPARE(changed.count(), 1);
+        QVector<int> roles = changed.at(0).at(2).value<QVector<int>>();
+        std::sort(roles.begin(), roles.end());
+        QCOMPARE(roles, (QVector<int>{0, 258, 259}));
+    }
+
     void displayRoleNameReplaced()
     {
         QObject owner;
@@ -369,7 +406,7 @@ private slots:
 
         QObject owner;
         BlindModel *model = newModel(&owner, "room");
-        for (const QString &r : {"A", "B", "C", "D", "E"})
+        for (const char *r : {"A", "B", "C", "D", "E"})
             model->append(new TestBlind(r));
         QSignalSpy moves(model, &QAbstractItemModel::rowsMoved);
         QSignalSpy count(model, &QQmlObjectListModelBase::countChanged);
