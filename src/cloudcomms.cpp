@@ -169,7 +169,7 @@ bool CloudComms::checkInternet()
     QEventLoop wait;
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     if (!reply->isFinished())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        wait.exec();
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         qInfo().noquote() << "checkInternet" << errorName(reply->error())

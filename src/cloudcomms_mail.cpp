@@ -191,7 +191,7 @@ bool CloudComms::sendMultiPart(const QString &to, const QString *replyTo, const 
     QEventLoop wait;
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     if (!reply->isFinished())
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        wait.exec();
 
     const QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     if (reply->error() != QNetworkReply::NoError) {
