@@ -146,6 +146,7 @@ private slots:
     void deleteFailure();
     void copyObject();
     void stalledTransferTimesOut();
+    void replyOutlivesConnection();
 
 private:
     bool startPeer(const QJsonArray &answers);
@@ -477,6 +478,21 @@ void TestAmazonRequests::stalledTransferTimesOut()
     QString text = reply->errorString();
     QAmazonConnection::networkErrorText(reply->error(), text);
     QCOMPARE(text, QStringLiteral("Connection timeout. Bad Internet connection?"));
+}
+
+// Callers keep replies in shared pointers; the connection of a finished job
+// object may be gone before the last of them is read.
+void TestAmazonRequests::replyOutlivesConnection()
+{
+    QVERIFY(startPeer({answer(200, "kept")}));
+    QSharedPointer<QNetworkReply> reply = connection()->getReply(bucket, "k");
+    QVERIFY(reply);
+    m_connection.reset();
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), QByteArray("kept"));
+    QPointer<QNetworkReply> watch(reply.data());
+    reply.reset();
+    QVERIFY(watch.isNull());
 }
 
 VELA_TEST_MAIN(TestAmazonRequests)
