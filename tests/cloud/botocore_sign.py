@@ -28,10 +28,10 @@ class FixedExpiry(HmacV1QueryAuth):
 
 
 def main():
-    spec = json.loads(sys.argv[1])
-    credentials = Credentials(spec["keyId"], spec["secret"])
+    request_set = json.loads(sys.argv[1])
+    credentials = Credentials(request_set["keyId"], request_set["secret"])
     out = []
-    for case in spec["cases"]:
+    for case in request_set["cases"]:
         path = "/" + quote(case.get("key", "").encode("utf-8"), safe="/-_.~")
         request = AWSRequest(method=case["method"],
                              url="https://%s.s3.amazonaws.com%s" % (case["bucket"], path),
