@@ -38,6 +38,7 @@ struct Part
     QString filename;
     QString contentType;
     QByteArray data;
+    QString disposition;
 };
 
 } // namespace
@@ -76,7 +77,8 @@ class TestCloudCommsMail : public QObject
             const QJsonObject o = v.toObject();
             parts.append(Part{o.value(QLatin1String("name")).toString(), o.value(QLatin1String("filename")).toString(),
                               o.value(QLatin1String("contentType")).toString(),
-                              QByteArray::fromBase64(o.value(QLatin1String("data")).toString().toLatin1())});
+                              QByteArray::fromBase64(o.value(QLatin1String("data")).toString().toLatin1()),
+                              o.value(QLatin1String("disposition")).toString()});
         }
         return parts;
     }
@@ -163,7 +165,7 @@ private slots:
         QSignalSpy results(&comms, &CloudComms::asyncResult);
         const QString replyTo = QStringLiteral("office@shop.example");
         const QString from = QStringLiteral("Jo Bloggs <jo@mg.test.example>");
-        const QString subject = QStringLiteral("Vela worksheet for Order A-7 12 High St");
+        const QString subject = QStringLiteral("Vela worksheet for Order A-7 Café Crème, £5");
         const QString body = QString::fromUtf8(html);
         QVERIFY2(comms.sendMultiPart(QStringLiteral("orders@shop.example, boss@shop.example"), &replyTo, &from, &subject,
                                      &body, &attachments),
@@ -182,6 +184,9 @@ private slots:
                                               "attachment", "attachment", "attachment", "attachment"}));
         QCOMPARE(field(parts, "to"), QStringLiteral("orders@shop.example, boss@shop.example"));
         QCOMPARE(field(parts, "subject"), subject);
+        QCOMPARE(parts.at(1).data, subject.toUtf8());
+        QCOMPARE(parts.at(0).disposition, QStringLiteral("form-data; name=\"to\""));
+        QCOMPARE(parts.at(6).disposition, QStringLiteral("form-data; name=\"attachment\"; filename=\"Quote-A-7.html\""));
         QCOMPARE(field(parts, "from"), from);
         QCOMPARE(field(parts, "h:Reply-To"), replyTo);
         QCOMPARE(field(parts, "html"), body);
@@ -344,6 +349,20 @@ private slots:
                                                                 : QStringLiteral("No SSL support?"));
     }
 
+    // A wrong messages address is the service's "Not Found", not a failed
+    // host lookup: the reply's own text is shown, without the address.
+    void wrongServicePath()
+    {
+        Utils::settings->setValue(QStringLiteral("mgurl"), peerBase() + QStringLiteral("/v3/other.example/messages"));
+        CloudComms comms;
+        const QString subject = QStringLiteral("s");
+        QVERIFY(!comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, nullptr));
+        QCOMPARE(comms.lastMessage(), QStringLiteral("Error transferring  - server replied: Not Found"));
+        const QJsonArray requests = recorded();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.at(0).toObject().value(QLatin1String("rejected")).toString(), QStringLiteral("path"));
+    }
+
     // A service that stops answering is given up after 5 s.
     void stalledServiceTimesOut()
     {
@@ -397,7 +416,7 @@ private slots:
         QTest::newRow("blanks and full stops") << ".Anna  Smith." << "Anna-Smith";
         QTest::newRow("at sign") << "a@b" << "a=b";
         QTest::newRow("dashes reduced in one pass") << "x -- y" << "x--y";
-        QTest::newRow("kept specials") << "a!#$%&'*+-/=?^_`{|}~b" << "a!#$%&'*+-/=?^_`{|}~b";
+        QTest::newRow("kept characters") << "a!#$%&'*+-/=?^_`{|}~b" << "a!#$%&'*+-/=?^_`{|}~b";
         QTest::newRow("other scripts") << QStringLiteral("Zoë Ωmega 12") << QStringLiteral("Zoë-Ωmega-12");
         QTest::newRow("brackets and commas") << "Blinds (UK), Ltd" << "Blinds-UK--Ltd";
         QTest::newRow("nothing usable") << " .. " << "";
