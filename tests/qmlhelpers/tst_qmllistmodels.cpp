@@ -40,6 +40,22 @@ private:
     int m_width;
 };
 
+// Lets a test free a listed item the way other code would, behind the
+// model's back.
+class ItemKiller : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    Q_INVOKABLE QObject *makeBlind(const QString &room)
+    {
+        auto *blind = new QuickBlind(room, 500);
+        QQmlEngine::setObjectOwnership(blind, QQmlEngine::CppOwnership);
+        return blind;
+    }
+    Q_INVOKABLE void freeItem(QObject *item) { delete item; }
+};
+
 // Publishes one model of each kind to every test file's engine.
 class ListModelsSetup : public QObject
 {
@@ -61,6 +77,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("blindsModel"), blinds);
         engine->rootContext()->setContextProperty(QStringLiteral("roomsModel"), rooms);
         engine->rootContext()->setContextProperty(QStringLiteral("productModel"), combo);
+        engine->rootContext()->setContextProperty(QStringLiteral("itemKiller"), new ItemKiller(engine));
     }
 };
 

@@ -72,6 +72,20 @@ Item {
             row.item.room = "Kitchen"
         }
 
+        // A row whose item is freed elsewhere leaves the view.
+        function test_itemFreedElsewhere() {
+            var blind = itemKiller.makeBlind("Loft")
+            blindsModel.append(blind)
+            blindsView.forceLayout()
+            compare(blindsView.count, 3)
+            compare(blindsView.itemAtIndex(2).room, "Loft")
+            itemKiller.freeItem(blind)
+            blindsView.forceLayout()
+            compare(blindsModel.count, 2)
+            compare(blindsView.count, 2)
+            compare(blindsView.itemAtIndex(1).room, "Hall")
+        }
+
         function test_variantRowsAsModelData() {
             compare(roomsView.count, 2)
             compare(roomsView.itemAtIndex(0).name, "Kitchen")
