@@ -179,6 +179,25 @@ public:
     Q_INVOKABLE void sortOrdersBy(const QByteArray &roleName);
     Q_INVOKABLE void filterOrdersBy(const QByteArray &roleName, const QString &filter);
 
+    // ---- order files and IDs (velaorder_files.cpp, velaorder_ids.cpp) ---
+    Q_INVOKABLE void copyOrder();
+    Q_INVOKABLE bool xferOrderTo(const QString &user);
+    Q_INVOKABLE void newOrder();
+    Q_INVOKABLE bool loadOrder(QString orderID, VelaOrder::OrderState ostate, bool moveToInProgress);
+    Q_INVOKABLE bool deleteOrder(QString orderID, VelaOrder::OrderState ostate);
+    Q_INVOKABLE void saveQuotable(bool visible, int checked);
+    Q_INVOKABLE bool saveJson(QString key, QVariant value, bool save_b = false, int state = 0);
+    bool loadOrderFromFile(const QString &path);
+    bool saveJsonInFile(const QString &path, bool write);
+    static bool moveOrder(const QString &orderID, VelaOrder::OrderState from, VelaOrder::OrderState to);
+    bool posted(const QString &orderID);
+    QString newOrderID();
+    QString nextOrderNum();
+
+    // ---- order document (velaorder_json.cpp) ----------------------------
+    void read(const QJsonObject &document);
+    void write(QJsonObject &document);
+
 Q_SIGNALS:
     void closeOrder();
     void openOrder(const QString &orderID);
@@ -227,4 +246,12 @@ private:
     // Refills roomItemsModel with the items of `room`, in item order.
     void fillRoomItems(const QString &room);
     int roomRow(const QString &room) const;
+    // order files and IDs: one load for loadOrder and loadOrderFromFile;
+    // `rewrite` false keeps the file read untouched (an outside file).
+    bool loadFile(const QString &path, bool rewrite, const QString &renameTo);
+    void reloadItemSuppliers();
+    // order document: local catalogue products and supplier accounts.
+    static QStringList localProductList();
+    static QString accountCodeOf(const QString &name);
+    static QString accountNameOf(const QString &code);
 };

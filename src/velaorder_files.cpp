@@ -1,12 +1,418 @@
-// Order files of the open order: save, load, copy and transfer.
-
 #include "velaorder.h"
 
-// Writes the open order into the folder of its state. Order files come with
-// the order document; until then nothing is written and the order counts as
-// kept.
+#include "appsettings.h"
+#include "clock.h"
+#include "payments.h"
+#include "qqmlobjectlistmodel.h"
+#include "utils.h"
+#include "velaorderitem.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace {
+
+QString orderPath(int state, const QString &orderID)
+{
+    return Utils::ordersFolder + Utils::stateFolders.value(state) + orderID;
+}
+
+// Reads a whole order file as one JSON object. Utils::dataToJsonObject takes
+// any JSON value and gives an empty object for an array or a number; such a
+// file is not an order and must not load as an empty one.
+bool readOrderDocument(const QString &path, QJsonObject &doc)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        qCritical() << "loadOrderFromFile: Couldn't read order." << path << f.errorString();
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    QJsonObject obj;
+    bool isObject = Utils::dataToJsonObject(data, obj);
+    if (isObject && obj.isEmpty()) {
+        if (data.startsWith("qbjs")) {
+            QT_WARNING_PUSH
+            QT_WARNING_DISABLE_DEPRECATED
+            isObject = QJsonDocument::fromBinaryData(data, QJsonDocument::Validate).isObject();
+            QT_WARNING_POP
+        } else {
+            isObject = QJsonDocument::fromJson(data).isObject();
+        }
+    }
+    if (!isObject) {
+        qCritical() << "loadOrderFromFile: Couldn't read order." << path << "not an order document";
+        return false;
+    }
+    doc = obj;
+    return true;
+}
+
+// IDs of an older version: eight and four lower-case hexadecimal digits at
+// the start. Only IDs that begin so are renamed; the account's own numbers
+// may contain such digits further on and keep their names.
+const QRegularExpression &oldIdPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{8}[-]?([0-9a-f]{4}[-]?)"));
+    return re;
+}
+
+} // namespace
+
+bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool moveToInProgress)
+{
+    set_changed(false);
+
+    int state = ostate;
+    QString id = orderID;
+    QString path;
+    if (state == Import) {
+        // "<ID>;<path>": a path may itself hold a ";", the ID never does.
+        const int semi = orderID.indexOf(QLatin1Char(';'));
+        if (semi < 0) {
+            qCritical() << "Failed to find order" << orderID;
+            return false;
+        }
+        id = orderID.left(semi);
+        path = orderID.mid(semi + 1);
+        if (!Utils::isSafePathElement(id)) {
+            qCritical() << "Failed to find order" << orderID;
+            return false;
+        }
+    } else {
+        if (!Utils::isSafePathElement(id)) {
+            qCritical() << "Failed to find order" << orderID;
+            return false;
+        }
+        if (state == Unknown) {
+            state = -1;
+            for (int s = Received; s <= ForTransfer; ++s) {
+                if (QFileInfo(orderPath(s, id)).isFile()) {
+                    state = s;
+                    break;
+                }
+            }
+            if (state < 0) {
+                qCritical() << "Failed to find order" << id;
+                return false;
+            }
+        }
+        path = orderPath(state, id);
+    }
+
+    QString newID;
+    if (moveToInProgress && state != InProgress && state != Import) {
+        // Nothing is moved or renamed for a file that is no order: the load
+        // fails and the file stays where and as it was.
+        QJsonObject probe;
+        if (!readOrderDocument(path, probe)) {
+            clear(true);
+            return false;
+        }
+        if (oldIdPattern().match(id).hasMatch()) {
+            newID = newOrderID();
+            if (newID.isEmpty()) {
+                clear(true);
+                return false;
+            }
+        }
+        const QString targetID = newID.isEmpty() ? id : newID;
+        const QString target = orderPath(InProgress, targetID);
+        bool moved = false;
+        if (target != path && QFileInfo::exists(target)) {
+            // Another working copy of this ID would be replaced: its content
+            // is kept in the backup folder under its own name first (the
+            // moved file's content lives on in the working copy).
+            moved = Utils::backupFile(target) && Utils::moveFile(path, target, false);
+        } else {
+            moved = Utils::moveFile(path, target, true);
+        }
+        if (!moved) {
+            qCritical() << "loadOrder: Failed to move order to InProgress" << id << Utils::lastError;
+            qCritical() << "ostate,  moveToInProgress" << stateDisplayNames.value(state) << moveToInProgress;
+            return false;
+        }
+        path = target;
+        id = targetID;
+        state = InProgress;
+    }
+
+    // An order read from outside is not yet its own file in the orders
+    // folder; the outside file itself is never written.
+    if (!loadFile(path, state != Import, newID))
+        return false; // cleared, without an ID: no save can write it over the file
+
+    set_orderID(id);
+    set_orderState(state == Import ? InProgress : state);
+    if (state == Import)
+        set_changed(true);
+
+    if (!newID.isEmpty()) {
+        AppSettings *settings = Utils::settings;
+        set_fittingCost(settings->doubleValue(QStringLiteral("fit_d"), 0.0));
+        set_perItemPrice(settings->boolValue(QStringLiteral("qprc_b"), false));
+        set_perItemDiscShow(m_perItemPrice);
+        set_sendEmailToCustomer(true);
+        QStringList types = settings->getList(QStringLiteral("aptypes_sl")).toStringList();
+        if (!types.contains(m_apType)) {
+            types.append(m_apType);
+            settings->setList(QStringLiteral("aptypes_sl"), types);
+        }
+    }
+    return true;
+}
+
+bool VelaOrder::loadOrderFromFile(const QString &path)
+{
+    return loadFile(path, true, QString());
+}
+
+bool VelaOrder::loadFile(const QString &path, bool rewrite, const QString &renameTo)
+{
+    clear(true);
+
+    QJsonObject doc;
+    if (!readOrderDocument(path, doc))
+        return false;
+    m_json = doc;
+    read(m_json);
+
+    bool writeBack = false;
+    if (!renameTo.isEmpty()) {
+        // The renamed file gets its new identity and creation time in the
+        // same write as any code repairs, never half of it.
+        set_orderID(renameTo);
+        Utils::setJsonDate(m_json, QStringLiteral("date_created"), Clock::now());
+        writeBack = true;
+    }
+    if (Utils::settings->boolValue(QStringLiteral("fixMissingCodes"), true)) {
+        reloadItemSuppliers();
+        writeBack = true;
+    }
+    if (writeBack && rewrite)
+        saveJsonInFile(path, true);
+
+    Payments::initPayments(m_json);
+    return true;
+}
+
+bool VelaOrder::saveJsonInFile(const QString &path, bool write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCritical() << "Couldn't open save file." << path << file.errorString();
+        return false;
+    }
+    if (write)
+        this->write(m_json);
+    const QByteArray bytes = QJsonDocument(m_json).toJson(QJsonDocument::Compact);
+    if (file.write(bytes) != bytes.size()) {
+        qCritical() << "Couldn't write file." << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qCritical() << "Couldn't commit file." << path << file.errorString();
+        return false;
+    }
+    set_changed(false);
+    return true;
+}
+
 bool VelaOrder::saveOrder(int completedState)
 {
-    Q_UNUSED(completedState)
+    if (m_orderID.isEmpty())
+        return false;
+    if (!m_changed && completedState == 0)
+        return true;
+    if (!Utils::isSafePathElement(m_orderID)) {
+        qCritical() << "saveOrder: invalid order ID" << m_orderID;
+        return false;
+    }
+
+    const QString post = orderPath(ForPosting, m_orderID);
+    QString target;
+    if (completedState <= 0) {
+        target = orderPath(InProgress, m_orderID);
+        if (QFileInfo::exists(post) && !Utils::moveFile(post, target, true))
+            return false;
+    } else {
+        target = post;
+        if (!QFileInfo::exists(target)) {
+            QString source;
+            if (completedState == 1)
+                source = orderPath(InProgress, m_orderID);
+            else if (completedState == 2)
+                source = orderPath(Posted, m_orderID);
+            if (source.isEmpty() || !Utils::moveFile(source, target, true))
+                return false;
+        }
+        set_orderState(ForPosting);
+    }
+    return saveJsonInFile(target, true);
+}
+
+bool VelaOrder::saveJson(QString key, QVariant value, bool save_b, int state)
+{
+    if (value.isNull()) {
+        m_json.remove(key);
+    } else if (value.type() == QVariant::DateTime) {
+        m_json.insert(key, value.toDateTime().toString(Qt::ISODateWithMs));
+    } else {
+        const QJsonValue v = QJsonValue::fromVariant(value);
+        if (m_json.contains(key) && v.toVariant() == m_json.value(key).toVariant())
+            return false;
+        m_json.insert(key, v);
+    }
+    if (!save_b)
+        return false;
+    // A new value asked to be saved makes the order differ from its file;
+    // without that a plain save would write nothing and still report success.
+    set_changed(true);
+    return saveOrder(state);
+}
+
+void VelaOrder::saveQuotable(bool visible, int checked)
+{
+    if (visible)
+        m_json.insert(QStringLiteral("partnerQuoteRequested"), checked);
+    else
+        m_json.remove(QStringLiteral("partnerQuoteRequested"));
+}
+
+bool VelaOrder::moveOrder(const QString &orderID, VelaOrder::OrderState from, VelaOrder::OrderState to)
+{
+    if (!Utils::isSafePathElement(orderID))
+        return false;
+    const QString source = orderPath(from, orderID);
+    if (!QFileInfo::exists(source))
+        return false;
+    return Utils::moveFile(source, orderPath(to, orderID), true);
+}
+
+bool VelaOrder::posted(const QString &orderID)
+{
+    const QString source = orderPath(ForPosting, orderID);
+    if (!Utils::isSafePathElement(orderID) || !QFileInfo::exists(source)) {
+        qCritical() << "posted: order not found" << orderID;
+        return false;
+    }
+    if (!Utils::moveFile(source, orderPath(Posted, orderID), true)) {
+        qCritical() << Utils::lastError;
+        return false;
+    }
     return true;
+}
+
+bool VelaOrder::deleteOrder(QString orderID, VelaOrder::OrderState ostate)
+{
+    const QString path = orderPath(ostate, orderID);
+    if (!Utils::isSafePathElement(orderID) || !QFileInfo(path).isFile()) {
+        qCritical() << "Failed to find order in any folder" << orderID;
+        return false;
+    }
+    // The backup copy is all that remains of a deleted order.
+    if (!Utils::backupFile(path)) {
+        qCritical() << "Failed to delete" << path << Utils::lastError;
+        return false;
+    }
+    QFile file(path);
+    if (!file.remove()) {
+        qCritical() << "Failed to delete" << path << file.errorString();
+        return false;
+    }
+    qDebug() << "Deleted " << path;
+    return true;
+}
+
+void VelaOrder::copyOrder()
+{
+    const QString oldID = m_orderID;
+    set_orderID(newOrderID());
+
+    const QString banner = QStringLiteral("_____%1 %2_____\nCopy of %3\n\n")
+                               .arg(Utils::settings->stringValue(QStringLiteral("userID_s")),
+                                    Clock::now().toString(QStringLiteral("dd MMM yyyy hh:mm")), oldID);
+    set_orderNotes(banner + m_orderNotes);
+
+    set_orderState(InProgress);
+    set_date(QDateTime());
+    set_sentDate(QDateTime());
+    set_signature(QString());
+    set_agreeChk(false);
+    set_confirmed(false);
+    set_deposit(0.0);
+
+    if (m_properties.value(QStringLiteral("pif")).toBool()) {
+        m_properties.remove(QStringLiteral("pif"));
+        m_properties.remove(QStringLiteral("pif_pt"));
+        m_confirmed = false;
+        m_paytype.clear();
+    }
+
+    // The copy is a new order: what tied the original to its tracking card,
+    // its supplier receipt, a transfer or a partner-quote request stays with
+    // the original.
+    m_kvid.clear();
+    m_supplierRcpt.clear();
+    m_xferTo.clear();
+    m_xferFrom.clear();
+    for (const char *key : {"date", "payments", "date_quote", "date_conf", "listID", "due", "partnerQuoteRequested",
+                            "kvid", "supplierRcpt", "xto", "xfrom"})
+        m_json.remove(QLatin1String(key));
+    Utils::setJsonDate(m_json, QStringLiteral("date_created"), Clock::now());
+
+    set_changed(true);
+    saveOrder(0);
+}
+
+bool VelaOrder::xferOrderTo(const QString &user)
+{
+    AppSettings *settings = Utils::settings;
+    const QString sender = settings->stringValue(QStringLiteral("userID_s"));
+    m_xferFrom = sender;
+    m_xferTo = Utils::user2Uid(user);
+    if (m_xferTo.isEmpty()) {
+        qInfo() << "m_xferTo empty, can't transfer";
+        return false;
+    }
+
+    // The measures as sent, so the worksheet can show what the receiver changed.
+    for (int i = 0; i < orderItemsModel->count(); ++i) {
+        VelaOrderItem *item = orderItemsModel->at(i);
+        if (item->origwidth().isEmpty() && item->bl_width() > 0)
+            item->set_origwidth(QString::number(item->bl_width()));
+        if (item->origdrop().isEmpty() && item->bl_drop() > 0)
+            item->set_origdrop(QString::number(item->bl_drop()));
+        if (item->origfixheight().isEmpty() && item->bl_fixheight() > 0)
+            item->set_origfixheight(QString::number(item->bl_fixheight()));
+    }
+
+    m_changed = true;
+    if (!saveOrder(0)) {
+        qInfo() << "failed to save order for transfer:" << m_orderID;
+        return false;
+    }
+    const QString source = orderPath(InProgress, m_orderID);
+    const QString target = orderPath(m_xferTo == sender ? Received : ForTransfer, m_orderID);
+    if (!QFileInfo::exists(source) || !Utils::moveFile(source, target, true)) {
+        qInfo() << "failed to move order for transfer:" << m_orderID;
+        return false;
+    }
+    settings->setValue(QStringLiteral("xfer"), user);
+    return true;
+}
+
+void VelaOrder::reloadItemSuppliers()
+{
+    // Rebuilding each item's supplier list fills option codes that older
+    // files lack. The supplier list comes with the catalogue selection
+    // chain; until it is part of the order, each item is only visited.
+    for (int i = 0; orderItemsModel && i < orderItemsModel->count(); ++i)
+        _currentOrderItem = orderItemsModel->at(i);
+    _currentOrderItem = nullptr;
 }

@@ -1,0 +1,144 @@
+#include "velaorder.h"
+
+#include "appsettings.h"
+#include "clock.h"
+#include "utils.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The order ID is also the order file's name and travels to the cloud store
+// and other users' folders, so what goes into it from the settings keeps to
+// the characters the settings page allows.
+QString idPart(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+            out.append(c);
+    }
+    return out;
+}
+
+// The distinct state folders ("" stands for three states, "posted/" for two).
+QStringList distinctStateFolders()
+{
+    QStringList folders;
+    for (const QString &f : qAsConst(Utils::stateFolders)) {
+        if (!folders.contains(f))
+            folders.append(f);
+    }
+    return folders;
+}
+
+// Taken when any state folder holds an entry of that name (a folder of that
+// name counts too: no order could be saved there).
+bool idTaken(const QStringList &folders, const QString &id)
+{
+    if (!Utils::isSafePathElement(id))
+        return true;
+    for (const QString &folder : folders) {
+        if (QFileInfo::exists(Utils::ordersFolder + folder + id))
+            return true;
+    }
+    return false;
+}
+
+// An upper bound on the names that can be taken: every entry of every state
+// folder. Searching one more candidate than that always ends on a free name.
+int stateFolderEntryCount(const QStringList &folders)
+{
+    int n = 0;
+    for (const QString &folder : folders)
+        n += QDir(Utils::ordersFolder + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size();
+    return n;
+}
+
+} // namespace
+
+void VelaOrder::newOrder()
+{
+    clear(true);
+    set_orderID(newOrderID());
+    Utils::setJsonDate(m_json, QStringLiteral("date_created"), Clock::now());
+}
+
+QString VelaOrder::newOrderID()
+{
+    AppSettings *settings = Utils::settings;
+    settings->sync();
+
+    const QString own = nextOrderNum();
+    if (!own.isEmpty())
+        return own;
+
+    const QString user = idPart(settings->contains(QStringLiteral("userID_s"))
+                                    ? settings->stringValue(QStringLiteral("userID_s"))
+                                    : QStringLiteral("x"));
+    const QStringList folders = distinctStateFolders();
+    const int tries = 50;
+    int limit = tries;
+    for (int attempt = 0; attempt < limit; ++attempt) {
+        const QDate today = Clock::now().date();
+        const int doy = settings->intValue(QStringLiteral("doy"), -1);
+        int n = 1;
+        if (doy == -1 || doy != today.dayOfYear())
+            settings->setValue(QStringLiteral("doy"), today.dayOfYear());
+        else
+            n = settings->intValue(QStringLiteral("orderSeq"), 0) + 1;
+        // Stored before the test, so a taken candidate still uses its number.
+        settings->setValue(QStringLiteral("orderSeq"), n);
+        settings->sync();
+
+        const QString candidate = QStringLiteral("%1-%2-%3").arg(today.toString(QStringLiteral("yyMMdd")), user).arg(n);
+        if (!idTaken(folders, candidate))
+            return candidate;
+
+        if (attempt + 1 == tries) {
+            qCritical() << "Cannot create a unique order ID, at least 50 files already exist with created orderIDs";
+            // Handing out a taken ID would let the next save overwrite that
+            // order, so the sequence goes on until a name is free.
+            limit = tries + stateFolderEntryCount(folders) + 1;
+        }
+    }
+    return QString();
+}
+
+QString VelaOrder::nextOrderNum()
+{
+    AppSettings *settings = Utils::settings;
+    settings->sync();
+    const QString text = settings->stringValue(QStringLiteral("ordnum")).trimmed();
+    if (text.isEmpty())
+        return QString();
+    bool ok = false;
+    const qulonglong start = text.toULongLong(&ok);
+    if (!ok)
+        return QString();
+
+    const QString prefix = idPart(settings->stringValue(QStringLiteral("ordpre")));
+    const QString suffix = idPart(settings->stringValue(QStringLiteral("orderpost")));
+    const QStringList folders = distinctStateFolders();
+    const int tries = 100;
+    for (int i = 0; i < tries; ++i) {
+        const qulonglong n = start + static_cast<qulonglong>(i);
+        if (n < start)
+            break; // wrapped past the largest number
+        const QString candidate = QStringLiteral("%1%2%3").arg(prefix).arg(n).arg(suffix);
+        if (!idTaken(folders, candidate)) {
+            settings->setValue(QStringLiteral("ordnum"), QString::number(n + 1));
+            settings->sync();
+            return candidate;
+        }
+    }
+    qCritical() << "Cannot create a unique ordernum, at least 100 files already exist with created order nums";
+    settings->setValue(QStringLiteral("ordnum"), QString::number(start + tries));
+    settings->sync();
+    // No taken number is handed out: the caller falls back to the daily form.
+    return QString();
+}

@@ -1,0 +1,269 @@
+#include "velaorder.h"
+
+#include "appsettings.h"
+#include "clock.h"
+#include "csvparser.h"
+#include "payments.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonValue>
+
+namespace {
+
+// The order date is local wall-clock time without a zone, as the documents
+// and the tracking service show it.
+const QString orderDateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// Text keys of documents from other tools may hold numbers (an order ID made
+// of digits only); they read as their decimal text.
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return Utils::numberText(v.toDouble());
+    return QString();
+}
+
+QDateTime dateOf(const QJsonValue &v)
+{
+    return v.isString() ? Utils::parseDateTime(v.toString()) : QDateTime();
+}
+
+int intOf(const QJsonValue &v, int defaultValue)
+{
+    if (v.isUndefined() || v.isNull())
+        return defaultValue;
+    bool ok = false;
+    const double d = Utils::jsonDouble(v, &ok);
+    if (!ok || !(d <= 2147483647.0 && d >= -2147483648.0))
+        return defaultValue;
+    return static_cast<int>(d);
+}
+
+bool boolOf(const QJsonObject &doc, const QString &key)
+{
+    return doc.value(key).toBool(false);
+}
+
+// The supplier-system accounts of the business ("bdaccounts.csv": code,
+// name), offered only where the supplier export is set up ("edi.cfg").
+bool accountsFile(csvParser **out)
+{
+    const QString folder = Utils::cfgFolder + QLatin1Char('/');
+    if (!QFileInfo::exists(folder + QStringLiteral("edi.cfg")) || !QFileInfo::exists(folder + QStringLiteral("bdaccounts.csv")))
+        return false;
+    *out = new csvParser(folder + QStringLiteral("bdaccounts.csv"), true);
+    if ((*out)->header.size() < 2) {
+        delete *out;
+        *out = nullptr;
+        return false;
+    }
+    return true;
+}
+
+QString accountLookup(const QString &value, int fromColumn, int toColumn)
+{
+    if (value.isEmpty())
+        return QString();
+    csvParser *csv = nullptr;
+    if (!accountsFile(&csv))
+        return QString();
+    QString result;
+    for (const QStringList &row : qAsConst(csv->rows)) {
+        if (row.value(fromColumn) == value && !row.value(toColumn).isEmpty()) {
+            result = row.value(toColumn);
+            break;
+        }
+    }
+    delete csv;
+    return result;
+}
+
+} // namespace
+
+QString VelaOrder::accountCodeOf(const QString &name)
+{
+    return accountLookup(name, 1, 0);
+}
+
+QString VelaOrder::accountNameOf(const QString &code)
+{
+    return accountLookup(code, 0, 1);
+}
+
+QStringList VelaOrder::localProductList()
+{
+    // The product folders of the local catalogue; partner products are
+    // told apart by not being among them.
+    const QString products = Utils::dataFolder + QStringLiteral("/V3VelaData/Products");
+    return QDir(products).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+void VelaOrder::write(QJsonObject &doc)
+{
+    // The deposit's own payment entry is the one still holding the deposit
+    // of the last write; it follows the deposit set now.
+    const double previousDeposit = Utils::jsonDouble(doc.value(QStringLiteral("deposit")));
+
+    Utils::setJsonInt(doc, QStringLiteral("v"), VELA_VERSION_MAJOR * 10000 + VELA_VERSION_MINOR * 100 + VELA_VERSION_PATCH);
+    doc.insert(QStringLiteral("orderID"), m_orderID.trimmed());
+    Utils::setJsonString(doc, QStringLiteral("manOrderID"), m_manOrderID);
+    Utils::setJsonDate(doc, QStringLiteral("sentDate"), m_sentDate);
+    Utils::setJsonString(doc, QStringLiteral("custAddr"), m_custAddress);
+    Utils::setJsonString(doc, QStringLiteral("custName"), m_custName);
+    Utils::setJsonString(doc, QStringLiteral("custAdd"), m_custAdd);
+    Utils::setJsonString(doc, QStringLiteral("custPcode"), m_custPcode);
+    Utils::setJsonString(doc, QStringLiteral("custPhone"), m_custPhone);
+    Utils::setJsonString(doc, QStringLiteral("custEmail"), m_custEmail);
+    Utils::setJsonString(doc, QStringLiteral("jobNotes"), m_jobNotes);
+    Utils::setJsonString(doc, QStringLiteral("orderNotes"), m_orderNotes);
+    Utils::setJsonString(doc, QStringLiteral("quoteNotes"), m_quoteNotes);
+    Utils::setJsonNumber(doc, QStringLiteral("fitting"), m_fittingCost);
+    Utils::setJsonMoney(doc, QStringLiteral("partsPrice"), m_partsPrice);
+    Utils::setJsonNumber(doc, QStringLiteral("discount"), m_discount);
+    Utils::setJsonMoney(doc, QStringLiteral("deposit"), m_deposit);
+    if (m_deposit > 0)
+        Utils::setJsonString(doc, QStringLiteral("paytype"), m_paytype);
+    else
+        doc.remove(QStringLiteral("paytype"));
+    Utils::setJsonMoney(doc, QStringLiteral("finalPrice"), m_balance);
+    Utils::setJsonString(doc, QStringLiteral("sig"), m_signature);
+    Utils::setJsonBool(doc, QStringLiteral("confirm"), m_confirmed);
+    if (m_date.isValid())
+        doc.insert(QStringLiteral("date"), m_date.toString(orderDateFormat));
+    else
+        doc.remove(QStringLiteral("date"));
+    if (m_appointment.isValid()) {
+        Utils::setJsonDate(doc, QStringLiteral("apmnt"), m_appointment);
+        Utils::setJsonInt(doc, QStringLiteral("apmins"), m_apmins);
+        Utils::setJsonString(doc, QStringLiteral("apType"), m_apType);
+    } else {
+        doc.remove(QStringLiteral("apmnt"));
+        doc.remove(QStringLiteral("apmins"));
+        doc.remove(QStringLiteral("apType"));
+    }
+    Utils::setJsonBool(doc, QStringLiteral("toCust"), m_sendEmailToCustomer);
+    Utils::setJsonBool(doc, QStringLiteral("itmPrc"), m_perItemPrice);
+    Utils::setJsonBool(doc, QStringLiteral("itmDsc"), m_perItemDiscShow);
+    Utils::setJsonBool(doc, QStringLiteral("hideDiscount"), m_hideDiscount);
+    Utils::setJsonInt(doc, QStringLiteral("hideExtra"), m_hideExtra);
+    if (m_exVat)
+        Utils::setJsonBool(doc, QStringLiteral("exVat"), true);
+    else
+        doc.remove(QStringLiteral("exVat"));
+    if (m_zeroVat)
+        Utils::setJsonBool(doc, QStringLiteral("zeroVat"), true);
+    else
+        doc.remove(QStringLiteral("zeroVat"));
+    Utils::setJsonMoney(doc, QStringLiteral("vatRate"), Utils::settings->doubleValue(QStringLiteral("vr_d"), 20.0));
+    Utils::setJsonBool(doc, QStringLiteral("agreeChk"), m_agreeChk);
+    Utils::setJsonString(doc, QStringLiteral("xto"), m_xferTo);
+    Utils::setJsonString(doc, QStringLiteral("xfrom"), m_xferFrom);
+    Utils::setJsonString(doc, QStringLiteral("kvid"), m_kvid);
+    Utils::setJsonInt(doc, QStringLiteral("staffID"), m_staffID);
+    const QString accountCode = accountCodeOf(m_bdaccnt);
+    if (!accountCode.isEmpty()) {
+        Utils::setJsonString(doc, QStringLiteral("bdaccCode"), accountCode);
+    } else if (m_bdaccnt.isEmpty() && !accountNameOf(textOf(doc.value(QStringLiteral("bdaccCode")))).isEmpty()) {
+        // The account was taken off the order.
+        doc.remove(QStringLiteral("bdaccCode"));
+    }
+    // Otherwise a code this device does not list (an order made where the
+    // account list differs) goes back as it came.
+    Utils::setJsonString(doc, QStringLiteral("supplierRcpt"), m_supplierRcpt);
+    if (m_properties.isEmpty())
+        doc.remove(QStringLiteral("props"));
+    else
+        doc.insert(QStringLiteral("props"), QJsonObject::fromVariantMap(m_properties));
+
+    Payments::applyDeposit(doc, previousDeposit);
+
+    QJsonArray items;
+    if (orderItemsModel && orderItemsModel->count() > 0) {
+        const QStringList localProducts = localProductList();
+        const qint64 now = Clock::now().toMSecsSinceEpoch();
+        for (int i = 0; i < orderItemsModel->count(); ++i) {
+            VelaOrderItem *item = orderItemsModel->at(i);
+            if (item->itemID == 0)
+                item->itemID = now + i;
+            const bool partner = !localProducts.contains(item->bl_product()) && Utils::isPartnerProduct(item->bl_product());
+            item->json.insert(QStringLiteral("partnerOrder"), partner);
+            item->write(item->json);
+            items.append(item->json);
+        }
+    }
+    if (items.isEmpty())
+        doc.remove(QStringLiteral("items"));
+    else
+        doc.insert(QStringLiteral("items"), items);
+}
+
+void VelaOrder::read(const QJsonObject &doc)
+{
+    set_orderID(textOf(doc.value(QStringLiteral("orderID"))));
+    set_manOrderID(textOf(doc.value(QStringLiteral("manOrderID"))));
+    set_date(dateOf(doc.value(QStringLiteral("date"))));
+    set_sentDate(dateOf(doc.value(QStringLiteral("sentDate"))));
+    set_custAddress(textOf(doc.value(QStringLiteral("custAddr"))));
+    set_custName(textOf(doc.value(QStringLiteral("custName"))));
+    set_busName(textOf(doc.value(QStringLiteral("busName"))));
+    set_custAdd(textOf(doc.value(QStringLiteral("custAdd"))));
+    set_custPcode(textOf(doc.value(QStringLiteral("custPcode"))));
+    set_custPhone(textOf(doc.value(QStringLiteral("custPhone"))));
+    set_custEmail(textOf(doc.value(QStringLiteral("custEmail"))));
+    set_jobNotes(textOf(doc.value(QStringLiteral("jobNotes"))));
+    set_orderNotes(textOf(doc.value(QStringLiteral("orderNotes"))));
+    set_quoteNotes(textOf(doc.value(QStringLiteral("quoteNotes"))));
+
+    set_fittingCost(Utils::jsonDouble(doc.value(QStringLiteral("fitting"))));
+    set_discount(Utils::jsonDouble(doc.value(QStringLiteral("discount"))));
+    set_deposit(Utils::jsonDouble(doc.value(QStringLiteral("deposit"))));
+    set_balance(Utils::jsonDouble(doc.value(QStringLiteral("finalPrice"))));
+    update_partsPrice(Utils::jsonDouble(doc.value(QStringLiteral("partsPrice"))));
+    set_paytype(textOf(doc.value(QStringLiteral("paytype"))));
+    set_signature(textOf(doc.value(QStringLiteral("sig"))));
+
+    set_confirmed(boolOf(doc, QStringLiteral("confirm")));
+    set_appointment(dateOf(doc.value(QStringLiteral("apmnt"))));
+    set_apmins(intOf(doc.value(QStringLiteral("apmins")), 0));
+    set_apType(textOf(doc.value(QStringLiteral("apType"))));
+
+    m_xferTo = textOf(doc.value(QStringLiteral("xto")));
+    m_xferFrom = textOf(doc.value(QStringLiteral("xfrom")));
+    m_kvid = textOf(doc.value(QStringLiteral("kvid")));
+    m_staffID = intOf(doc.value(QStringLiteral("staffID")), 0);
+    set_sendEmailToCustomer(boolOf(doc, QStringLiteral("toCust")));
+    set_perItemPrice(boolOf(doc, QStringLiteral("itmPrc")));
+    set_perItemDiscShow(boolOf(doc, QStringLiteral("itmDsc")));
+    set_hideDiscount(boolOf(doc, QStringLiteral("hideDiscount")));
+    set_hideExtra(intOf(doc.value(QStringLiteral("hideExtra")), 0));
+
+    set_exVat(boolOf(doc, QStringLiteral("exVat")));
+    set_zeroVat(boolOf(doc, QStringLiteral("zeroVat")));
+    set_agreeChk(boolOf(doc, QStringLiteral("agreeChk")));
+
+    set_bdaccnt(accountNameOf(textOf(doc.value(QStringLiteral("bdaccCode")))));
+    m_supplierRcpt = textOf(doc.value(QStringLiteral("supplierRcpt")));
+
+    const QJsonValue props = doc.value(QStringLiteral("props"));
+    if (props.isObject())
+        set_properties(props.toObject().toVariantMap());
+
+    const QJsonArray items = doc.value(QStringLiteral("items")).toArray();
+    if (!orderItemsModel)
+        return;
+    for (const QJsonValue &v : items) {
+        auto *item = new VelaOrderItem(this);
+        item->json = v.toObject();
+        item->read(item->json);
+        orderItemsModel->append(item);
+        if (roomsModel && roomRow(item->room()) < 0)
+            roomsModel->append(item->room());
+    }
+    if (!items.isEmpty() && orderItemsModel->count() > 0)
+        setRoomItemsModel(orderItemsModel->at(0)->room());
+}
