@@ -1,5 +1,9 @@
 #include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QtQuickTest>
 
 // Qt Quick tests of the payments screen's logic, offscreen.
@@ -8,6 +12,20 @@ class PaymentsSetup : public QObject
     Q_OBJECT
 public:
     PaymentsSetup() { TestSupport::isolateHome(); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        Utils::init();
+        if (!m_order) {
+            m_order = new VelaOrder(this);
+            m_order->createModels(engine, this);
+        }
+        engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), m_order);
+    }
+
+private:
+    VelaOrder *m_order = nullptr;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(qmlpayments, PaymentsSetup)

@@ -1,0 +1,197 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "payments.js" as P
+
+// The payments taken for the open order, edited row by row. The rows are
+// written back into the order when the dialog closes.
+Dialog {
+    id: dlg
+    objectName: "paymentsDialog"
+    modal: true
+    title: "Payments for " + (order ? order.orderID : "")
+    standardButtons: Dialog.Close
+    width: 640
+    height: 460
+
+    property var order: typeof _myOrder !== "undefined" ? _myOrder : null
+    property var methods: order ? order.paymentTypes() : []
+    property bool loaded: false
+
+    readonly property real paid: {
+        var t = 0
+        for (var i = 0; i < rows.count; ++i) {
+            var a = parseFloat(rows.get(i).a)
+            if (!isNaN(a))
+                t += a
+        }
+        return P.round2(t)
+    }
+    readonly property real balance: order ? P.balance(order.partsPrice, order.fittingCost, order.discount, paid) : 0
+
+    ListModel { id: rows }
+
+    function load() {
+        rows.clear()
+        var entries = P.sortedEntries(order && order.json.payments ? order.json.payments : [])
+        for (var i = 0; i < entries.length; ++i) {
+            var e = entries[i]
+            rows.append({ a: String(e.a), d: e.d ? String(e.d) : "", m: e.m ? String(e.m) : "", n: e.n ? String(e.n) : "" })
+        }
+        loaded = true
+    }
+
+    function addRow(amount) {
+        rows.append({ a: P.amountText(amount), d: Qt.formatDateTime(new Date(), "yyyy-MM-ddThh:mm:ss.zzz"), m: methods.length ? methods[0] : "", n: "" })
+    }
+
+    function save() {
+        if (!order || !loaded)
+            return
+        order.saveJson("payments", null)
+        var keep = []
+        for (var i = 0; i < rows.count; ++i)
+            keep.push(rows.get(i))
+        keep = P.rowsToSave(keep)
+        for (var j = 0; j < keep.length; ++j) {
+            var entry = { a: P.amountText(keep[j].a) }
+            if (keep[j].d !== "") entry.d = keep[j].d
+            if (keep[j].m !== "") entry.m = keep[j].m
+            if (keep[j].n !== "") entry.n = keep[j].n
+            order.updatePayment(j, entry)
+        }
+    }
+
+    // Loaded at every showing: the open order may have changed since.
+    onAboutToShow: load()
+    onAboutToHide: save()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 6
+
+        RowLayout {
+            Label { objectName: "totalPaid"; text: "Total Paid: " + P.amountText(dlg.paid) }
+            Item { Layout.fillWidth: true }
+            Label {
+                objectName: "balance"
+                text: "Balance: " + P.amountText(dlg.balance)
+                color: dlg.balance < 0 ? "red" : palette.text
+            }
+        }
+
+        RowLayout {
+            Label { text: "Date"; Layout.preferredWidth: 110 }
+            Label { text: "Amount"; Layout.preferredWidth: 100; horizontalAlignment: Text.AlignRight }
+            Label { text: "Method"; Layout.preferredWidth: 150 }
+            Label { text: "Notes"; Layout.fillWidth: true }
+        }
+
+        ListView {
+            id: table
+            objectName: "paymentRows"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: rows
+            delegate: RowLayout {
+                width: table.width
+                Button {
+                    objectName: "dateButton"
+                    Layout.preferredWidth: 110
+                    text: d !== "" ? Qt.formatDate(new Date(d), "dd/MM/yy") : ""
+                    onClicked: calendar.openFor(index, d !== "" ? new Date(d) : new Date())
+                }
+                TextField {
+                    objectName: "amountField"
+                    Layout.preferredWidth: 100
+                    horizontalAlignment: Text.AlignRight
+                    text: a
+                    validator: DoubleValidator { bottom: -10000; top: 10000; decimals: 2; notation: DoubleValidator.StandardNotation }
+                    onEditingFinished: rows.setProperty(index, "a", text)
+                }
+                ComboBox {
+                    Layout.preferredWidth: 150
+                    model: dlg.methods
+                    currentIndex: Math.max(0, dlg.methods.indexOf(m))
+                    onActivated: rows.setProperty(index, "m", dlg.methods[currentIndex])
+                }
+                TextField {
+                    Layout.fillWidth: true
+                    text: n
+                    onEditingFinished: rows.setProperty(index, "n", text)
+                }
+                Button {
+                    objectName: "removeButton"
+                    text: "X"
+                    onClicked: { confirmRemove.row = index; confirmRemove.open() }
+                }
+            }
+        }
+
+        RowLayout {
+            Button { objectName: "partPayment"; text: "Part Payment"; onClicked: dlg.addRow(0) }
+            Button {
+                objectName: "shareButton"
+                text: "%"
+                visible: P.remains(dlg.balance)
+                onClicked: shareMenu.popup()
+                Menu {
+                    id: shareMenu
+                    Repeater {
+                        model: [50, 20, 25, 33.33]
+                        MenuItem { text: modelData + "%"; onTriggered: dlg.addRow(P.share(dlg.balance, modelData)) }
+                    }
+                }
+            }
+            Button {
+                objectName: "payBalance"
+                text: "Pay Balance"
+                visible: P.remains(dlg.balance)
+                onClicked: dlg.addRow(dlg.balance)
+            }
+        }
+    }
+
+    Dialog {
+        id: confirmRemove
+        property int row: -1
+        anchors.centerIn: parent
+        modal: true
+        standardButtons: Dialog.Yes | Dialog.No
+        Label { text: "<b>Remove this payment?"; textFormat: Text.StyledText }
+        onAccepted: if (row >= 0 && row < rows.count) rows.remove(row)
+    }
+
+    // A month of days to pick a payment date from.
+    Popup {
+        id: calendar
+        property int row: -1
+        property date shown: new Date()
+        modal: true
+        anchors.centerIn: parent
+        function openFor(r, when) { row = r; shown = when; open() }
+        ColumnLayout {
+            RowLayout {
+                Button { text: "<"; onClicked: calendar.shown = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() - 1, 1) }
+                Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Qt.formatDate(calendar.shown, "MMMM yyyy") }
+                Button { text: ">"; onClicked: calendar.shown = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() + 1, 1) }
+            }
+            Grid {
+                columns: 7
+                Repeater {
+                    model: new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() + 1, 0).getDate()
+                    Button {
+                        width: 40
+                        text: index + 1
+                        onClicked: {
+                            var picked = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth(), index + 1, 12, 0, 0)
+                            rows.setProperty(calendar.row, "d", Qt.formatDateTime(picked, "yyyy-MM-ddThh:mm:ss.zzz"))
+                            calendar.close()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
