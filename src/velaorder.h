@@ -198,6 +198,11 @@ public:
     void read(const QJsonObject &document);
     void write(QJsonObject &document);
 
+    // ---- payments (velaorder_payments.cpp)
+    Q_INVOKABLE void updatePayment(int index, QVariantMap value = QVariantMap());
+    Q_INVOKABLE double totalPayments();
+    Q_INVOKABLE QStringList paymentTypes();
+
 Q_SIGNALS:
     void closeOrder();
     void openOrder(const QString &orderID);
