@@ -85,6 +85,7 @@ int main(int argc, char *argv[])
     auto order = std::make_unique<VelaOrder>();
     AppGlobals::currentOrder = order.get();
     AppGlobals::cloudComms = cloudComms.get();
+    cloudComms->setOrder(order.get());
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppGlobals::rootContext = engine->rootContext();
