@@ -32,6 +32,12 @@ QString blobFor(const QByteArray &plain)
     return QString::fromLatin1(crypt.encryptToByteArray(plain).toHex());
 }
 
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    capturedLog.append(text);
+}
+
 struct Part
 {
     QString name;
@@ -275,6 +281,26 @@ private slots:
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.at(0).at(0).toString(), message);
         QCOMPARE(recorded().size(), requests);
+    }
+
+    // Neither the credential nor the service address reaches the log, also
+    // when the service fails and its answer is written out.
+    void logCarriesNoCredential()
+    {
+        CloudComms comms;
+        const QString subject = QStringLiteral("s");
+        capturedLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        comms.sendMultiPart(QStringLiteral("fail500@shop.example"), nullptr, nullptr, &subject, &subject, nullptr);
+        comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, nullptr);
+        qInstallMessageHandler(previous);
+        QVERIFY(capturedLog.size() >= 3);
+        for (const QString &line : qAsConst(capturedLog)) {
+            QVERIFY2(!line.contains(QString::fromLatin1(mailCredential)), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String("key-3ax6")), qPrintable(line));
+            QVERIFY2(!line.contains(QString::fromLatin1(mailCredential.toBase64())), qPrintable(line));
+            QVERIFY2(!line.contains(QLatin1String("http")), qPrintable(line));
+        }
     }
 
     // Success leaves the last message as it was: a caller reads it only
