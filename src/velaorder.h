@@ -198,6 +198,18 @@ public:
     void read(const QJsonObject &document);
     void write(QJsonObject &document);
 
+    // ---- order import (velaorder_import.cpp)
+    Q_INVOKABLE void incomingOrderFile(QString path);
+    // "Replace the existing order": the saved order goes only after the
+    // incoming one has loaded, and the import is saved at once.
+    Q_INVOKABLE bool replaceWithImport(const QString &orderID, const QString &path, int ostate);
+    static QString importLocalPath(const QString &pathOrUrl);
+
+public Q_SLOTS:
+    void receivedMessage(int instanceId, const QByteArray &message);
+    void showWindow();
+
+public:
     // ---- payments (velaorder_payments.cpp)
     Q_INVOKABLE void updatePayment(int index, QVariantMap value = QVariantMap());
     Q_INVOKABLE double totalPayments();

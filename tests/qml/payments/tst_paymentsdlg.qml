@@ -1,0 +1,76 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import "../../../qml/payments"
+
+Item {
+    id: root
+    width: 800
+    height: 600
+
+    PaymentsDlg { id: dlg }
+
+    TestCase {
+        name: "PaymentsDlg"
+        when: windowShown
+
+        function findChild(parent, name) {
+            if (!parent)
+                return null
+            if (parent.objectName === name)
+                return parent
+            var kids = parent.children !== undefined ? parent.children : []
+            for (var i = 0; i < kids.length; ++i) {
+                var f = findChild(kids[i], name)
+                if (f)
+                    return f
+            }
+            if (parent.contentItem && parent.contentItem !== parent) {
+                var g = findChild(parent.contentItem, name)
+                if (g)
+                    return g
+            }
+            return null
+        }
+
+        function test_rowsAreWrittenBackOnClose() {
+            _myOrder.clear(true)
+            _myOrder.updatePayment(-1, { a: "20.00", d: "2026-03-01T10:00:00.000", m: "cash" })
+            _myOrder.updatePayment(-1, { a: "5.00", d: "2026-02-01T10:00:00.000" })
+            _myOrder.fittingCost = 10
+            dlg.open()
+            tryCompare(dlg, "opened", true)
+            compare(dlg.paid, 25)
+            compare(dlg.title, "Payments for " + _myOrder.orderID)
+            // Oldest first in the table.
+            var partButton = findChild(dlg.contentItem, "partPayment")
+            verify(partButton)
+            partButton.clicked()
+            dlg.addRow(7.5)
+            compare(dlg.paid, 32.5)
+            dlg.close()
+            tryCompare(dlg, "visible", false)
+            var saved = _myOrder.json.payments
+            // The zero part payment is dropped; the rest keep the table's order.
+            compare(saved.length, 3)
+            compare(saved[0].a, "5.00")
+            compare(saved[1].a, "20.00")
+            compare(saved[1].m, "cash")
+            compare(saved[2].a, "7.50")
+            compare(_myOrder.totalPayments(), 32.5)
+        }
+
+        function test_balanceRowOnlyWhileSomethingIsLeft() {
+            _myOrder.clear(true)
+            _myOrder.fittingCost = 0
+            dlg.open()
+            tryCompare(dlg, "opened", true)
+            compare(dlg.balance, 0)
+            var pay = findChild(dlg.contentItem, "payBalance")
+            verify(pay)
+            verify(!pay.visible)
+            dlg.close()
+            tryCompare(dlg, "visible", false)
+        }
+    }
+}
