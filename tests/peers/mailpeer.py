@@ -138,13 +138,19 @@ def main():
     parser.add_argument("--domain", required=True)
     parser.add_argument("--credential", required=True)
     parser.add_argument("--lifetime", type=float, default=240.0)
+    parser.add_argument("--until-stdin-closes", action="store_true")
     args = parser.parse_args()
     Handler.domain = args.domain
     Handler.credential = args.credential
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     # The peer never outlives a test run that forgot to stop it.
-    threading.Timer(args.lifetime, server.shutdown).start()
+    timer = threading.Timer(args.lifetime, server.shutdown)
+    timer.daemon = True
+    timer.start()
+    if args.until_stdin_closes:
+        # The test holds the other end: a test that dies takes the peer along.
+        threading.Thread(target=lambda: (sys.stdin.buffer.read(), server.shutdown()), daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

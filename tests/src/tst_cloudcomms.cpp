@@ -133,7 +133,7 @@ private slots:
         Utils::init();
         m_peer.setProcessChannelMode(QProcess::SeparateChannels);
         m_peer.start(QStringLiteral(VELA_PYTHON),
-                     {QStringLiteral(VELA_PEERS_DIR "/replypeer.py"), QStringLiteral("--lifetime"), QStringLiteral("280")});
+                     {QStringLiteral(VELA_PEERS_DIR "/replypeer.py"), QStringLiteral("--lifetime"), QStringLiteral("280"), QStringLiteral("--until-stdin-closes")});
         QVERIFY(m_peer.waitForStarted(10000));
         QVERIFY(m_peer.waitForReadyRead(10000));
         const QByteArray line = m_peer.readLine().trimmed();
@@ -144,8 +144,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_peer.kill();
-        m_peer.waitForFinished(3000);
+        m_peer.closeWriteChannel();
+        if (!m_peer.waitForFinished(3000)) {
+            m_peer.kill();
+            m_peer.waitForFinished(2000);
+        }
     }
 
     void init() { clearCloudSettings(); }

@@ -129,7 +129,7 @@ private slots:
         m_peer.start(QStringLiteral(VELA_PYTHON),
                      {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), mailDomainForTest,
                       QStringLiteral("--credential"), QString::fromLatin1(mailCredential), QStringLiteral("--lifetime"),
-                      QStringLiteral("280")});
+                      QStringLiteral("280"), QStringLiteral("--until-stdin-closes")});
         QVERIFY(m_peer.waitForStarted(10000));
         QVERIFY(m_peer.waitForReadyRead(10000));
         const QByteArray line = m_peer.readLine().trimmed();
@@ -139,8 +139,11 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_peer.kill();
-        m_peer.waitForFinished(3000);
+        m_peer.closeWriteChannel();
+        if (!m_peer.waitForFinished(3000)) {
+            m_peer.kill();
+            m_peer.waitForFinished(2000);
+        }
     }
 
     void init()
