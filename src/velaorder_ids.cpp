@@ -92,12 +92,15 @@ QString VelaOrder::newOrderID()
         else
             n = settings->intValue(QStringLiteral("orderSeq"), 0) + 1;
         // Stored before the test, so a taken candidate still uses its number.
+        // One write of the store when the search ends keeps the same record
+        // (nothing else reads it meanwhile) without rewriting it per try.
         settings->setValue(QStringLiteral("orderSeq"), n);
-        settings->sync();
 
         const QString candidate = QStringLiteral("%1-%2-%3").arg(today.toString(QStringLiteral("yyMMdd")), user).arg(n);
-        if (!idTaken(folders, candidate))
+        if (!idTaken(folders, candidate)) {
+            settings->sync();
             return candidate;
+        }
 
         if (attempt + 1 == tries) {
             qCritical() << "Cannot create a unique order ID, at least 50 files already exist with created orderIDs";
@@ -106,6 +109,7 @@ QString VelaOrder::newOrderID()
             limit = tries + stateFolderEntryCount(folders) + 1;
         }
     }
+    settings->sync();
     return QString();
 }
 
