@@ -134,6 +134,35 @@ public:
     // counts while the setting ignoreFailWarnings is true.
     static bool anyFailWarnings(const QStringList &warnings);
 
+    // pricing (velaorder_pricing.cpp, velaorder_extras.cpp, velaorder_warnings.cpp, velaorder_totals.cpp)
+    // Grid price of a size through the settings beside the grid; 0 (with a
+    // warning on the current item beyond the grid) when there is none.
+    double _priceFromCsv(const QString &file, int width, int drop, QVariantMap &calc, bool useMinimum,
+                         const QString *group);
+    // An empty file recomputes from the settings already in calc.
+    double _applyPriceSettings(double tradePrice, QString file, QVariantMap *calc, const QString *group);
+    bool getPriceCalValues(QString file, QVariantMap &calc, const QString *group);
+    double roundPrice(double value, QVariantMap *calc);
+    Q_INVOKABLE QString slatsOnlyText();
+    double _calcExtras(QString group, QString description);
+    double _calcExtrasPair(QString pricing, const QString &cost, const QString *group);
+    void calcOptionsTotal();
+    void _processRangeProperties();
+    void _calcBlindPrice(QString savedBand);
+    Q_INVOKABLE bool anyFailWarnings();
+    Q_INVOKABLE bool hasWarnings();
+    Q_INVOKABLE void recalcPrices();
+    Q_INVOKABLE void optionPriceEdited();
+    Q_INVOKABLE QStringList reviewData(int index);
+    Q_INVOKABLE double sumPartsPrice();
+    Q_INVOKABLE double calcBalance();
+    void setCalcDiscount(QVariantMap *calc, double charged);
+    Q_INVOKABLE void manualBlindPrice(QString manPrice, bool fromCalc = false);
+    Q_INVOKABLE void fixPrices();
+    // Appends a warning to the current item.
+    void addItemWarning(const QString &text);
+    // end pricing
+
     // Renumbers indexInRoom of every item: 1-based per room, in item order.
     void setItemRoomIndexes();
 

@@ -1,17 +1,281 @@
-// Item processing and the warning rules of the open order.
+// Prices of the open order's items from the catalogue: the price grids, the
+// price settings beside them (trade discount, markup, VAT, rounding) and the
+// item price itself. Every price records the trade price and the settings
+// that made it in a calculation map, so the review rows, margins and stored
+// prices can be recomputed without the catalogue.
 
 #include "velaorder.h"
 
-#include <QDebug>
+#include "appsettings.h"
+#include "csvparser.h"
+#include "inifile.h"
+#include "pricegrid.h"
+#include "utils.h"
 
-// Prices the current item and sets its warnings. Pricing comes with the
-// catalogue price grids; the numbering of the rooms' items already applies.
-void VelaOrder::processOrderItem(bool force)
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kLocalTree = QStringLiteral("V3VelaData");
+const QString kPartnerTree = QStringLiteral("Vela Partners");
+
+bool settingBool(const QString &key, bool defaultValue)
 {
-    Q_UNUSED(force)
-    setItemRoomIndexes();
-    if (!_currentOrderItem) {
-        qCritical() << "processOrderItem null _currentOrderItem";
+    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
+}
+
+double settingDouble(const QString &key, double defaultValue)
+{
+    return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;
+}
+
+bool containsAny(const QString &text, std::initializer_list<const char *> words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&](const char *w) { return text.contains(QLatin1String(w), Qt::CaseInsensitive); });
+}
+
+// The settings of a partner product's grids sit in the partner tree, in the
+// product folder named with its partner prefix. The grid folder is
+// "<product>/Prices" or "<product>/Extras/Prices"; the product element is the
+// one before those.
+QString partnerSettingsFile(const QString &gridFolder)
+{
+    QString folder = gridFolder;
+    folder.replace(kLocalTree, kPartnerTree);
+    QString tail;
+    for (const QString &t : {QStringLiteral("/Extras/Prices"), QStringLiteral("/Prices")}) {
+        if (folder.endsWith(t)) {
+            tail = t;
+            folder.chop(t.size());
+            break;
+        }
+    }
+    const int slash = folder.lastIndexOf(QLatin1Char('/'));
+    QString product = folder.mid(slash + 1);
+    Utils::addPartnerPrefix(product);
+    return folder.left(slash + 1) + product + tail + QStringLiteral("/setting.ini");
+}
+
+} // namespace
+
+double VelaOrder::roundPrice(double value, QVariantMap *calc)
+{
+    return calc ? PriceGrid::roundPrice(value, *calc) : value;
+}
+
+bool VelaOrder::getPriceCalValues(QString file, QVariantMap &calc, const QString *group)
+{
+    QString settingsFile = file.left(file.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/setting.ini");
+    if (!QFileInfo(settingsFile).isFile()) {
+        if (!settingsFile.contains(kLocalTree)) {
+            qDebug().noquote() << settingsFile + QStringLiteral(" Not found");
+            return false;
+        }
+        const QString partner = partnerSettingsFile(file.left(file.lastIndexOf(QLatin1Char('/'))));
+        if (!QFileInfo(partner).isFile()) {
+            qDebug().noquote() << partner + QStringLiteral(" Still Not found");
+            return false;
+        }
+        settingsFile = partner;
+    }
+
+    const bool extrasPrice = file.contains(QLatin1String("/Extras/Prices/"), Qt::CaseInsensitive);
+    const IniFile ini(settingsFile);
+
+    // An option group with its own "xg_" group is priced by that group
+    // alone; everything else takes its band's group over "all_bands".
+    bool ownGroup = false;
+    if (extrasPrice && group) {
+        const QString prefix = QStringLiteral("xg_") + *group + QLatin1Char('/');
+        const QStringList keys = ini.keys();
+        ownGroup = std::any_of(keys.cbegin(), keys.cend(), [&](const QString &k) { return k.startsWith(prefix); });
+    }
+    QString band;
+    if (_currentOrderItem)
+        band = _currentOrderItem->bl_bandOverride().isEmpty() ? _currentOrderItem->bl_band()
+                                                               : _currentOrderItem->bl_bandOverride();
+    auto priceSettingValue = [&](const QString &key, const QVariant &defaultValue) -> QVariant {
+        if (ownGroup)
+            return ini.value(QStringLiteral("xg_") + *group + QLatin1Char('/') + key, defaultValue);
+        const QVariant v = ini.value(QStringLiteral("all_bands/") + key, defaultValue);
+        return ini.value(band + QLatin1Char('/') + key, v);
+    };
+
+    calc.insert(QStringLiteral("trade"), AppSettings::toBool(priceSettingValue(QStringLiteral("trade"), true), true));
+    calc.insert(QStringLiteral("tradeDisc"), priceSettingValue(QStringLiteral("discount"), QVariant()).toDouble());
+    calc.insert(QStringLiteral("markup"), priceSettingValue(QStringLiteral("markup"), QVariant()).toDouble());
+    if (m_zeroVat) {
+        calc.insert(QStringLiteral("vatRate"), 0);
+        calc.insert(QStringLiteral("applyVat"), false);
+    } else {
+        double rate = m_json.contains(QStringLiteral("vatRate"))
+                          ? Utils::jsonDouble(m_json.value(QStringLiteral("vatRate")))
+                          : settingDouble(QStringLiteral("vr_d"), 20.0);
+        // A rate in the file itself is that catalogue's rule: it replaces the
+        // order's rate, taken from the group lookup like the other keys.
+        if (ini.contains(QStringLiteral("vatRate")))
+            rate = priceSettingValue(QStringLiteral("vatRate"), QVariant()).toDouble();
+        calc.insert(QStringLiteral("vatRate"), rate);
+        calc.insert(QStringLiteral("applyVat"),
+                    AppSettings::toBool(priceSettingValue(QStringLiteral("applyVat"), QVariant()), false));
+    }
+    for (const QString &key : {QStringLiteral("doRound"), QStringLiteral("roundDown"), QStringLiteral("round00")})
+        calc.insert(key, AppSettings::toBool(priceSettingValue(key, QVariant()), false));
+    return true;
+}
+
+double VelaOrder::_applyPriceSettings(double tradePrice, QString file, QVariantMap *calc, const QString *group)
+{
+    QVariantMap scratch;
+    if (!calc)
+        calc = &scratch;
+    if (!file.isEmpty() && !getPriceCalValues(file, *calc, group))
+        return tradePrice;
+    const double selling = PriceGrid::sellingPrice(tradePrice, *calc);
+    calc->insert(QStringLiteral("tradePrice"), tradePrice);
+    return roundPrice(selling, calc);
+}
+
+double VelaOrder::_priceFromCsv(const QString &file, int width, int drop, QVariantMap &calc, bool useMinimum,
+                                const QString *group)
+{
+    if (width == 0 || drop == 0)
+        return 0;
+    const csvParser grid(file, false);
+
+    if (PriceGrid::isPerSquareMetre(grid.header, grid.rows, group != nullptr)) {
+        const QStringList &line = grid.rows.first();
+        const double rate = line.value(1).toDouble();
+        const double minimum = line.value(2).toDouble();
+        int minWidth = 0;
+        int minDrop = 0;
+        PriceGrid::minimumSize(grid.header, &minWidth, &minDrop);
+        width = std::max(width, minWidth);
+        drop = std::max(drop, minDrop);
+        // The minimum is priced on a copy so the area's trade price is kept
+        // unless the minimum is what gets charged.
+        QVariantMap minimumCalc = calc;
+        const double minPrice = _applyPriceSettings(minimum, file, &minimumCalc, nullptr);
+        const double areaPrice =
+            _applyPriceSettings(rate * (double(drop) * double(width)) / 1000000.0, file, &calc, nullptr);
+        if (minPrice > areaPrice)
+            calc.insert(QStringLiteral("tradePrice"), minimumCalc.value(QStringLiteral("tradePrice")));
+        const double price = (useMinimum && minPrice > 0 && minPrice > areaPrice) ? minPrice : areaPrice;
+        return PriceGrid::toCents(price);
+    }
+
+    const PriceGrid::Cell cell = PriceGrid::find(grid.header, grid.rows, width, drop);
+    switch (cell.result) {
+    case PriceGrid::Lookup::NoGrid:
+        qDebug() << "No price band widths or drops";
+        return 0;
+    case PriceGrid::Lookup::WidthBeyond:
+        addItemWarning(QStringLiteral("%1 is greater than maximum in price band (%2).").arg(slatsOnlyText(), cell.limit));
+        return 0;
+    case PriceGrid::Lookup::DropBeyond:
+        addItemWarning(QStringLiteral("Drop is greater than maximum in price band (%1mm).").arg(cell.limit));
+        return 0;
+    case PriceGrid::Lookup::Found:
+        break;
+    }
+    return PriceGrid::toCents(_applyPriceSettings(cell.tradePrice, file, &calc, group));
+}
+
+QString VelaOrder::slatsOnlyText()
+{
+    const QString width = QStringLiteral("Width");
+    if (!_currentOrderItem)
+        return width;
+    const QString product = _currentOrderItem->bl_product();
+    if (!containsAny(product, {"slats only", "vanes only", "louvres only"}))
+        return width;
+    if (containsAny(product, {"Arena", "Decora"}))
+        return width;
+    const QString band = _currentOrderItem->bl_bandOverride().isEmpty() ? _currentOrderItem->bl_band()
+                                                                         : _currentOrderItem->bl_bandOverride();
+    if (band.trimmed().isEmpty())
+        return width;
+    const QString path = PriceGrid::catalogueFile(Utils::productsFolder, {product, QStringLiteral("Prices"), band});
+    if (path.isEmpty())
+        return width;
+    const csvParser grid(path, !m_reportCsvErrors);
+    if (grid.header.size() < 4)
+        return width;
+    // Louvre grids count slats across: their first band is a handful of
+    // slats, never a width in millimetres.
+    return grid.header.at(1).toInt() > 4 ? width : QStringLiteral("Number of slats");
+}
+
+void VelaOrder::addItemWarning(const QString &text)
+{
+    if (!_currentOrderItem)
+        return;
+    QStringList warnings = _currentOrderItem->m_warnings();
+    warnings.append(text);
+    _currentOrderItem->update_m_warnings(warnings);
+}
+
+void VelaOrder::_calcBlindPrice(QString savedBand)
+{
+    VelaOrderItem *item = _currentOrderItem;
+    if (!item)
+        return;
+    if (item->manualPrice()) {
+        update_blindprice(Utils::displayPrice(item->item_price()));
         return;
     }
+
+    const QString product = Utils::partnerProductName(item->bl_product());
+    const bool partner = Utils::isPartnerProduct(product);
+    item->set_item_price(0);
+    const QString band = item->bl_bandOverride().isEmpty() ? item->bl_band() : item->bl_bandOverride();
+    m_reportCsvErrors = true;
+
+    double price = 0;
+    if (!band.trimmed().isEmpty()) {
+        if (item->bl_width() > 0 && item->bl_drop() > 0) {
+            const QString root =
+                partner ? Utils::dataFolder + QStringLiteral("/Vela Partners/Products") : Utils::productsFolder;
+            const QString file = PriceGrid::catalogueFile(root, {product, QStringLiteral("Prices"), band});
+            if (!file.isEmpty()) {
+                QVariantMap calc = item->calcMap();
+                price = _priceFromCsv(file, item->bl_width(), item->bl_drop(), calc, true, nullptr);
+                item->set_calcMap(calc);
+            }
+        }
+        if (price == 0) {
+            const QStringList warnings = item->m_warnings();
+            const bool priceWarned = std::any_of(warnings.cbegin(), warnings.cend(), [](const QString &w) {
+                return w.contains(QLatin1String(" price"), Qt::CaseInsensitive);
+            });
+            if (!priceWarned)
+                addItemWarning(QStringLiteral("No price for this width and drop"));
+        }
+    } else {
+        // The range data gives this item no band (a catalogue that has since
+        // changed, or an order from elsewhere): it keeps the price it was
+        // given, recomputed from its stored trade price and settings.
+        m_reportCsvErrors = false;
+        item->set_bl_band(savedBand);
+        item->json.insert(QStringLiteral("partnerOrder"), false);
+        const int row = m_productCBModel.index(item->bl_product());
+        if (row >= 0) {
+            m_productCBModel.set_currentIndex(row);
+        } else {
+            item->set_bl_product(Utils::withoutPartnerPrefix(item->bl_product()));
+            m_productCBModel.set_currentIndex(-1);
+        }
+        QVariantMap stored = item->calcMap();
+        price = PriceGrid::toCents(
+            _applyPriceSettings(stored.value(QStringLiteral("tradePrice")).toDouble(), QString(), &stored, nullptr));
+    }
+
+    item->set_item_price(price);
+    item->set_manualPrice(false);
+    update_blindprice(Utils::displayPrice(price));
 }

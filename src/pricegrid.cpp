@@ -1,0 +1,125 @@
+#include "pricegrid.h"
+
+#include "utils.h"
+
+#include <algorithm>
+#include <cmath>
+
+double PriceGrid::toCents(double value)
+{
+    return QString::number(value, 'f', 2).toDouble();
+}
+
+double PriceGrid::roundPrice(double value, bool doRound, bool roundDown, bool round00)
+{
+    // Tiny amounts (and credits) are left as they are: rounding them up would
+    // turn a free option into a .99 charge.
+    if (!doRound || value < 0.008)
+        return value;
+    double r = std::floor(toCents(value));
+    if (!roundDown)
+        r += 1.0;
+    if (!round00)
+        r -= 0.01;
+    return std::max(r, 0.0);
+}
+
+double PriceGrid::roundPrice(double value, const QVariantMap &calc)
+{
+    return roundPrice(value, calc.value(QStringLiteral("doRound")).toBool(),
+                      calc.value(QStringLiteral("roundDown")).toBool(), calc.value(QStringLiteral("round00")).toBool());
+}
+
+double PriceGrid::vatFactor(const QVariantMap &calc)
+{
+    return calc.value(QStringLiteral("applyVat")).toBool()
+               ? 1.0 + calc.value(QStringLiteral("vatRate")).toDouble() / 100.0
+               : 1.0;
+}
+
+double PriceGrid::sellingPrice(double tradePrice, const QVariantMap &calc)
+{
+    const double tradeDisc = calc.value(QStringLiteral("tradeDisc")).toDouble();
+    const double markup = calc.value(QStringLiteral("markup")).toDouble();
+    const bool applyVat = calc.value(QStringLiteral("applyVat")).toBool();
+    const double vatRate = calc.value(QStringLiteral("vatRate")).toDouble();
+    return (1.0 + markup / 100.0) * (1.0 - tradeDisc / 100.0) * (1.0 + (applyVat ? vatRate / 100.0 : 0.0))
+           * tradePrice;
+}
+
+bool PriceGrid::isPerSquareMetre(const QStringList &header, const QList<QStringList> &rows, bool forGroup)
+{
+    return header.size() <= 3 && rows.size() == 1 && !forGroup;
+}
+
+void PriceGrid::minimumSize(const QStringList &header, int *minWidth, int *minDrop)
+{
+    *minWidth = 0;
+    *minDrop = 0;
+    if (header.size() <= 2)
+        return;
+    const QString &size = header.at(2);
+    const int x = size.indexOf(QLatin1Char('x'));
+    if (x < 0)
+        return;
+    *minWidth = size.left(x).toInt();
+    const int next = size.indexOf(QLatin1Char('x'), x + 1);
+    *minDrop = (next < 0 ? size.mid(x + 1) : size.mid(x + 1, next - x - 1)).toInt();
+}
+
+namespace {
+
+// A band maximum compared as whole millimetres (halves away from zero), so
+// a band written 999.6 covers a 1000 mm item.
+double bandValue(const QString &cell)
+{
+    return std::round(cell.toDouble());
+}
+
+} // namespace
+
+PriceGrid::Cell PriceGrid::find(const QStringList &header, const QList<QStringList> &rows, int width, int drop)
+{
+    Cell cell;
+    if (header.isEmpty() || rows.isEmpty())
+        return cell;
+
+    int i = 0;
+    while (i < header.size() && bandValue(header.at(i)) < width)
+        ++i;
+    if (i == header.size()) {
+        i = header.size() - 1;
+        if (header.size() > 1) {
+            cell.result = Lookup::WidthBeyond;
+            cell.limit = header.last();
+            return cell;
+        }
+    }
+
+    int j = 0;
+    while (j < rows.size() && bandValue(rows.at(j).value(0)) < drop)
+        ++j;
+    if (j == rows.size()) {
+        j = rows.size() - 1;
+        if (rows.size() > 1) {
+            cell.result = Lookup::DropBeyond;
+            cell.limit = rows.last().value(0);
+            return cell;
+        }
+    }
+
+    cell.result = Lookup::Found;
+    cell.tradePrice = rows.at(j).value(i).toDouble();
+    return cell;
+}
+
+QString PriceGrid::catalogueFile(const QString &folder, const QStringList &names)
+{
+    QString path = folder;
+    for (const QString &n : names) {
+        if (!Utils::isSafePathElement(n))
+            return QString();
+        path += QLatin1Char('/') + n;
+    }
+    return path;
+}

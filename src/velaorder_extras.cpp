@@ -1,0 +1,163 @@
+// Prices of the chosen options ("extras") of the current item. Each row of a
+// product's extras file names up to two pricing pairs, a pricing word and a
+// cost; the option is worth the sum of both. Each option group keeps the
+// settings and trade price of its price in its own calculation map.
+
+#include "velaorder.h"
+
+#include "csvparser.h"
+#include "pricegrid.h"
+#include "utils.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace {
+
+// Price-table files are named in the extras data; the catalogues were made
+// on a case-insensitive system.
+bool catalogueFileExists(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).isFile())
+        return true;
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    return QFileInfo(Utils::findCaseAware(path.left(slash), path.mid(slash + 1))).isFile();
+}
+
+} // namespace
+
+double VelaOrder::_calcExtras(QString group, QString description)
+{
+    if (group.isEmpty() || description.isEmpty() || !_currentOrderItem)
+        return 0;
+    const QString path = PriceGrid::catalogueFile(
+        Utils::productsFolder, {_currentOrderItem->bl_product(), QStringLiteral("Extras"), group + QStringLiteral(".csv")});
+    if (path.isEmpty())
+        return 0;
+    const csvParser extras(path, false);
+    if (extras.rows.isEmpty())
+        return 0;
+    const QStringList cells = extras.selectWhere(
+        {QStringLiteral("pricing a"), QStringLiteral("cost a"), QStringLiteral("pricing b"), QStringLiteral("cost b")},
+        {QStringLiteral("extra")}, {description});
+    if (cells.size() != 4)
+        return 0;
+    const double a = _calcExtrasPair(cells.at(0), cells.at(1), &group);
+    const double b = _calcExtrasPair(cells.at(2), cells.at(3), &group);
+    // A credit in the first pair is a real discount option; the second pair
+    // only ever adds.
+    return PriceGrid::toCents(a) + (b > 0 ? PriceGrid::toCents(b) : 0.0);
+}
+
+double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QString *group)
+{
+    if (pricing.isEmpty() || cost.isEmpty() || !_currentOrderItem)
+        return 0;
+    pricing = pricing.toLower();
+    VelaOrderItem *item = _currentOrderItem;
+    OptionGroup *g = group ? item->getOptionGroup(*group) : nullptr;
+    if (!g) {
+        qDebug() << "_calcExtrasPair Failed to find extrasGroup";
+        return 0;
+    }
+
+    QString product = item->bl_product();
+    QString root = Utils::productsFolder;
+    if (Utils::isPartnerProduct(product)) {
+        Utils::addPartnerPrefix(product);
+        root.replace(QLatin1String("V3VelaData"), QLatin1String("Vela Partners"));
+    }
+    // For the numeric kinds this file only places the extras settings.
+    const QString pricesFolder = PriceGrid::catalogueFile(root, {product, QStringLiteral("Extras"), QStringLiteral("Prices")});
+    if (pricesFolder.isEmpty())
+        return 0;
+    const int width = item->bl_width();
+    const int drop = item->bl_drop();
+    QVariantMap calc = g->optsCalcMap();
+    double t = 0;
+
+    if (pricing == QLatin1String("price table")) {
+        QString file = PriceGrid::catalogueFile(pricesFolder, {cost + QStringLiteral(".csv")});
+        if (!catalogueFileExists(file))
+            file = PriceGrid::catalogueFile(pricesFolder, {cost + QLatin1Char('_') + item->bl_band() + QStringLiteral(".csv")});
+        if (file.isEmpty())
+            return 0;
+        t = _priceFromCsv(file, width, drop, calc, false, group);
+    } else {
+        bool ok = false;
+        const double c = cost.toDouble(&ok);
+        if (!ok) {
+            qDebug().noquote() << QStringLiteral("Extras: has invalid price: ") + cost;
+            return 0;
+        }
+        const QString file = pricesFolder + QLatin1Char('/') + cost + QStringLiteral(".csv");
+        if (pricing.contains(QLatin1String("percent"))) {
+            // A share of the item's own price, so it follows the item's
+            // settings rather than the extras file's.
+            t = c * item->item_price() / 100.0;
+            calc = item->calcMap();
+            calc.remove(QStringLiteral("custDiscVal"));
+            calc.insert(QStringLiteral("tradePrice"),
+                        item->calcMap().value(QStringLiteral("tradePrice")).toDouble() * c / 100.0);
+        } else if (pricing == QLatin1String("fixed")) {
+            t = _applyPriceSettings(c, file, &calc, group);
+        } else if (pricing == QLatin1String("height") || pricing == QLatin1String("drop")) {
+            t = _applyPriceSettings(drop * c / 1000.0, file, &calc, group);
+        } else if (pricing == QLatin1String("width")) {
+            t = _applyPriceSettings(width * c / 1000.0, file, &calc, group);
+        } else if (pricing == QLatin1String("perimeter")) {
+            t = _applyPriceSettings((drop + width) * 2 * c / 1000.0, file, &calc, group);
+        } else if (pricing == QLatin1String("area")) {
+            t = _applyPriceSettings(double(drop) * double(width) * c / 1000000.0, file, &calc, group);
+        } else if (pricing.startsWith(QLatin1String("inc width "))) {
+            // The extra fabric of a wider make-up, priced as the difference
+            // of the item's own grid at the larger size.
+            const int k = int(std::trunc(2 * c));
+            const QString grid = PriceGrid::catalogueFile(
+                Utils::productsFolder, {item->bl_product(), QStringLiteral("Prices"), item->bl_band() + QStringLiteral(".csv")});
+            if (!grid.isEmpty()) {
+                QVariantMap base;
+                const double larger = _priceFromCsv(grid, width + k, drop + k, calc, true, nullptr);
+                const double plain = _priceFromCsv(grid, width, drop, base, true, nullptr);
+                t = larger - plain > 0 ? larger - plain : 0.0;
+            }
+        }
+    }
+
+    // For the kinds that went through the settings this rounds a second time
+    // with the same switches; prices of whole units then rise by one more
+    // unit, which the account price lists expect.
+    const double price = roundPrice(t, &calc);
+    g->set_optsCalcMap(calc);
+    return price;
+}
+
+void VelaOrder::calcOptionsTotal()
+{
+    VelaOrderItem *item = _currentOrderItem;
+    if (!item)
+        return;
+    double sum = 0;
+    for (OptionGroup *g : item->optionGroups()) {
+        double b = 0;
+        if (g->manualPrice()) {
+            b = g->price().toDouble();
+            QVariantMap calc = g->optsCalcMap();
+            setCalcDiscount(&calc, b);
+            g->set_optsCalcMap(calc);
+        } else {
+            b = _calcExtras(g->optionGroup(), g->description());
+            g->set_price(std::fabs(b) < 0.001 ? QString() : QString::number(b, 'f', 2));
+        }
+        if (g->isMulti())
+            b *= g->multiple();
+        sum += b;
+    }
+    item->update_extras_price(sum);
+    const double total = (sum + item->item_price()) * item->bl_multiple();
+    update_blindpriceex(std::fabs(total) < 0.001 ? QString() : Utils::displayPrice(total));
+}

@@ -1,0 +1,220 @@
+// The order's money totals, the review rows with the salesperson's margins,
+// the discount recorded when a price is typed by hand and the freezing of
+// prices when an order is sent. Every figure is recomputed from the
+// calculation maps the pricing left on the items and options.
+
+#include "velaorder.h"
+
+#include "pricegrid.h"
+#include "utils.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace {
+
+// Unit figures of one price from its calculation map.
+struct CalcFigures
+{
+    double disc = 0;
+    double vat = 1;
+    double trade = 0;
+    double sell = 0;
+};
+
+CalcFigures figuresOf(const QVariantMap &calc)
+{
+    CalcFigures f;
+    f.disc = calc.value(QStringLiteral("custDiscVal")).toDouble();
+    f.vat = PriceGrid::vatFactor(calc);
+    f.trade = (1.0 - calc.value(QStringLiteral("tradeDisc")).toDouble() / 100.0)
+              * calc.value(QStringLiteral("tradePrice")).toDouble();
+    f.sell = (1.0 + calc.value(QStringLiteral("markup")).toDouble() / 100.0) * f.trade;
+    return f;
+}
+
+QString money(double value)
+{
+    return Utils::displayPrice(value);
+}
+
+} // namespace
+
+QStringList VelaOrder::reviewData(int index)
+{
+    QStringList rows;
+    VelaOrderItem *item = orderItemsModel ? orderItemsModel->at(index) : nullptr;
+    if (!item)
+        return rows;
+    const int qty = item->bl_multiple() < 2 ? 1 : item->bl_multiple();
+
+    const QVariantMap calc = item->calcMap();
+    double disc = 0;
+    double trade = 0;
+    double price = 0;
+    double margin = 0;
+    double net = item->item_price();
+    if (!calc.isEmpty()) {
+        const CalcFigures f = figuresOf(calc);
+        disc = f.disc;
+        trade = f.trade;
+        price = PriceGrid::roundPrice(f.sell * f.vat, calc);
+        // The customer's discount includes VAT; the margin does not.
+        margin = f.sell - f.trade - f.disc / f.vat;
+        net = price - disc;
+    }
+    if (item->extras_price() == 0 && margin + price + disc == 0 && net == item->item_price())
+        net = 0;
+    item->m_itemMargin = margin;
+    item->m_itemTradeCost = trade;
+
+    rows << QStringList{Utils::joinNonEmpty({item->bl_product(), item->bl_supplier(), item->bl_range(), item->bl_color()},
+                                            QStringLiteral(", ")),
+                        money(qty * price), money(disc), money(qty * margin), money(qty * net)}
+                .join(QLatin1Char('|'));
+
+    if (!item->bl_controls().isEmpty() && !item->bl_controls().contains(QLatin1String("select in"), Qt::CaseInsensitive))
+        rows << QStringLiteral("Control: %1").arg(item->bl_controls());
+
+    double optsMargin = 0;
+    double optsTrade = 0;
+    for (OptionGroup *g : item->optionGroups()) {
+        if (g->description().isEmpty() || g->optionGroup().endsWith(QLatin1Char('-')))
+            continue;
+        QStringList parts{g->optionGroup()};
+        if (g->description() != g->optionGroup())
+            parts << QStringLiteral(": ") + g->description();
+        if (g->multiple() > 1)
+            parts << QStringLiteral(" x %1").arg(g->multiple());
+        const QString label = parts.join(QLatin1Char(' ')).replace(QLatin1String("true"), QLatin1String("Yes"));
+
+        const CalcFigures f = figuresOf(g->optsCalcMap());
+        double unitPrice = PriceGrid::toCents(PriceGrid::roundPrice(f.sell * f.vat, g->optsCalcMap()));
+        const double unitMargin = PriceGrid::toCents(f.sell - f.trade - f.disc);
+        const int optQty = g->multiple() < 2 ? 1 : g->multiple();
+        const int n = optQty * qty;
+        double optNet = (unitPrice - f.disc) * n;
+        bool typed = false;
+        const double typedPrice = g->price().toDouble(&typed);
+        // A price typed for an option carries no calculation data.
+        if (unitPrice == 0 && typed && typedPrice > 0.001) {
+            unitPrice = typedPrice;
+            optNet = n * unitPrice;
+        }
+        g->m_unitMargin = unitMargin;
+        rows << QStringList{label, money(n * unitPrice), money(f.disc), money(n * unitMargin), money(optNet)}.join(
+            QLatin1Char('|'));
+        optsMargin += optQty * unitMargin;
+        optsTrade += optQty * f.trade;
+    }
+    item->m_optsMargin = optsMargin;
+    item->m_optsTradeCost = optsTrade;
+
+    const QVariantMap data = item->dataMap();
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        rows << QStringLiteral("%1: %2|||").arg(it.key(), it.value().toString());
+    return rows;
+}
+
+double VelaOrder::sumPartsPrice()
+{
+    double parts = 0;
+    double itemsMargin = 0;
+    double optsMargin = 0;
+    double itemsTrade = 0;
+    double optsTrade = 0;
+    if (orderItemsModel) {
+        for (int i = 0; i < orderItemsModel->count(); ++i) {
+            reviewData(i);
+            const VelaOrderItem *item = orderItemsModel->at(i);
+            if (!item || item->bl_exclude())
+                continue;
+            const int q = item->bl_multiple();
+            parts += (item->item_price() + item->extras_price()) * q;
+            itemsMargin += q * item->m_itemMargin;
+            optsMargin += q * item->m_optsMargin;
+            itemsTrade += q * item->m_itemTradeCost;
+            optsTrade += q * item->m_optsTradeCost;
+        }
+    }
+    update_partsPrice(parts);
+    update_itemsMargin(itemsMargin);
+    update_optsMargin(optsMargin);
+    update_itemsTradeCosts(itemsTrade);
+    update_optsTradeCosts(optsTrade);
+    return parts;
+}
+
+double VelaOrder::calcBalance()
+{
+    sumPartsPrice();
+    const double total = m_fittingCost + m_partsPrice;
+    const double balance = total - m_discount / 100.0 * total - m_deposit;
+    set_balance(balance);
+    return balance;
+}
+
+void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
+{
+    if (!calc)
+        return;
+    const double tradePrice = calc->value(QStringLiteral("tradePrice")).toDouble();
+    if (tradePrice == 0)
+        return;
+    const double computed = (1.0 - calc->value(QStringLiteral("tradeDisc")).toDouble() / 100.0) * tradePrice
+                            * (1.0 + calc->value(QStringLiteral("markup")).toDouble() / 100.0)
+                            * PriceGrid::vatFactor(*calc);
+    // Against the catalogue price as it was quoted, i.e. after rounding:
+    // confirming an unchanged price is no discount.
+    const double quoted = PriceGrid::roundPrice(computed, *calc);
+    calc->insert(QStringLiteral("custDiscVal"), QString::number(quoted - charged, 'f', 2).toDouble());
+}
+
+void VelaOrder::manualBlindPrice(QString manPrice, bool fromCalc)
+{
+    Q_UNUSED(fromCalc)
+    VelaOrderItem *item = _currentOrderItem;
+    if (!item)
+        return;
+    double value = 0;
+    if (manPrice == QString::number(item->item_price(), 'f', 2)) {
+        value = item->item_price();
+    } else {
+        bool ok = false;
+        value = Utils::evalStr(manPrice, ok);
+        if (!ok || !std::isfinite(value))
+            return;
+    }
+    const double price = PriceGrid::toCents(value);
+    item->set_manualPrice(true);
+    item->set_bl_bandOverride(QStringLiteral(" "));
+    item->set_item_price(price);
+    QVariantMap calc = item->calcMap();
+    setCalcDiscount(&calc, price);
+    item->set_calcMap(calc);
+    set_changed(true);
+    processOrderItem(false);
+}
+
+void VelaOrder::fixPrices()
+{
+    if (!orderItemsModel)
+        return;
+    for (int i = 0; i < orderItemsModel->count(); ++i) {
+        VelaOrderItem *item = orderItemsModel->at(i);
+        if (!item) {
+            qCritical() << "fixPrices null orderItem";
+            continue;
+        }
+        item->set_manualPrice(true);
+        for (OptionGroup *g : item->optionGroups()) {
+            if (!g) {
+                qCritical() << "fixPrices null opt";
+                continue;
+            }
+            if (!g->description().isEmpty() && g->price().toDouble() > 0)
+                g->set_manualPrice(true);
+        }
+    }
+}
