@@ -267,7 +267,10 @@ bool Utils::isDeviceLocalKey(const QString &key)
         QStringLiteral("datapath"),   QStringLiteral("imp"),        QStringLiteral("version"),
         QStringLiteral("ver"),        QStringLiteral("lastlaunchversion"), QStringLiteral("diag"),
         QStringLiteral("regem_s"),    QStringLiteral("userid_s"),   QStringLiteral("username_s"),
-        QStringLiteral("restart_verblog")};
+        QStringLiteral("restart_verblog"),
+        // Where the mail credential is sent: an account file must not be
+        // able to point it at another host.
+        QStringLiteral("mgurl"),      QStringLiteral("maildomain_s"), QStringLiteral("logmaildomain_s")};
     // Names of the cloud access settings: credentials, the scrambler key,
     // the object-store endpoint and the bucket names.
     static const QStringList parts{QStringLiteral("cred"), QStringLiteral("scramble"), QStringLiteral("endpoint"),
