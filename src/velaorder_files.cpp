@@ -178,7 +178,7 @@ bool VelaOrder::loadFile(const QString &path, bool rewrite, const QString &renam
     QJsonObject doc;
     if (!readOrderDocument(path, doc))
         return false;
-    m_json = doc;
+    update_json(doc);
     read(m_json);
 
     bool writeBack = false;
@@ -197,6 +197,7 @@ bool VelaOrder::loadFile(const QString &path, bool rewrite, const QString &renam
         saveJsonInFile(path, true);
 
     Payments::initPayments(m_json);
+    Q_EMIT jsonChanged(m_json);
     return true;
 }
 
@@ -207,8 +208,10 @@ bool VelaOrder::saveJsonInFile(const QString &path, bool write)
         qCritical() << "Couldn't open save file." << path << file.errorString();
         return false;
     }
-    if (write)
+    if (write) {
         this->write(m_json);
+        Q_EMIT jsonChanged(m_json);
+    }
     const QByteArray bytes = QJsonDocument(m_json).toJson(QJsonDocument::Compact);
     if (file.write(bytes) != bytes.size()) {
         qCritical() << "Couldn't write file." << path << file.errorString();
@@ -268,6 +271,7 @@ bool VelaOrder::saveJson(QString key, QVariant value, bool save_b, int state)
             return false;
         m_json.insert(key, v);
     }
+    Q_EMIT jsonChanged(m_json);
     if (!save_b)
         return false;
     // A new value asked to be saved makes the order differ from its file;
@@ -282,6 +286,7 @@ void VelaOrder::saveQuotable(bool visible, int checked)
         m_json.insert(QStringLiteral("partnerQuoteRequested"), checked);
     else
         m_json.remove(QStringLiteral("partnerQuoteRequested"));
+    Q_EMIT jsonChanged(m_json);
 }
 
 bool VelaOrder::moveOrder(const QString &orderID, VelaOrder::OrderState from, VelaOrder::OrderState to)
@@ -365,6 +370,7 @@ void VelaOrder::copyOrder()
                             "kvid", "supplierRcpt", "xto", "xfrom"})
         m_json.remove(QLatin1String(key));
     Utils::setJsonDate(m_json, QStringLiteral("date_created"), Clock::now());
+    Q_EMIT jsonChanged(m_json);
 
     set_changed(true);
     saveOrder(0);

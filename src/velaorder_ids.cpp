@@ -66,6 +66,7 @@ void VelaOrder::newOrder()
     clear(true);
     set_orderID(newOrderID());
     Utils::setJsonDate(m_json, QStringLiteral("date_created"), Clock::now());
+    Q_EMIT jsonChanged(m_json);
 }
 
 QString VelaOrder::newOrderID()

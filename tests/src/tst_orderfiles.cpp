@@ -434,7 +434,10 @@ private slots:
         QVERIFY(fx.order.loadOrder("S1", VelaOrder::InProgress, false));
         Utils::settings->remove("fixMissingCodes");
         const QByteArray bytes = TestSupport::readFile(orders() + "S1");
+        QSignalSpy documentChanged(&fx.order, &VelaOrder::jsonChanged);
         QCOMPARE(fx.order.saveJson(key, value, save), result);
+        // Bindings on the document hear of every change of it.
+        QCOMPARE(documentChanged.isEmpty(), QByteArray(QTest::currentDataTag()) == "same value");
         QCOMPARE(fx.order.json().value(key), stored);
         QCOMPARE(TestSupport::readFile(orders() + "S1") != bytes, written);
     }
