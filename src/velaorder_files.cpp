@@ -158,7 +158,8 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
         set_perItemDiscShow(m_perItemPrice);
         set_sendEmailToCustomer(true);
         QStringList types = settings->getList(QStringLiteral("aptypes_sl")).toStringList();
-        if (!types.contains(m_apType)) {
+        // An order without a type adds no blank entry to the account's list.
+        if (!m_apType.isEmpty() && !types.contains(m_apType)) {
             types.append(m_apType);
             settings->setList(QStringLiteral("aptypes_sl"), types);
         }
