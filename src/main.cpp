@@ -132,6 +132,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // A later start raises this window and hands over the order file it was given.
+    QObject::connect(guard.get(), &SingleApplication::instanceStarted, order.get(), &VelaOrder::showWindow);
+    QObject::connect(guard.get(), &SingleApplication::receivedMessage, order.get(), &VelaOrder::receivedMessage);
+
     splash->close();
     splash->deleteLater();
     const int code = app->exec();

@@ -130,7 +130,10 @@ private slots:
         QSettings conf(m_home->path() + "/.config/Vela/Vela Mobile.conf", QSettings::IniFormat);
         QVERIFY(!conf.contains("imp"));
 
-        QTest::qWait(300);
+        // The running instance got the file under its absolute path and imported it.
+        const QString handedOver = QDir(orderDir).absoluteFilePath("order 1.vela");
+        QTRY_VERIFY_WITH_TIMEOUT(logText().contains("Msg from instance: ") && logText().contains(handedOver), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder() + "/Orders/201221-anna-1"), 10000);
         QCOMPARE(first->state(), QProcess::Running);
         stop(first);
     }
@@ -151,8 +154,10 @@ private slots:
         while (t.elapsed() < 30000 && firstFrames() < 2 && next->state() == QProcess::Running)
             QTest::qWait(50);
         QVERIFY2(next->state() == QProcess::Running && firstFrames() == 2, "the start after the crash did not take over");
-        // The killed instance's block was cleared at once, not waited out.
+        // The killed instance's block was cleared at once, not waited out,
         QVERIFY(!logText().contains("takes over"));
+        // and the file it was given is not lost.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder() + "/Orders/201221-anna-2"), 10000);
 
         // It is the first instance now: a further start hands over to it.
         QProcess *later = start({order});
