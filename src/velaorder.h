@@ -189,6 +189,44 @@ public:
     Q_INVOKABLE void copyToAll(const QString &room, int roomIndex);
 
     Q_INVOKABLE void productSelected(int index);
+    // catalogue and selection chain
+    Q_INVOKABLE bool setCatalogue(const QString &catalogue);
+    Q_INVOKABLE void setBlind(const QString &room, int blindIndex);
+    Q_INVOKABLE void supplierSelected(int index);
+    Q_INVOKABLE void rangeSelected(int index);
+    Q_INVOKABLE void colourSelected(int index);
+    Q_INVOKABLE void optionSelected(const QString &optionGroup, const QString &optionName, int optIndex);
+    Q_INVOKABLE void addOption(const QString &optionGroup, const QString &optionDesc, bool isMulti);
+    Q_INVOKABLE QString getOptionsDesc(int index);
+    Q_INVOKABLE QString supplierNotes();
+    Q_INVOKABLE QString evalStr(const QString &expr);
+    Q_INVOKABLE void addProductDbItem(const QString &itemName, const QString &itemType);
+    // The list of "rooms", "controls", "fixtype", "measuretype" or "product".
+    QStringList populateCBModel(const QString &name);
+    // Adds "" and, by mode (0 never, 1 always, else as the settings allow),
+    // "add..." to a combo list.
+    void initComboList(QStringList &list, int mode);
+    void loadSuppliers(const QString &product);
+    void loadRanges(const QString &supplier);
+    void loadColours(const QString &range);
+    void loadPriceBands(const QString &product);
+    void loadOptions();
+    static void sortOptionGroups(QList<OptionGroup *> &list);
+    // A path below `folder`, each element a single name found whatever its
+    // case; empty when an element is not a safe single name.
+    static QString _catalogueFilePath(const QString &folder, const QStringList &elements);
+    // The product's prod.ini in the current catalogue, else in the partner tree.
+    static QString _prodIniPath(const QString &product);
+    QStringList _controlsList(const QString &product) const;
+    void _loadMeasuresAndControls(const QString &product, const QString &keepMeasure, const QString &keepControls);
+    void _refreshCatalogue(const QString &catalogue);
+    void _applyLinkOptions();
+    bool _productDbExists() const;
+    QStringList _productDbProducts() const;
+    QStringList _productDbSuppliers(const QString &product) const;
+    QStringList _productDbRanges(const QString &product, const QString &supplier) const;
+    QStringList _productDbColours(const QString &product, const QString &supplier, const QString &range) const;
+    // end of catalogue and selection chain
     Q_INVOKABLE void processOrderItem(bool force = false);
     Q_INVOKABLE bool saveOrder(int completedState = 0);
 
