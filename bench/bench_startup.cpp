@@ -32,6 +32,9 @@ static double oneRun(const QString &home)
     env.insert("XDG_DATA_HOME", home + "/.local/share");
     env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    // A temporary folder of its own keeps the single-instance channel apart.
+    QDir().mkpath(home + "/tmp");
+    env.insert("TMPDIR", home + "/tmp");
     QProcess app;
     app.setProcessEnvironment(env);
     QElapsedTimer t;

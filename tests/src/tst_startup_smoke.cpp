@@ -32,6 +32,10 @@ private slots:
         env.insert("XDG_DATA_HOME", m_home.path() + "/.local/share");
         env.insert("XDG_CACHE_HOME", m_home.path() + "/.cache");
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The single-instance channel lives in the temporary folder: a folder
+        // of its own keeps this run apart from any other instance.
+        QDir().mkpath(m_home.path() + "/tmp");
+        env.insert("TMPDIR", m_home.path() + "/tmp");
         QProcess app;
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
