@@ -246,6 +246,10 @@ public:
     Q_INVOKABLE void sortOrdersBy(const QByteArray &roleName);
     Q_INVOKABLE void filterOrdersBy(const QByteArray &roleName, const QString &filter);
 
+    // documents (velaorder_documents.cpp): 0 the customer document, any
+    // other value the worksheet of all items.
+    Q_INVOKABLE QString documentHTML(int docType);
+
     // ---- order files and IDs (velaorder_files.cpp, velaorder_ids.cpp) ---
     Q_INVOKABLE void copyOrder();
     Q_INVOKABLE bool xferOrderTo(const QString &user);
@@ -265,22 +269,19 @@ public:
     void read(const QJsonObject &document);
     void write(QJsonObject &document);
 
-    // ---- order import (velaorder_import.cpp)
+    // ---- order import and payments (velaorder_import.cpp, velaorder_payments.cpp)
     Q_INVOKABLE void incomingOrderFile(QString path);
     // "Replace the existing order": the saved order goes only after the
     // incoming one has loaded, and the import is saved at once.
     Q_INVOKABLE bool replaceWithImport(const QString &orderID, const QString &path, int ostate);
     static QString importLocalPath(const QString &pathOrUrl);
+    Q_INVOKABLE void updatePayment(int index, QVariantMap value = QVariantMap());
+    Q_INVOKABLE double totalPayments();
+    Q_INVOKABLE QStringList paymentTypes();
 
 public Q_SLOTS:
     void receivedMessage(int instanceId, const QByteArray &message);
     void showWindow();
-
-public:
-    // ---- payments (velaorder_payments.cpp)
-    Q_INVOKABLE void updatePayment(int index, QVariantMap value = QVariantMap());
-    Q_INVOKABLE double totalPayments();
-    Q_INVOKABLE QStringList paymentTypes();
 
 Q_SIGNALS:
     void closeOrder();
