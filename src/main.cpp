@@ -5,6 +5,8 @@
 #include "logrotate.h"
 #include "platform.h"
 #include "qmlutils.h"
+#include "saveditem.h"
+#include "savedorders.h"
 #include "singleapplication.h"
 #include "startup.h"
 #include "utils.h"
@@ -84,11 +86,14 @@ int main(int argc, char *argv[])
 
     auto order = std::make_unique<VelaOrder>();
     AppGlobals::currentOrder = order.get();
+    auto savedOrders = std::make_unique<SavedOrders>();
+    AppGlobals::savedOrders = savedOrders.get();
     AppGlobals::cloudComms = cloudComms.get();
     cloudComms->setOrder(order.get());
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppGlobals::rootContext = engine->rootContext();
+    savedOrders->createModels(engine.get(), app.get());
     order->createModels(engine.get(), app.get());
     engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), order.get());
     auto *selector = new QQmlFileSelector(engine.get(), engine.get());
@@ -110,6 +115,8 @@ int main(int argc, char *argv[])
     qmlRegisterUncreatableType<VelaOrder>("VelaOrder", 1, 0, "VelaOrder", QStringLiteral("!!"));
     qmlRegisterUncreatableType<VelaOrderItem>("VelaOrder", 1, 0, "VelaOrderItem", QStringLiteral("!!"));
     qmlRegisterType<ComboBoxModel>("ComboBoxModel", 1, 0, "ComboBoxModel");
+    qmlRegisterUncreatableType<SavedOrders>("SavedOrders", 1, 0, "SavedOrders", QStringLiteral("!!"));
+    qmlRegisterUncreatableType<SavedItem>("SavedItem", 1, 0, "SavedItem", QStringLiteral("!!"));
     qmlRegisterUncreatableType<QQmlObjectListModelBase>("VelaOrder", 1, 0, "ObjectListModel", QStringLiteral("!!"));
     qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
 
@@ -142,6 +149,8 @@ int main(int argc, char *argv[])
 
     Startup::recordExit(code);
     engine.reset();
+    AppGlobals::savedOrders = nullptr;
+    savedOrders.reset();
     AppGlobals::currentOrder = nullptr;
     order.reset();
     AppGlobals::cloudComms = nullptr;

@@ -1,0 +1,57 @@
+#include "saveditem.h"
+
+#include "utils.h"
+#include "velaorder.h"
+
+#include <QLocale>
+
+SavedItem::SavedItem(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SavedItem::SavedItem(const QJsonObject &doc, const QString &fileName, const QDateTime &modified, int state,
+                     QObject *parent)
+    : QObject(parent)
+{
+    // The day headings and appointment times are English whatever the
+    // machine's language, like the rest of the lists.
+    const QLocale c = QLocale::c();
+
+    m_orderID = fileName.section(QLatin1Char('.'), 0, 0);
+    m_orderState = state;
+
+    // Appointments matter only while the order is still to be visited.
+    const bool visiting = state == VelaOrder::Received || state == VelaOrder::InProgress;
+    QDateTime appointment;
+    if (visiting) {
+        appointment = Utils::parseDateTime(doc.value(QStringLiteral("apmnt")).toString());
+        if (appointment.isValid()) {
+            appointment = appointment.toLocalTime();
+            m_appTime = c.toString(appointment, QStringLiteral("h:mm a"));
+        }
+    }
+
+    m_fitting = doc.value(QStringLiteral("apType")).toString().toLower() == QLatin1String("fitting");
+    m_custAddr = doc.value(QStringLiteral("custAddr")).toString().replace(QLatin1Char('\n'), QLatin1Char(','));
+    m_confirmed = Utils::jsonBool(doc, QStringLiteral("confirm"), false);
+    m_xfrom = doc.value(QStringLiteral("xfrom")).toString();
+    m_supplierRcpt = doc.value(QStringLiteral("supplierRcpt")).toString();
+    m_pif = Utils::jsonBool(doc.value(QStringLiteral("props")).toObject(), QStringLiteral("pif"), false);
+
+    m_custPhone = doc.value(QStringLiteral("custPhone")).toString().remove(QLatin1Char(' '));
+    m_custEmail = doc.value(QStringLiteral("custEmail")).toString();
+    m_xto = doc.value(QStringLiteral("xto")).toString();
+
+    // Visits are listed by when they happen, the queue by when the order was
+    // queued, everything else by the order's own date.
+    if (visiting && appointment.isValid()) {
+        m_sortDate = appointment;
+    } else if (state == VelaOrder::ForPosting) {
+        m_sortDate = modified;
+    } else {
+        const QDateTime date = Utils::parseDateTime(doc.value(QStringLiteral("date")).toString());
+        m_sortDate = date.isValid() ? date.toLocalTime() : modified;
+    }
+    m_sortDate_s = c.toString(m_sortDate, QStringLiteral("ddd d MMM yyyy"));
+}
