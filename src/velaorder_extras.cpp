@@ -47,9 +47,15 @@ double VelaOrder::_calcExtras(QString group, QString description)
     if (cells.size() != 4)
         return 0;
     const double a = _calcExtrasPair(cells.at(0), cells.at(1), &group);
+    OptionGroup *g = _currentOrderItem ? _currentOrderItem->getOptionGroup(group) : nullptr;
+    const QVariantMap firstCalc = g ? g->optsCalcMap() : QVariantMap();
     const double b = _calcExtrasPair(cells.at(2), cells.at(3), &group);
     // A credit in the first pair is a real discount option; the second pair
-    // only ever adds.
+    // only ever adds. A second pair that does not count must not leave its
+    // figures in the group's map either: the review rows and margins are
+    // recomputed from that map.
+    if (b <= 0 && g)
+        g->set_optsCalcMap(firstCalc);
     return PriceGrid::toCents(a) + (b > 0 ? PriceGrid::toCents(b) : 0.0);
 }
 

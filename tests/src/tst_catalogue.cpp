@@ -125,8 +125,10 @@ private slots:
     }
 
     // Partner products are offered only with the account's partner key and
-    // catalogue entry, and only those the account took on and the partner
-    // did not hide; promoted ones first, all after the first two entries.
+    // catalogue entry, and only those the account took on (adjustment tags
+    // with user_excluded false: not Plain Shade without tags, nor Trial Shade
+    // whose tags lack the key) and the partner did not hide (Hidden Shade);
+    // promoted ones first, all after the first two entries.
     void partnerProductsJoinTheMainList_data()
     {
         QTest::addColumn<bool>("settingKey");
