@@ -35,7 +35,7 @@ QString Documents::signatureSource(const QString &signature)
     // The signature screen stores a PNG data URL; anything else in an order
     // file (a remote address, a script URL, broken quoting) must never reach
     // the image's src attribute.
-    static const QRegularExpression dataUrl(QStringLiteral("^data:image/(png|jpeg);base64,[A-Za-z0-9+/]+={0,2}$"),
+    static const QRegularExpression dataUrl(QStringLiteral("^data:image/(png|jpeg);base64,[A-Za-z0-9+/]+={0,2}\\z"),
                                             QRegularExpression::CaseInsensitiveOption);
     return dataUrl.match(signature).hasMatch() ? signature : QString();
 }

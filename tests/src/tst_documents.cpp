@@ -141,6 +141,7 @@ private Q_SLOTS:
         QTest::newRow("script url") << "javascript:alert(1)" << false;
         QTest::newRow("quote break-out") << "data:image/png;base64,AAAA\" onerror=\"alert(1)" << false;
         QTest::newRow("empty data") << "data:image/png;base64," << false;
+        QTest::newRow("trailing line break") << "data:image/png;base64,AAAA\n" << false;
     }
     void signatureSource()
     {

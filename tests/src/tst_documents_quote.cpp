@@ -538,6 +538,25 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("<i onclick=alert(10)>k: <script>v</script>")));
     }
 
+    // A template that lost a closing marker: once its block is switched off
+    // the rest of the page stays inside the open comment; nothing repairs
+    // the template.
+    void blockWithoutClosingMarker()
+    {
+        const QString target = Utils::cfgFolder + QStringLiteral("/quote.m");
+        QString html = QString::fromUtf8(TestSupport::readFile(TestSupport::dataPath(QStringLiteral("documents/quote.m"))));
+        html.remove(QStringLiteral("<!--dse-->"));
+        QFile::remove(target);
+        QVERIFY(TestSupport::writeFile(target, html.toUtf8()));
+        standardOrder();
+        const QString out = quote();
+        QCOMPARE(xpathCount(out, QStringLiteral("//tr[td[contains(., 'Kitchen')]]")), 1);
+        QCOMPARE(xpathCount(out, QStringLiteral("//tr[@class='total']")), 1);
+        QCOMPARE(xpathCount(out, QStringLiteral("//tr[@class='sig'] | //td[contains(., 'VAT No')] | //td[@class='terms']")),
+                 0);
+        QVERIFY(out.endsWith(QStringLiteral("</html>\n")));
+    }
+
     void emptyTemplate()
     {
         standardOrder();
