@@ -336,7 +336,7 @@ private:
     bool loadFile(const QString &path, bool rewrite, const QString &renameTo);
     void reloadItemSuppliers();
     // order document: local catalogue products and supplier accounts.
-    static QStringList localProductList();
+    QStringList localProductList();
     static QString accountCodeOf(const QString &name);
     static QString accountNameOf(const QString &code);
 };

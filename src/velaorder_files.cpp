@@ -416,10 +416,11 @@ bool VelaOrder::xferOrderTo(const QString &user)
 
 void VelaOrder::reloadItemSuppliers()
 {
-    // Rebuilding each item's supplier list fills option codes that older
-    // files lack. The supplier list comes with the catalogue selection
-    // chain; until it is part of the order, each item is only visited.
-    for (int i = 0; orderItemsModel && i < orderItemsModel->count(); ++i)
+    // Rebuilding each item's supplier list (and with it its option groups)
+    // fills the option codes that older files lack.
+    for (int i = 0; orderItemsModel && i < orderItemsModel->count(); ++i) {
         _currentOrderItem = orderItemsModel->at(i);
+        loadSuppliers(_currentOrderItem->bl_product());
+    }
     _currentOrderItem = nullptr;
 }

@@ -97,10 +97,16 @@ QString VelaOrder::accountNameOf(const QString &code)
 
 QStringList VelaOrder::localProductList()
 {
-    // The product folders of the local catalogue; partner products are
-    // told apart by not being among them.
-    const QString products = Utils::dataFolder + QStringLiteral("/V3VelaData/Products");
-    return QDir(products).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    // The products of the local catalogue, whatever catalogue is being
+    // browsed: a partner product is one that is not among them.
+    const QString browsed = Utils::catalogueFolder;
+    Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
+    QStringList list = populateCBModel(QStringLiteral("product"));
+    Utils::catalogueFolder = browsed;
+    list.removeAll(QString());
+    list.removeAll(comboBlankEntry);
+    list.removeAll(comboAddEntry);
+    return list;
 }
 
 void VelaOrder::write(QJsonObject &doc)

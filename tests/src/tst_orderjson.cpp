@@ -311,6 +311,41 @@ private slots:
         QVERIFY2(sameJson(again, expectedPath, &report), report.constData());
     }
 
+    // An item is ordered from the partner only when its product is a
+    // partner product that the local catalogue does not have, whatever
+    // catalogue is being browsed.
+    void partnerOrder_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("local only") << "Roller" << false;
+        QTest::newRow("partner only") << "Duo" << true;
+        QTest::newRow("partner, prefixed") << "__Duo" << true;
+        QTest::newRow("in both") << "Twin" << false;
+        QTest::newRow("neither") << "Unknown" << false;
+    }
+
+    void partnerOrder()
+    {
+        QFETCH(QString, product);
+        QFETCH(bool, expected);
+        QVERIFY(QDir().mkpath(Utils::dataFolder + QStringLiteral("/V3VelaData/Products/Twin")));
+        QVERIFY(QDir().mkpath(Utils::dataFolder + QStringLiteral("/Vela Partners/Products/__Twin")));
+        QVERIFY(QDir().mkpath(Utils::dataFolder + QStringLiteral("/Supplier X/Products/Duo")));
+        const QString browsed = Utils::catalogueFolder;
+        Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/Supplier X");
+        OrderFixture f;
+        auto *item = new VelaOrderItem(&f.order);
+        item->set_bl_product(product);
+        f.order.orderItemsModel->append(item);
+        QJsonObject doc;
+        f.order.write(doc);
+        const QString afterWrite = Utils::catalogueFolder;
+        Utils::catalogueFolder = browsed;
+        QCOMPARE(doc.value("items").toArray().at(0).toObject().value("partnerOrder").toBool(), expected);
+        QCOMPARE(afterWrite, Utils::dataFolder + QStringLiteral("/Supplier X")); // switched back
+    }
+
     void textForms_data()
     {
         QTest::addColumn<QVariantMap>("properties");
