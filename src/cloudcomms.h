@@ -125,6 +125,55 @@ public:
     // Installer bucket.
     static QString installerKey();
 
+    // account data sync (cloudcomms_sync.cpp, cloudcomms_cloudfiles.cpp)
+public:
+    // A catalogue's supplier archive and its price-adjustment archive:
+    // -1 to 2 (their codes added), 0 when skipped. A name that is not one
+    // path element is refused with -1.
+    int checkForNewEDIData(const QString &catalogue);
+    // One account archive into {data}/{name}: 1 new data extracted, 0 not
+    // modified, -1 failure (text in lastMessage). The previous folder is
+    // kept aside as {name}.save and put back when the new one fails.
+    int checkForNewZip(const QString &name, QString *prefix = nullptr, QByteArray *bucket = nullptr);
+    // 1 when the stored time of `name` is older than the object's, 0 when
+    // not, -1 when the HEAD request failed.
+    int isModified(const QString &name, const QByteArray &key);
+    void downloadProductsDb();
+    // values.cfg and edi.cfg of the configuration folder into the settings.
+    void applyAccountConfig();
+    // The partner supplier file of the content bucket into the data folder
+    // when it changed; the code of copyFileFromCloud.
+    int downloadPartnerSuppliers();
+
+    // Single files. A null connection means the object's own one; a null
+    // bucket the account bucket. copyFileFromCloud: 0 written, 304 not
+    // modified, 1 local file error, -1 no connection, else the network code.
+    int copyFileFromCloud(QAmazonConnection *connection, const QString &localPath, const QString &key,
+                          QVariant *lastModified, QByteArray *bucket);
+    int copyFileFromCloud(const QString &localPath, const QString &key, QVariant *lastModified, QByteArray *bucket);
+    bool copyLocalToCloud(QAmazonConnection *connection, const QString &localPath, const QString &key,
+                          QString *tagging, QByteArray *bucket);
+    // account + "/" + key into memory: 0 or the network error code.
+    int getCloudData(QAmazonConnection *connection, QByteArray &out, const QString &key, QByteArray *bucket);
+    // key as given; 0, 304 or the network error code. lastModified, when
+    // given, is the condition and receives the object's Last-Modified.
+    int getCloudDataIfModified(QAmazonConnection *connection, QByteArray &out, const QString &key,
+                               QVariant *lastModified, QByteArray *bucket);
+    // GET of account + "/" + key; null when the request could not be made.
+    QSharedPointer<QNetworkReply> getCloudReply(QAmazonConnection *connection, const QString &key,
+                                                const QByteArray &ifModifiedSince, QByteArray *bucket);
+
+protected:
+    // Result lines of catalogue checks not yet shown by a data-check job
+    // (the universal-settings download makes some of them).
+    QStringList m_catalogueLines;
+
+    // user list and sign-in (cloudcomms_users.cpp)
+public:
+    // The account's user names and IDs into `users` and `uidList`; a failed
+    // listing keeps the lists as they were.
+    void refreshUserList();
+
 signals:
     void asyncResult(QString text);
     void newDataAvailable(int inStock);

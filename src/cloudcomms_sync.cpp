@@ -1,15 +1,92 @@
 #include "cloudcomms.h"
 
+#include "appglobals.h"
 #include "appsettings.h"
+#include "clock.h"
+#include "documents.h"
+#include "inifile.h"
+#include "qamazonconnection.h"
 #include "utils.h"
+#include "velaorder.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSqlDatabase>
 
-// Account data sync. Until the archive download is in place the checks
-// report that nothing was run and make no request.
+// Account data sync: the account's archives and small files arrive from the
+// object store only when they changed, replace their local folders so that
+// a failed download always leaves the previous data, and the account
+// configuration is copied into the settings.
+
+namespace {
+
+// Seconds the update check waits after the account's time base.
+constexpr qint64 updateCheckGuardSecs = 30;
+// A catalogue chosen again within this time is not looked at again.
+constexpr qint64 catalogueCheckGuardSecs = 20;
+// A body shorter than this is no archive but an error page or a stub.
+constexpr int minimumArchiveBytes = 10;
+
+// Connection name of the product database (shared with its own class).
+const QString productDbConnection = QStringLiteral("prodata");
+
+QDateTime settingTime(const QString &key)
+{
+    if (!Utils::settings)
+        return QDateTime();
+    return Utils::settings->value(key).toDateTime().toUTC();
+}
+
+QString httpDate(const QDateTime &time)
+{
+    return QLocale::c().toString(time.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+}
+
+bool isLocalCatalogue(const QString &name)
+{
+    return name.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList accountCatalogues()
+{
+    if (!Utils::settings || !Utils::settings->contains(QStringLiteral("catalogues_sl")))
+        return {};
+    QStringList names;
+    const QStringList all = Utils::settings->getList(QStringLiteral("catalogues_sl")).toStringList();
+    for (const QString &name : all) {
+        if (!name.isEmpty() && !isLocalCatalogue(name))
+            names.append(name);
+    }
+    return names;
+}
+
+// Unlocks on every way out of the universal-settings download.
+class TryLock
+{
+public:
+    TryLock(QMutex &mutex, int timeoutMs) : m_mutex(mutex), m_locked(mutex.tryLock(timeoutMs)) {}
+    ~TryLock()
+    {
+        if (m_locked)
+            m_mutex.unlock();
+    }
+    bool locked() const { return m_locked; }
+
+private:
+    QMutex &m_mutex;
+    bool m_locked;
+};
+
+} // namespace
 
 void CloudComms::asyncCheckForData()
 {
+    // Only what this request finds is reported by its data-check job.
+    m_catalogueLines.clear();
     downloadUniversalSettings();
     if (!Utils::settings || Utils::settings->stringValue(QStringLiteral("regem_s")).isEmpty()) {
         m_lastMessage = QStringLiteral("Your Vela account has not been set");
@@ -25,17 +102,379 @@ void CloudComms::asyncCheckForData()
 
 int CloudComms::checkForDataUpdates()
 {
-    // -2: not run.
-    return -2;
+    if (!ensureConnection() || !Utils::settings)
+        return -2;
+    if (m_account.isEmpty())
+        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    if (m_account.isEmpty() || Utils::settings->stringValue(QStringLiteral("userID_s")).isEmpty()
+        || Utils::settings->boolValue(QStringLiteral("AcctError"), false))
+        return -2;
+    const qint64 timeBase = Utils::settings->value(QStringLiteral("cfg_chk"), 0).toLongLong();
+    if (Clock::nowUtc().toSecsSinceEpoch() < timeBase + updateCheckGuardSecs)
+        return -2;
+
+    downloadUniversalSettings();
+
+    const int s = isModified(QStringLiteral("VelaCfg"), QStringLiteral("%1/VelaCfg.zip").arg(m_account).toUtf8());
+    const int p = isModified(QStringLiteral("V3VelaData"), QStringLiteral("%1/V3VelaData.zip").arg(m_account).toUtf8());
+
+    int result = 0;
+    QString text;
+    if (s == 1) {
+        result = 1;
+        text = QStringLiteral("New settings data is avalaible");
+    }
+    if (p == 1) {
+        if (!text.isEmpty()) {
+            text = QStringLiteral("New data is available");
+            result += 2;
+        } else {
+            text = QStringLiteral("New product data is available");
+            result += 4;
+        }
+    }
+    if (result != 0)
+        m_lastMessage = text;
+    emit newDataAvailable(result);
+    return result;
 }
 
-void CloudComms::downloadUniversalSettings()
+int CloudComms::isModified(const QString &name, const QByteArray &key)
 {
+    if (!ensureConnection())
+        return -1;
+    const auto reply = m_connection->cloudObjectExists(bucket(AccountBucket), key);
+    if (!reply || reply->error() != QNetworkReply::NoError) {
+        qInfo().noquote() << "isModified" << name << "failed";
+        return -1;
+    }
+    const QDateTime remote = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime().toUTC();
+    const QDateTime local = settingTime(name);
+    // A missing stored time is older than any date the store gives.
+    const bool newer = remote.isValid() && (!local.isValid() || local < remote);
+    if (newer)
+        qInfo().noquote() << "isModified" << name << "newer" << "remote" << remote.toString(Qt::ISODate) << "local"
+                          << local.toString(Qt::ISODate);
+    else
+        qInfo().noquote() << "isModified" << name << "not newer";
+    return newer ? 1 : 0;
 }
 
 void CloudComms::dataCheckJob()
 {
-    m_lastMessage = QStringLiteral("The data check is not available");
-    qInfo().noquote() << m_lastMessage;
+    QStringList lines;
+    const int product = checkForNewZip(QStringLiteral("V3VelaData"));
+    if (product == 1) {
+        lines << QStringLiteral("Downloaded new product data.");
+        if (Utils::settings && !Utils::settings->boolValue(QStringLiteral("v3_b"), false)) {
+            Utils::init();
+            Utils::removeDir(Utils::dataFolder + QStringLiteral("/VelaData"));
+        }
+    }
+    if (product < 0) {
+        // The failure is the result the user must see, not "nothing new".
+        lines << m_lastMessage;
+    } else {
+        const int settings = checkForNewZip(QStringLiteral("VelaCfg"));
+        if (settings == 1)
+            lines << QStringLiteral("Downloaded new settings.");
+        else if (settings < 0)
+            lines << m_lastMessage;
+        applyAccountConfig();
+        if (m_order)
+            m_order->populateModels();
+        refreshUserList();
+    }
+
+    for (const QString &catalogue : accountCatalogues())
+        checkForNewEDIData(catalogue);
+    // Every catalogue line once, also those of the universal-settings
+    // download that ran just before this job.
+    lines += m_catalogueLines;
+    m_catalogueLines.clear();
+
+    m_lastMessage = lines.join(QLatin1Char('\n')).simplified();
+    if (m_lastMessage.isEmpty())
+        m_lastMessage = QStringLiteral("No new data available.");
     emit asyncResult(m_lastMessage);
+}
+
+int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray *bucketName)
+{
+    if (!Utils::isSafePathElement(name)) {
+        qCritical().noquote() << "refused archive name" << name;
+        m_lastMessage = QStringLiteral("Failed to save new data");
+        return -1;
+    }
+    if (!ensureConnection())
+        return -1;
+    if (m_account.isEmpty() && Utils::settings)
+        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+
+    const QString folder = Utils::dataFolder + QLatin1Char('/') + name;
+    const QString zipPath = folder + QStringLiteral(".zip");
+    QString key;
+    QByteArray from;
+    if (prefix) {
+        key = QStringLiteral("%1/%2.zip").arg(*prefix, name);
+        from = bucketName ? *bucketName : bucket(AccountBucket);
+    } else {
+        key = m_account + QLatin1Char('/') + name + QStringLiteral(".zip");
+        from = bucket(AccountBucket);
+    }
+
+    // Without the folder the whole archive is needed, whatever was stored.
+    QByteArray condition;
+    const QDateTime stored = settingTime(name);
+    if (QDir(folder).exists() && stored.isValid())
+        condition = httpDate(stored).toLatin1();
+
+    const auto reply = m_connection->getReplyIfModified(from, key.toUtf8(), condition);
+    if (!reply) {
+        m_lastMessage = m_connection->lastError;
+        return -1;
+    }
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304)
+        return 0;
+    if (!replyError(reply.data(), true))
+        return -1;
+
+    const QByteArray body = reply->readAll();
+    if (body.size() < minimumArchiveBytes) {
+        qDebug().noquote() << "File < 10 bytes after writing" << name << body.size();
+        m_lastMessage = QStringLiteral("Invalid data from cloud (too few bytes)");
+        return -1;
+    }
+    QSaveFile zip(zipPath);
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(body) != body.size() || !zip.commit()) {
+        qCritical().noquote() << "failed to open for writing" << zipPath << zip.errorString();
+        zip.cancelWriting();
+        m_lastMessage = QStringLiteral("Failed to save new data");
+        return -1;
+    }
+
+    const QString save = folder + QStringLiteral(".save");
+    if (QFileInfo::exists(save) && !Utils::removeDir(save)) {
+        m_lastMessage = QStringLiteral("Failed to removeDir: ") + save;
+        qCritical().noquote() << m_lastMessage;
+        return -1;
+    }
+    if (QDir(folder).exists() && !QDir().rename(folder, save)) {
+        // A folder in use cannot be moved aside; it is kept as it is rather
+        // than deleted with nothing to put back if the new data is bad.
+        m_lastMessage = QStringLiteral("Failed to create save file for: ") + name;
+        qDebug().noquote() << "Failed to rename: " << folder << " to " << save;
+        return -1;
+    }
+    qInfo().noquote() << QStringLiteral("moved previous ") + folder;
+
+    QString error;
+    if (!Utils::unzipNoFileTime(zipPath, folder, &error)) {
+        qCritical().noquote() << "failed to unzip data" << error;
+        m_lastMessage = QStringLiteral("Failed to save new data: ") + error;
+        // What the bad archive left behind goes before the old folder
+        // comes back into its place.
+        if (QFileInfo::exists(folder) && !Utils::removeDir(folder))
+            qCritical().noquote() << "Failed to remove" << folder;
+        if (QFileInfo::exists(save) && !QDir().rename(save, folder))
+            qCritical().noquote() << "Failed to rename: " << save << " to " << folder;
+        return -1;
+    }
+    if (!Utils::removeDir(save))
+        qDebug().noquote() << "Failed to removeDir: " << save;
+    if (Utils::settings) {
+        Utils::settings->setValue(name, reply->header(QNetworkRequest::LastModifiedHeader).toDateTime().toUTC());
+        Utils::settings->sync();
+    }
+    qInfo().noquote() << name + QStringLiteral("Copied");
+    return 1;
+}
+
+int CloudComms::checkForNewEDIData(const QString &catalogue)
+{
+    if (!Utils::settings || isLocalCatalogue(catalogue))
+        return 0;
+    const QDateTime lastNew = settingTime(catalogue + QStringLiteral("_chk"));
+    if (lastNew.isValid() && Clock::nowUtc() < lastNew.addSecs(catalogueCheckGuardSecs))
+        return 0;
+    // The name comes from the account's configuration and becomes folder
+    // names in the data folder.
+    if (!Utils::isSafePathElement(catalogue) || !Utils::isSafePathElement(catalogue + QStringLiteral("_adj"))) {
+        qCritical().noquote() << "refused catalogue name" << catalogue;
+        m_lastMessage = QStringLiteral("Failed to get EDI zip for ") + catalogue;
+        m_catalogueLines << m_lastMessage;
+        return -1;
+    }
+
+    const QString account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    const QString tagFile = Utils::accountTagFile();
+    if (!tagFile.isEmpty())
+        copyFileFromCloud(tagFile, QStringLiteral("%1/tags.ini").arg(account), nullptr, nullptr);
+
+    QStringList lines;
+    QString edi = QStringLiteral("EDI");
+    QByteArray ediFrom = ediBucket();
+    const int m = checkForNewZip(catalogue, &edi, &ediFrom);
+    if (m == -1) {
+        qCritical().noquote() << "Failed to get EDI zip for" << catalogue;
+        lines << m_lastMessage;
+        m_catalogueLines += lines;
+        return -1;
+    }
+    if (m == 1)
+        lines << QStringLiteral("Downloaded new data for ") + catalogue;
+
+    const QString adjName = catalogue + QStringLiteral("_adj");
+    const int a = checkForNewZip(adjName);
+    if (a == -1) {
+        qCritical().noquote() << "Failed to get price adjustments zip for" << catalogue;
+        lines << QStringLiteral("Failed to get price adjustments zip for ") + catalogue;
+    } else if (a == 1) {
+        lines << QStringLiteral("Downloaded new price adjustments for ") + catalogue;
+    }
+
+    if (m == 1 || a == 1) {
+        Utils::settings->setValue(catalogue + QStringLiteral("_chk"), Clock::nowUtc());
+        const QString adjFolder = Utils::dataFolder + QLatin1Char('/') + adjName;
+        const QString target = Utils::dataFolder + QLatin1Char('/') + catalogue;
+        const QStringList files = Utils::fileListRecursive(adjFolder);
+        for (const QString &source : files) {
+            if (source.endsWith(QLatin1String("prod.ini")) || source.endsWith(QLatin1String("tags_adj.ini")))
+                continue;
+            // The adjustment tree mirrors the catalogue tree, with the
+            // catalogue's name carrying "_adj" wherever it appears.
+            QString relative = QDir(adjFolder).relativeFilePath(source);
+            relative.replace(adjName, catalogue);
+            const QString to = target + QLatin1Char('/') + relative;
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QString error;
+            if (!Utils::copyFileAtomic(source, to, &error))
+                qCritical().noquote() << "Failed to copy" << source << " to " << to << error;
+        }
+    }
+
+    m_lastMessage += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+    m_catalogueLines += lines;
+    return m + a;
+}
+
+void CloudComms::downloadUniversalSettings()
+{
+    const TryLock lock(m_mutex, 500);
+    if (!lock.locked() || !Utils::settings)
+        return;
+    if (m_account.isEmpty())
+        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    // The account need not have these files; a missing one is no news for
+    // the user, so the text of the operation that asked stays.
+    const QString before = m_lastMessage;
+
+    const QString locPath = Utils::dataFolder + QStringLiteral("/loc.ini");
+    // No local copy: a null condition, so the whole file is fetched.
+    QVariant locTime = QFileInfo::exists(locPath) ? QVariant(Utils::fileLastModified(locPath)) : QVariant();
+    copyFileFromCloud(locPath, m_account + QStringLiteral("/loc.ini"), &locTime, nullptr);
+    const IniFile loc(locPath);
+    if (loc.exists())
+        Utils::settings->setValue(QStringLiteral("disable_ads"),
+                                  AppSettings::toBool(loc.value(QStringLiteral("disable_ads")), false));
+
+    const QString ediPath = Utils::dataFolder + QStringLiteral("/edi_access.ini");
+    QVariant ediTime = QFileInfo::exists(ediPath) ? QVariant(Utils::fileLastModified(ediPath)) : QVariant();
+    const int edi = copyFileFromCloud(ediPath, m_account + QStringLiteral("/edi_access.ini"), &ediTime, nullptr);
+    if (edi == 0) {
+        // The file carries the object's time, so the next request asks
+        // only for something newer than this copy.
+        const QDateTime remote = ediTime.toDateTime();
+        if (remote.isValid())
+            Utils::setModified(ediPath, remote.toLocalTime());
+        // Security settings (paths, credentials, endpoint, buckets) are
+        // never taken from an account file; mergeSettings leaves them out.
+        Utils::mergeSettings(Utils::settings, ediPath, true);
+    }
+
+    for (const QString &catalogue : accountCatalogues())
+        checkForNewEDIData(catalogue);
+    m_lastMessage = before;
+}
+
+void CloudComms::downloadProductsDb()
+{
+    if (!Utils::settings)
+        return;
+    // The open database keeps the old file; the next query opens the new one.
+    if (QSqlDatabase::contains(productDbConnection)) {
+        QSqlDatabase db = QSqlDatabase::database(productDbConnection, false);
+        if (db.isValid())
+            db.close();
+    }
+    const QString before = m_lastMessage;
+    const QString account = m_account.isEmpty() ? Utils::settings->stringValue(QStringLiteral("regem_s")) : m_account;
+    const QString folder = Utils::dataFolder + QStringLiteral("/db");
+    Utils::mkfolder(folder);
+    const int code = copyFileFromCloud(folder + QStringLiteral("/products.db3"),
+                                       productDbKey(account, Utils::settings->stringValue(QStringLiteral("userID_s"))),
+                                       nullptr, nullptr);
+    if (code == 0) {
+        Utils::settings->setValue(QStringLiteral("dbmod"), false);
+        qInfo() << "Downloaded product db";
+    } else {
+        qDebug().noquote() << "downloadProductsDb" << m_lastMessage;
+    }
+    m_lastMessage = before;
+}
+
+void CloudComms::applyAccountConfig()
+{
+    if (!Utils::settings)
+        return;
+    const IniFile values(Utils::cfgFolder + QStringLiteral("/values.cfg"));
+    const QStringList keys = values.keys();
+    for (const QString &key : keys) {
+        // The account configuration sets account-wide choices only; this
+        // device's paths, identity, credentials and store addresses stay.
+        if (Utils::isDeviceLocalKey(key)) {
+            qWarning().noquote() << "account file may not set" << key;
+            continue;
+        }
+        const QVariant value = values.value(key);
+        const QString text = value.toString().toLower();
+        if (value.type() != QVariant::StringList && text == QLatin1String("yes"))
+            Utils::settings->setValue(key, true);
+        else if (value.type() != QVariant::StringList && text == QLatin1String("no"))
+            Utils::settings->setValue(key, false);
+        else
+            Utils::settings->setValue(key, value);
+    }
+
+    Documents::saveTerms();
+
+    const QString ediCfg = Utils::cfgFolder + QStringLiteral("/edi.cfg");
+    if (QFileInfo::exists(ediCfg)) {
+        const IniFile edi(ediCfg);
+        Utils::settings->setValue(QStringLiteral("ediEnabled"),
+                                  AppSettings::toBool(edi.value(QStringLiteral("ediEnabled")), false));
+        Utils::settings->setValue(QStringLiteral("ediRemote"), edi.text(QStringLiteral("ediRemote")));
+    } else {
+        Utils::settings->remove(QStringLiteral("ediEnabled"));
+        Utils::settings->remove(QStringLiteral("ediRemote"));
+    }
+    Utils::settings->sync();
+}
+
+int CloudComms::downloadPartnerSuppliers()
+{
+    if (!Utils::settings)
+        return -1;
+    const QString path = Utils::dataFolder + QStringLiteral("/partner_suppliers.ini");
+    const QString lmKey = QStringLiteral("partnerSuppliers_lm");
+    QVariant lastModified;
+    if (QFileInfo::exists(path) && Utils::settings->contains(lmKey))
+        lastModified = Utils::settings->value(lmKey).toDateTime();
+    QByteArray content = bucket(ContentBucket);
+    const int code = copyFileFromCloud(path, partnerSuppliersKey(), &lastModified, &content);
+    if (code == 0) {
+        Utils::settings->setValue(lmKey, lastModified);
+        Utils::settings->sync();
+    }
+    return code;
 }

@@ -1,12 +1,36 @@
 #include "cloudcomms.h"
 
 #include "appsettings.h"
+#include "qamazonconnection.h"
 #include "utils.h"
 
 #include <QDebug>
 
-// The user's sign-in to the account. Until the record lookup is in place
-// a sign-in with both values set fails without a request.
+// The user's sign-in to the account and the account's user list. Every
+// user has an enciphered record under the account's "uids/" folder, named
+// by the user ID in lower case; only its first two fields (the user's
+// number and name) are read here.
+
+namespace {
+
+// A deciphered record is at least two fields, the first a whole decimal
+// number (the user's number within the account), the second the name.
+bool recordName(const QByteArray &plain, QString &name)
+{
+    const QList<QByteArray> fields = plain.split(':');
+    if (fields.size() < 2)
+        return false;
+    const QByteArray number = fields.at(0);
+    bool ok = !number.isEmpty();
+    for (const char c : number)
+        ok = ok && c >= '0' && c <= '9';
+    if (!ok)
+        return false;
+    name = QString::fromUtf8(fields.at(1));
+    return true;
+}
+
+} // namespace
 
 bool CloudComms::registerUser()
 {
@@ -20,6 +44,75 @@ bool CloudComms::registerUser()
             Utils::settings->setValue(QStringLiteral("AcctError"), true);
         return false;
     }
-    m_lastMessage = QStringLiteral("Sign-in is not available");
-    return false;
+    Utils::settings->remove(QStringLiteral("userName_s"));
+
+    QByteArray body;
+    const int code = getCloudData(nullptr, body, QStringLiteral("uids/") + userId, nullptr);
+    if (code == QNetworkReply::ContentNotFoundError) {
+        m_lastMessage = QStringLiteral(
+            "Unknown user ID. Check that your user ID has been configured using Vela Setup on a PC or Mac");
+        return false;
+    }
+    if (code != 0)
+        return false;
+
+    QByteArray envelope = QByteArray::fromBase64(body.trimmed());
+    QByteArray plain;
+    if (!readEncData(envelope, plain))
+        return false;
+    QString name;
+    if (!recordName(plain, name)) {
+        m_lastMessage = QStringLiteral("Invalid uid file in cloud");
+        return false;
+    }
+
+    Utils::settings->setValue(QStringLiteral("userName_s"), name);
+    Utils::settings->setValue(QStringLiteral("AcctError"), false);
+    Utils::settings->sync();
+    m_lastMessage = QStringLiteral("Successfully signed in as ") + name;
+    if (m_newID)
+        downloadProductsDb();
+    return true;
+}
+
+void CloudComms::refreshUserList()
+{
+    if (!Utils::settings || !ensureConnection())
+        return;
+    if (m_account.isEmpty())
+        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    if (m_account.isEmpty())
+        return;
+
+    const QStringList keys =
+        m_connection->getCloudDirContents(QString::fromUtf8(bucket(AccountBucket)), userListPrefix(m_account));
+    if (!m_connection->lastError.isEmpty()) {
+        // A listing cut short would drop users that still exist; the lists
+        // of the last good listing stay until the next one.
+        qInfo().noquote() << "refreshUserList" << m_connection->lastError;
+        return;
+    }
+
+    QStringList names;
+    QStringList ids;
+    for (const QString &key : keys) {
+        const QString id = key.section(QLatin1Char('/'), -1);
+        if (id.isEmpty())
+            continue;
+        const auto reply = getCloudReply(nullptr, QStringLiteral("uids/") + id, QByteArray(), nullptr);
+        if (!reply || reply->error() != QNetworkReply::NoError)
+            continue;
+        QByteArray envelope = QByteArray::fromBase64(reply->readAll().trimmed());
+        QByteArray plain;
+        if (!readEncData(envelope, plain))
+            continue;
+        QString name;
+        if (!recordName(plain, name))
+            continue;
+        names << name;
+        ids << id;
+    }
+    Utils::settings->setList(QStringLiteral("users"), names);
+    Utils::settings->setList(QStringLiteral("uidList"), ids);
+    Utils::settings->sync();
 }
