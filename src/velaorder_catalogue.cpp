@@ -6,6 +6,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "cloudcomms.h"
 #include "inifile.h"
 #include "ordersortfilterproxymodel.h"
 #include "utils.h"
@@ -115,9 +116,10 @@ QString VelaOrder::_prodIniPath(const QString &product)
 
 void VelaOrder::_refreshCatalogue(const QString &catalogue)
 {
-    // The cloud check of a supplier catalogue belongs to the account data
-    // sync, which this build does not carry yet; the folder is used as it is.
-    Q_UNUSED(catalogue)
+    // A supplier catalogue is brought up to date before it is read; without
+    // the cloud job object (tests, tools) the folder is used as it is.
+    if (AppGlobals::cloudComms)
+        AppGlobals::cloudComms->checkForNewEDIData(catalogue);
 }
 
 bool VelaOrder::setCatalogue(const QString &catalogue)
