@@ -10,15 +10,14 @@ SavedItem::SavedItem(QObject *parent)
 {
 }
 
-SavedItem::SavedItem(const QJsonObject &doc, const QString &fileName, const QDateTime &modified, int state,
-                     QObject *parent)
+SavedItem::SavedItem(const QJsonObject &doc, const QFileInfo &file, int state, QObject *parent)
     : QObject(parent)
 {
     // The day headings and appointment times are English whatever the
     // machine's language, like the rest of the lists.
     const QLocale c = QLocale::c();
 
-    m_orderID = fileName.section(QLatin1Char('.'), 0, 0);
+    m_orderID = file.fileName().section(QLatin1Char('.'), 0, 0);
     m_orderState = state;
 
     // Appointments matter only while the order is still to be visited.
@@ -44,14 +43,15 @@ SavedItem::SavedItem(const QJsonObject &doc, const QString &fileName, const QDat
     m_xto = doc.value(QStringLiteral("xto")).toString();
 
     // Visits are listed by when they happen, the queue by when the order was
-    // queued, everything else by the order's own date.
+    // queued, everything else by the order's own date. The file time is
+    // read only when it is used: it is the dearest part of a long list.
     if (visiting && appointment.isValid()) {
         m_sortDate = appointment;
     } else if (state == VelaOrder::ForPosting) {
-        m_sortDate = modified;
+        m_sortDate = file.lastModified();
     } else {
         const QDateTime date = Utils::parseDateTime(doc.value(QStringLiteral("date")).toString());
-        m_sortDate = date.isValid() ? date.toLocalTime() : modified;
+        m_sortDate = date.isValid() ? date.toLocalTime() : file.lastModified();
     }
     m_sortDate_s = c.toString(m_sortDate, QStringLiteral("ddd d MMM yyyy"));
 }

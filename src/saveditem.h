@@ -3,6 +3,7 @@
 #include "qmlproperty.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -31,10 +32,9 @@ class SavedItem : public QObject
 public:
     explicit SavedItem(QObject *parent = nullptr);
 
-    // An entry for the order document `doc` read from the file `fileName`
-    // (whose modification time is `modified`) of the folder of `state`.
-    SavedItem(const QJsonObject &doc, const QString &fileName, const QDateTime &modified, int state,
-              QObject *parent = nullptr);
+    // An entry for the order document `doc` read from `file`, in the folder
+    // of `state`.
+    SavedItem(const QJsonObject &doc, const QFileInfo &file, int state, QObject *parent = nullptr);
 
     SavedItem *thisItem() { return this; }
 

@@ -152,7 +152,7 @@ void SavedOrders::getSavedItems(QString folder, QQmlObjectListModel<SavedItem> *
         }
         // No parent: the list adopts the entry and frees it when it is
         // emptied, so rebuilding a list does not pile up old entries.
-        items << new SavedItem(doc, fi.fileName(), fi.lastModified(), state);
+        items << new SavedItem(doc, fi, state);
     }
     // One insertion for the whole folder: a list of thousands of orders
     // would otherwise re-sort its proxy once per file.
