@@ -82,8 +82,36 @@ public:
     QString customerQuote();
 
     // ---- worksheet (documents_worksheet.cpp) ----------------------------
+    // The fitter's worksheet from job.m: all items, or with a filter only
+    // the items whose worksheet type (VelaOrderItem::wsType) equals it.
+    // Empty when the template is missing or empty.
+    QString workSheet(const QString *typeFilter = nullptr);
+    // Fabric length of one unit of the item in metres (0 when the product
+    // has none) and, for vertical blinds, its louvre count.
+    static double fabricLength(const VelaOrderItem *item, int &louvres);
+    // Adds one item's fabric (times its multiple) to the totals by product,
+    // supplier, range and colour; excluded items add nothing.
+    static void addToTotals(QMap<QString, double> &fabric, QMap<QString, int> &louvre, const VelaOrderItem *item,
+                            double metres, int louvres);
+    // The fabric totals as table rows, in key order.
+    static QString fabricTotals(const QMap<QString, double> &fabric, const QMap<QString, int> &louvre);
+    // The price totals cells; the template closes the row.
+    QString priceTotalsRow();
+    // The item's price warnings for the workshop (setting jwarn_b).
+    static QString warningsHtml(const VelaOrderItem *item);
+    // Whether the item belongs on the worksheet of one worksheet type; the
+    // one test for the "k of N" count and for the rows shown.
+    static bool matchesWorksheetType(const VelaOrderItem *item, const QString *typeFilter);
 
     // ---- CSV export and mail summary (documents_csv.cpp) ----------------
+    // The order as CSV (UTF-8, CRLF lines): the order line, then one line
+    // per unit of every item that is not excluded.
+    QByteArray csvExport();
+    // One CSV field: a field holding a quote, comma, CR or LF is quoted and
+    // its quotes doubled; any other text is written as it is.
+    static QString csvEscape(const QString &text);
+    // Short plain-text summary of the order for the board mailboxes.
+    QString orderSummary() const;
 
 protected:
     QPointer<VelaOrder> m_order;

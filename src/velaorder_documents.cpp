@@ -10,5 +10,5 @@ QString VelaOrder::documentHTML(int docType)
     Documents documents(this);
     if (docType == Documents::CustomerDocument)
         return documents.customerQuote();
-    return QString();
+    return documents.workSheet();
 }
