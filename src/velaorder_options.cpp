@@ -98,7 +98,7 @@ void VelaOrder::loadOptions()
         const bool requiredHasEmpty = settingBool(QStringLiteral("reqdhasmt_b"), false);
 
         for (const QString &g : qAsConst(groups)) {
-            if (g.compare(QLatin1String("_info"), Qt::CaseInsensitive) == 0)
+            if (g.compare(QLatin1String("_info"), Qt::CaseInsensitive) == 0 || !Utils::isSafePathElement(g))
                 continue;
             const QStringList row = infoHasGroups
                                         ? info.selectWhere({QStringLiteral("multiple"), QStringLiteral("required"),

@@ -192,6 +192,15 @@ private slots:
         QVERIFY(!g->isAdded());
     }
 
+    // A product name from an order file that is no single folder name
+    // reads nothing outside the catalogue.
+    void productNameOutsideTheCatalogue()
+    {
+        item()->set_bl_product(QStringLiteral("../V3VelaData/Products/Roller"));
+        order().loadOptions();
+        QVERIFY(item()->optionGroups().isEmpty());
+    }
+
     void codesMapToDescriptions()
     {
         chooseProduct(QStringLiteral("Roller"));
