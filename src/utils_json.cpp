@@ -7,8 +7,9 @@
 
 void Utils::setJsonString(QJsonObject &obj, const QString &key, const QString &value)
 {
+    // A text of blanks only is no value either: the key goes.
     const QString t = value.trimmed();
-    if (value.isEmpty())
+    if (t.isEmpty())
         obj.remove(key);
     else
         obj.insert(key, t);

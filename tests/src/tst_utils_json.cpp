@@ -12,6 +12,8 @@ private slots:
         QJsonObject o{{"gone", "x"}, {"date", "x"}};
         Utils::setJsonString(o, "name", "  Ann Smith ");
         Utils::setJsonString(o, "gone", "");
+        o.insert("blank", "x");
+        Utils::setJsonString(o, "blank", "   ");
         Utils::setJsonDate(o, "date", QDateTime());
         Utils::setJsonMoney(o, "price", 12.5);
         Utils::setJsonMoney(o, "zero", 0);
@@ -21,6 +23,7 @@ private slots:
         Utils::setJsonStringList(o, "l", {"a", "b"});
         QCOMPARE(o.value("name").toString(), QStringLiteral("Ann Smith"));
         QVERIFY(!o.contains("gone"));
+        QVERIFY(!o.contains("blank"));
         QVERIFY(!o.contains("date"));
         QCOMPARE(o.value("price").toString(), QStringLiteral("12.50"));
         QCOMPARE(o.value("zero").toString(), QStringLiteral("0.00"));

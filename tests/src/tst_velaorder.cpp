@@ -88,6 +88,11 @@ private slots:
     void init()
     {
         Utils::settings->clear();
+        // The account's lists that the selection chain fills the combos from.
+        Utils::settings->setValue(QStringLiteral("msr_sl"), QStringLiteral("Recess,Exact"));
+        Utils::settings->setValue(QStringLiteral("cntlr_sl"), QStringLiteral("Chain"));
+        Utils::settings->setValue(QStringLiteral("cntlv_sl"), QStringLiteral("Chain"));
+        Utils::settings->setValue(QStringLiteral("fix_sl"), QStringLiteral("Top fix"));
         m_modelParent = std::make_unique<QObject>();
         m_order = std::make_unique<VelaOrder>();
         m_order->createModels(nullptr, m_modelParent.get());
@@ -447,6 +452,7 @@ private slots:
         o.addBlind(QStringLiteral("Kitchen"));
         o.addBlind(QStringLiteral("Hall"));
         QPointer<VelaOrderItem> hall = o.getVelaOrderItem();
+        o.set_changed(false); // as after a save
         QSignalSpy changed(&o, &VelaOrder::changedChanged);
         o.removeBlind(QStringLiteral("Hall"), 0);
         QCOMPARE(rooms(o), QStringList{"Kitchen"});

@@ -31,8 +31,10 @@ public slots:
         qmlRegisterUncreatableType<VelaOrderItem>("VelaOrder", 1, 0, "VelaOrderItem", QStringLiteral("!!"));
         m_order = new VelaOrder(engine);
         m_order->createModels(engine, engine);
+        // The account's room list, as the selection chain refills it.
+        Utils::settings->setValue(QStringLiteral("rms_sl"), QStringLiteral(",Kitchen,Hall"));
         m_order->roomNamesCBModel()->set_comboList(
-            {QString(), QStringLiteral("add..."), QStringLiteral("Kitchen"), QStringLiteral("Hall")});
+            {QString(), QStringLiteral("Kitchen"), QStringLiteral("Hall"), QStringLiteral("add...")});
         engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), m_order);
     }
 

@@ -72,7 +72,7 @@ Item {
             verify(combo !== null)
             verify(combo.activeFocus)
             compare(combo.count, 4)
-            combo.currentIndex = 3
+            combo.currentIndex = 2
             var ok = dialog.standardButton(Dialog.Ok)
             verify(ok !== null)
             mouseClick(ok)
