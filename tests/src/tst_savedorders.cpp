@@ -125,6 +125,9 @@ private slots:
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
         Clock::install(&m_clock);
+        // Day and month names, and am/pm, are English whatever the machine's
+        // language.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("me"));
         Utils::settings->setValue(QStringLiteral("userName_s"), QStringLiteral("Me Myself"));
         Utils::settings->setValue(QStringLiteral("users"), QStringList{QStringLiteral("Other <One>"), QStringLiteral("Two")});
