@@ -334,6 +334,9 @@ private slots:
         QCOMPARE(brackets->description(), QStringLiteral("Extension"));
         QCOMPARE(descriptionSpy.count(), 0);
         QCOMPARE(brackets->m_optionCode, QStringLiteral("BR2"));
+        // "fixed" 4.5 through the extras settings (no discount, markup, VAT
+        // or rounding).
+        QCOMPARE(brackets->price(), QStringLiteral("4.50"));
         QVERIFY(!brackets->manualPrice());
         // The discount given on the old choice does not carry over.
         QVERIFY(!brackets->optsCalcMap().contains(QStringLiteral("custDiscVal")));
