@@ -431,8 +431,9 @@ void CloudComms::applyAccountConfig()
     const QStringList keys = values.keys();
     for (const QString &key : keys) {
         // The account configuration sets account-wide choices only; this
-        // device's paths, identity, credentials and store addresses stay.
-        if (Utils::isDeviceLocalKey(key)) {
+        // device's paths, identity, credentials (allweddi is the product
+        // upload's credential blob) and store addresses stay.
+        if (Utils::isDeviceLocalKey(key) || key.compare(QLatin1String("allweddi"), Qt::CaseInsensitive) == 0) {
             qWarning().noquote() << "account file may not set" << key;
             continue;
         }

@@ -2,6 +2,7 @@
 #include "appsettings.h"
 #include "cloudcomms.h"
 #include "crashhandler.h"
+#include "dcloudcomms.h"
 #include "logrotate.h"
 #include "platform.h"
 #include "qmlutils.h"
@@ -82,6 +83,8 @@ int main(int argc, char *argv[])
 
     auto qmlUtils = std::make_unique<QMLUtils>();
     auto cloudComms = std::make_unique<CloudComms>(nullptr);
+    // A failed download keeps the local copy, which is read either way.
+    cloudComms->downloadPartnerSuppliers();
     Startup::readPartnerSuppliers();
 
     auto order = std::make_unique<VelaOrder>();
@@ -90,6 +93,7 @@ int main(int argc, char *argv[])
     AppGlobals::savedOrders = savedOrders.get();
     AppGlobals::cloudComms = cloudComms.get();
     cloudComms->setOrder(order.get());
+    cloudComms->applyAccountConfig();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppGlobals::rootContext = engine->rootContext();
@@ -121,6 +125,7 @@ int main(int argc, char *argv[])
     qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
 
     qmlRegisterType<CloudComms>("VelaOrder", 1, 0, "CloudComms");
+    qmlRegisterType<DCloudComms>("velanet.drive", 1, 0, "DCloudComms");
 
     QList<QQmlError> loadErrors;
     const auto collect = QObject::connect(engine.get(), &QQmlEngine::warnings,
@@ -143,6 +148,8 @@ int main(int argc, char *argv[])
     QObject::connect(guard.get(), &SingleApplication::instanceStarted, order.get(), &VelaOrder::showWindow);
     QObject::connect(guard.get(), &SingleApplication::receivedMessage, order.get(), &VelaOrder::receivedMessage);
 
+    if (!Utils::settings->contains(QStringLiteral("uidList")))
+        cloudComms->refreshUserList();
     splash->close();
     splash->deleteLater();
     const int code = app->exec();

@@ -280,6 +280,7 @@ void TestAccountSync::valuesCfgMerge_data()
     QTest::newRow("endpoint") << QAmazonConnection::hostSetting << QVariant();
     QTest::newRow("bucket") << "accountBucket_s" << QVariant();
     QTest::newRow("user") << "userID_s" << QVariant();
+    QTest::newRow("upload credentials") << "allweddi" << QVariant();
 }
 
 void TestAccountSync::valuesCfgMerge()
@@ -292,7 +293,7 @@ void TestAccountSync::valuesCfgMerge()
                                    "[General]\nshowTips=yes\nallowAdd_b=YES\noths_b=No\nkeep_sig=1\nback_b=true\n"
                                    "crncy=EUR\ndatapath=/tmp/elsewhere\ncloudCredentials_s=00ff\n"
                                    "scramblerKey_s=1\ncloudEndpointHost_s=store.example.net\n"
-                                   "accountBucket_s=other-bucket\nuserID_s=mallory\n"
+                                   "accountBucket_s=other-bucket\nuserID_s=mallory\nallweddi=0102\n"
                                    "[mail]\nbusem_s=shop@example.com\ncc_b=no\n"));
     SyncComms comms;
     comms.applyAccountConfig();

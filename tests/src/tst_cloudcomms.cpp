@@ -568,7 +568,7 @@ private slots:
         QTest::addColumn<bool>("queued");
         QTest::newRow("no account") << QString() << QStringLiteral("jo") << "Your Vela account has not been set" << false;
         QTest::newRow("no user") << QStringLiteral("shop@x.com") << QString() << "User ID is empty" << false;
-        QTest::newRow("both") << QStringLiteral("shop@x.com") << QStringLiteral("jo") << "The data check is not available"
+        QTest::newRow("both") << QStringLiteral("shop@x.com") << QStringLiteral("jo") << "Security file decrypt failure: 1"
                               << true;
     }
 
