@@ -179,6 +179,8 @@ void TestAccountSync::archiveDownloadThenNotModified()
     const QString folder = dataPath(QStringLiteral("V3VelaData"));
     Utils::removeDir(folder);
     Utils::settings->setValue(QStringLiteral("V3VelaData"), QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC));
+    // Left by a replacement that was cut short.
+    QVERIFY(TestSupport::writeFile(folder + QStringLiteral(".save/Products/Old.csv"), "old"));
 
     SyncComms comms;
     m_peer.clearRequests();
