@@ -28,6 +28,17 @@ bool catalogueFileExists(const QString &path)
     return QFileInfo(Utils::findCaseAware(path.left(slash), path.mid(slash + 1))).isFile();
 }
 
+// Whether two calculation maps hold the same price settings (whatever their
+// trade prices).
+bool sameSettings(QVariantMap a, QVariantMap b)
+{
+    for (QVariantMap *m : {&a, &b}) {
+        m->remove(QStringLiteral("tradePrice"));
+        m->remove(QStringLiteral("custDiscVal"));
+    }
+    return !a.isEmpty() && a == b;
+}
+
 } // namespace
 
 double VelaOrder::_calcExtras(QString group, QString description)
@@ -51,11 +62,18 @@ double VelaOrder::_calcExtras(QString group, QString description)
     const QVariantMap firstCalc = g ? g->optsCalcMap() : QVariantMap();
     const double b = _calcExtrasPair(cells.at(2), cells.at(3), &group);
     // A credit in the first pair is a real discount option; the second pair
-    // only ever adds. A second pair that does not count must not leave its
-    // figures in the group's map either: the review rows and margins are
-    // recomputed from that map.
-    if (b <= 0 && g)
+    // only ever adds. The group's map must describe what was charged: the
+    // review rows and margins are recomputed from it.
+    if (g && b <= 0) {
         g->set_optsCalcMap(firstCalc);
+    } else if (g && sameSettings(firstCalc, g->optsCalcMap())) {
+        // Both pairs priced through the same settings: the option's trade
+        // price is the sum of theirs, so its margin is the option's too.
+        QVariantMap both = g->optsCalcMap();
+        both.insert(QStringLiteral("tradePrice"), firstCalc.value(QStringLiteral("tradePrice")).toDouble()
+                                                      + both.value(QStringLiteral("tradePrice")).toDouble());
+        g->set_optsCalcMap(both);
+    }
     return PriceGrid::toCents(a) + (b > 0 ? PriceGrid::toCents(b) : 0.0);
 }
 

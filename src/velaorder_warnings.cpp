@@ -107,8 +107,9 @@ void VelaOrder::processOrderItem(bool force)
 
     _processRangeProperties();
 
-    // Linked-option rules of supplier catalogues ("... EDI") hold no rules in
-    // this version, so applying them changes nothing here.
+    // Supplier catalogues ("... EDI") link some options to others.
+    if (item->bl_catalogue().endsWith(QLatin1String("EDI")) && item->optionGroups().size() > 1)
+        _applyLinkOptions();
 
     _calcBlindPrice(savedBand);
     calcOptionsTotal();

@@ -303,8 +303,9 @@ private slots:
         QTest::newRow("area") << 1600 << 1500 << "Pelmet" << "Pelmet Area" << "48.00" << 48.0; // 2.4 m2 x 20
         QTest::newRow("fixed") << 1600 << 1500 << "Valance" << "Valance" << "10.00" << 10.0;
         QTest::newRow("fixed, word in capitals") << 1600 << 1500 << "Brackets" << "Extension" << "4.50" << 4.5;
-        // Two pairs: fixed 6 plus width 2 (1600 x 2 / 1000 = 3.20).
-        QTest::newRow("two pairs") << 1600 << 1500 << "Brackets" << "Ceiling" << "9.20" << 3.2;
+        // Two pairs: fixed 6 plus width 2 (1600 x 2 / 1000 = 3.20); both
+        // through the same settings, so the trade price is their sum.
+        QTest::newRow("two pairs") << 1600 << 1500 << "Brackets" << "Ceiling" << "9.20" << 9.2;
         // 1500 x 5 / 1000; the second pair (-5) does not count, nor do its figures.
         QTest::newRow("drop") << 1600 << 1500 << "Chain" << "Metal Chain" << "7.50" << 7.5;
         QTest::newRow("height") << 1600 << 1500 << "Chain" << "Weighted Chain" << "4.50" << 4.5; // 1500 x 3 / 1000
@@ -316,8 +317,8 @@ private slots:
         QTest::newRow("fixed 15, round00 twice") << 1600 << 1500 << "Fascia" << "Fascia Round" << "17.00" << 15.0;
         // Motors grid, 1600 in the 3000 column, 1500 in the 2000 line:
         // 150.00; xg_Motor markup 20: 180.00; plus fixed 25 x 1.2 = 30.00.
-        // The map keeps the last pair's trade price.
-        QTest::newRow("price table plus fixed") << 1600 << 1500 << "Motor" << "Somfy Motor" << "210.00" << 25.0;
+        // Trade price 150 + 25.
+        QTest::newRow("price table plus fixed") << 1600 << 1500 << "Motor" << "Somfy Motor" << "210.00" << 175.0;
         // No Batteries.csv: Batteries_A.csv for band A: 110.00 x 1.2.
         QTest::newRow("price table by band") << 1600 << 1500 << "Motor" << "Battery Motor" << "132.00" << 110.0;
         // 10% of the item price (1600 x 1500 in band A: 75.00 x 1.62 =
@@ -404,7 +405,7 @@ private slots:
         QCOMPARE(o->blindpriceex(), QStringLiteral("779.92"));
         QCOMPARE(exSpy.count(), 1);
         // The typed price is recorded as a discount against the computed one
-        // (the map of the last pricing: fixed 25 with markup 20 = 30.00).
+        // (150 trade at 20% markup = 180.00).
         typed->set_optsCalcMap({{"tradePrice", 150.0}, {"markup", 20.0}});
         o.process(item);
         QCOMPARE(typed->optsCalcMap().value("custDiscVal").toDouble(), -19.0); // 180 - 199

@@ -1,0 +1,371 @@
+// Review rows, margins, totals, hand-typed prices and frozen prices, all
+// recomputed from the calculation maps; and an order that is saved, loaded
+// and re-priced gives the same figures.
+#include "tst_pricing_fixture.h"
+
+#include <QSignalSpy>
+
+using PricingFixture::Order;
+
+class TestTotals : public QObject
+{
+    Q_OBJECT
+
+    // The worked item of the margin rules: trade 100 less 10% = 90, sold at
+    // 100% markup = 180, 20% VAT = 216, 6.00 given off.
+    static QVariantMap workedItemMap()
+    {
+        return {{"tradePrice", 100.0}, {"tradeDisc", 10.0}, {"markup", 100.0}, {"applyVat", true},
+                {"vatRate", 20.0},     {"doRound", false},  {"custDiscVal", 6.0}};
+    }
+
+private slots:
+    void initTestCase() { Utils::init(); }
+
+    void init()
+    {
+        Utils::settings->clear();
+        PricingFixture::resetCatalogue();
+    }
+
+    void reviewRowsFromTheMaps()
+    {
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        item->set_bl_multiple(2);
+        item->set_calcMap(workedItemMap());
+        item->set_item_price(210);
+        item->set_dataMap({{"Ref", 12}, {"Fabric", "Blue"}});
+        // One option 3 times per item: trade 25 at 20% markup = 30 each,
+        // margin 5, no VAT; 3 x 2 = 6 of them.
+        OptionGroup *motor = Order::addOption(item, "Motor", "Somfy Motor", true, 3);
+        motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
+        // A typed price without calculation data, once per item.
+        OptionGroup *typed = Order::addOption(item, "Tassel", "Gold");
+        typed->set_price("12.50");
+        // A yes/no option, a hidden one and one without a choice.
+        Order::addOption(item, "Motorised", "true");
+        Order::addOption(item, "Hidden-", "Secret")->set_price("99.00");
+        Order::addOption(item, "Valance", QString());
+
+        const QStringList rows = o->reviewData(0);
+        // price 216 x 2 = 432.00; discount 6.00 (per item, as given);
+        // margin 180 - 90 - 6 / 1.2 = 85, x 2 = 170.00; net 216 - 6 = 210,
+        // x 2 = 420.00.
+        const QStringList expected{
+            "Roller, Acme Blinds, Alpha, White|432.00|6.00|170.00|420.00",
+            "Control: Chain Left",
+            "Motor : Somfy Motor  x 3|180.00||30.00|180.00",
+            "Tassel : Gold|25.00|||25.00",
+            "Motorised : Yes||||",
+            "Fabric: Blue|||",
+            "Ref: 12|||",
+        };
+        QCOMPARE(rows, expected);
+        for (const QString &r : rows)
+            QVERIFY(r.count('|') == 4 || r.count('|') == 3 || !r.contains('|'));
+        QCOMPARE(item->m_itemMargin, 85.0);
+        QCOMPARE(item->m_itemTradeCost, 90.0);
+        QCOMPARE(motor->m_unitMargin, 5.0);
+        // Per item: 3 x 5 of the motor; trade 3 x 25.
+        QCOMPARE(item->m_optsMargin, 15.0);
+        QCOMPARE(item->m_optsTradeCost, 75.0);
+
+        // Controls chosen "in" the options give no row.
+        item->set_bl_controls("Select in options");
+        QVERIFY(!o->reviewData(0).contains("Control: Select in options"));
+        QVERIFY(o->reviewData(1).isEmpty());
+        QVERIFY(o->reviewData(-1).isEmpty());
+    }
+
+    void optionRowsShowWhatWasCharged()
+    {
+        // Ceiling brackets: fixed 6 plus width 2 on 1600 (3.20) = 9.20; a
+        // metal chain: drop 5 on 1500 (7.50), its second pair (-5) does not
+        // count. The rows show those prices, not one pair's.
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
+        Order::addOption(item, "Brackets", "Ceiling");
+        Order::addOption(item, "Chain", "Metal Chain");
+        o.process(item);
+        QCOMPARE(item->extras_price(), 16.7);
+        const QStringList rows = o->reviewData(0);
+        QCOMPARE(rows.mid(2), QStringList({"Brackets : Ceiling|9.20|||9.20", "Chain : Metal Chain|7.50|||7.50"}));
+    }
+
+    void totals()
+    {
+        Order o;
+        VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        a->set_bl_multiple(2);
+        a->set_calcMap(workedItemMap());
+        a->set_item_price(210);
+        OptionGroup *motor = Order::addOption(a, "Motor", "Somfy Motor", true, 3);
+        motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
+        a->update_extras_price(90); // 3 x 30
+        // Quantity 0 shows as 1 but counts nothing; an excluded item shows
+        // but counts nothing.
+        VelaOrderItem *none = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        none->set_bl_multiple(0);
+        none->set_item_price(50);
+        none->set_calcMap({{"tradePrice", 50.0}});
+        VelaOrderItem *excluded = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        excluded->set_bl_exclude(true);
+        excluded->set_item_price(70);
+        excluded->set_calcMap({{"tradePrice", 70.0}});
+
+        QCOMPARE(o->reviewData(1).first(), QStringLiteral("Roller, Acme Blinds, Alpha, White|50.00|||50.00"));
+        QCOMPARE(o->reviewData(2).first(), QStringLiteral("Roller, Acme Blinds, Alpha, White|70.00|||70.00"));
+
+        QSignalSpy partsSpy(o.order.get(), &VelaOrder::partsPriceChanged);
+        QSignalSpy optsSpy(o.order.get(), &VelaOrder::optsMarginChanged);
+        // (210 + 90) x 2
+        QCOMPARE(o->sumPartsPrice(), 600.0);
+        QCOMPARE(o->partsPrice(), 600.0);
+        QCOMPARE(o->itemsMargin(), 170.0);     // 2 x 85
+        QCOMPARE(o->optsMargin(), 30.0);       // 2 x 3 x 5
+        QCOMPARE(o->itemsTradeCosts(), 180.0); // 2 x 90
+        QCOMPARE(o->optsTradeCosts(), 150.0);  // 2 x 3 x 25
+        QCOMPARE(partsSpy.count(), 1);
+        QCOMPARE(optsSpy.count(), 1);
+        o->sumPartsPrice();
+        QCOMPARE(partsSpy.count(), 1);
+
+        // 50 fitting + 600 parts = 650, less 10% = 585, less 100 deposit.
+        o->set_fittingCost(50);
+        o->set_discount(10);
+        o->set_deposit(100);
+        QSignalSpy balanceSpy(o.order.get(), &VelaOrder::balanceChanged);
+        QCOMPARE(o->calcBalance(), 485.0);
+        QCOMPARE(o->balance(), 485.0);
+        QCOMPARE(balanceSpy.count(), 1);
+    }
+
+    void balanceExample()
+    {
+        // Fitting 50, parts 450, discount 10%, deposit 100: 500 - 50 - 100.
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "", "", "", 1200, 1500);
+        item->set_item_price(450);
+        o->set_fittingCost(50);
+        o->set_discount(10);
+        o->set_deposit(100);
+        QCOMPARE(o->calcBalance(), 350.0);
+    }
+
+    void setCalcDiscount_data()
+    {
+        QTest::addColumn<QVariantMap>("calc");
+        QTest::addColumn<double>("charged");
+        QTest::addColumn<QVariant>("discount");
+
+        QTest::newRow("worked item charged 200") << workedItemMap() << 200.0 << QVariant(16.0); // 216 - 200
+        QTest::newRow("kept to the cent") << workedItemMap() << 199.999 << QVariant(16.0);
+        // Band A: 62.50 x 1.62 = 101.25, quoted rounded as 101.99. Confirming
+        // the quoted price is no discount.
+        const QVariantMap bandA{{"tradePrice", 62.5}, {"tradeDisc", 10.0}, {"markup", 50.0},
+                                {"applyVat", true},   {"vatRate", 20.0},   {"doRound", true}};
+        QTest::newRow("quoted price confirmed") << bandA << 101.99 << QVariant(0.0);
+        QTest::newRow("rounded quote less 10") << bandA << 91.99 << QVariant(10.0);
+        QTest::newRow("no trade price") << QVariantMap{{"markup", 50.0}} << 20.0 << QVariant();
+    }
+
+    void setCalcDiscount()
+    {
+        QFETCH(QVariantMap, calc);
+        QFETCH(double, charged);
+        QFETCH(QVariant, discount);
+        Order o;
+        o->setCalcDiscount(&calc, charged);
+        QCOMPARE(calc.value("custDiscVal"), discount);
+    }
+
+    void manualBlindPrice()
+    {
+        // Band B, no rounding: 1000 x 1500 is 55.00 x 2 x 1.2 = 132.00.
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "Charcoal", 1000, 1500);
+        o.process(item);
+        QCOMPARE(item->item_price(), 132.0);
+        o->set_changed(false);
+
+        o->manualBlindPrice("2*60+5");
+        QCOMPARE(item->item_price(), 125.0);
+        QVERIFY(item->manualPrice());
+        QCOMPARE(item->bl_bandOverride(), QStringLiteral(" "));
+        QCOMPARE(item->calcMap().value("custDiscVal").toDouble(), 7.0); // 132 - 125
+        QCOMPARE(o->blindprice(), QStringLiteral("125.00"));
+        QVERIFY(o->changed());
+        // A hand-priced item keeps its band and price through processing.
+        QCOMPARE(item->bl_band(), QStringLiteral("B"));
+        item->set_bl_width(1600);
+        o.process(item);
+        QCOMPARE(item->bl_band(), QStringLiteral("B"));
+        QCOMPARE(item->item_price(), 125.0);
+        // The review row: 132.00 quoted, 7.00 off, margin 110 - 55 -
+        // 7 / 1.2 = 49.17, net 125.00.
+        QCOMPARE(o->reviewData(0).first(), QStringLiteral("Roller, Acme Blinds, Alpha, Charcoal|132.00|7.00|49.17|125.00"));
+
+        // Text that does not evaluate, or to no finite number, changes
+        // nothing.
+        const QVariantMap calc = item->calcMap();
+        o->set_changed(false);
+        o->manualBlindPrice("abc");
+        o->manualBlindPrice("1/0");
+        o->manualBlindPrice("");
+        QCOMPARE(item->item_price(), 125.0);
+        QCOMPARE(item->calcMap(), calc);
+        QVERIFY(!o->changed());
+
+        // The shown price confirmed as it is records no discount.
+        VelaOrderItem *rounded = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        o.process(rounded);
+        QCOMPARE(rounded->item_price(), 101.99);
+        o->manualBlindPrice("101.99");
+        QVERIFY(rounded->manualPrice());
+        QCOMPARE(rounded->calcMap().value("custDiscVal").toDouble(), 0.0);
+        QCOMPARE(rounded->bl_band(), QStringLiteral("A"));
+    }
+
+    void fixPrices()
+    {
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
+        OptionGroup *pelmet = Order::addOption(item, "Pelmet", "Pelmet Wood");
+        OptionGroup *chain = Order::addOption(item, "Chain", "Plastic Chain (Default)");
+        OptionGroup *empty = Order::addOption(item, "Valance", QString());
+        o.process(item);
+        QCOMPARE(pelmet->price(), QStringLiteral("20.00"));
+        QCOMPARE(chain->price(), QString());
+
+        o->fixPrices();
+        QVERIFY(item->manualPrice());
+        QVERIFY(pelmet->manualPrice());
+        QVERIFY(!chain->manualPrice());
+        QVERIFY(!empty->manualPrice());
+
+        // A catalogue change no longer moves a frozen price.
+        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Extras/Pelmet.csv",
+                                           "Extra,Pricing A,Cost A\nPelmet Wood,fixed,99\n");
+        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Prices/A.csv", "mm,5000\n5000,1.00\n");
+        o.process(item);
+        QCOMPARE(item->item_price(), 121.99);
+        QCOMPARE(pelmet->price(), QStringLiteral("20.00"));
+        QCOMPARE(item->extras_price(), 20.0);
+        QCOMPARE(o->blindpriceex(), QStringLiteral("141.99"));
+    }
+
+    // The review of a two-item order as the capture screen builds it.
+    void twoItemOrder()
+    {
+        Order o;
+        // Roller Alpha White 1600 x 1500 twice: band A, 75.00 trade.
+        // Trade after 10% = 67.50, sold at 50% = 101.25, with VAT 121.50,
+        // rounded 121.99; margin 101.25 - 67.50 = 33.75.
+        VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
+        a->set_bl_multiple(2);
+        Order::addOption(a, "Pelmet", "Pelmet Wood");       // 20.00 trade and price, no margin
+        Order::addOption(a, "Finish", "Gloss", true, 3);     // 10% of the item: see below
+        // blindco Epsilon Rose 1800 x 2200: band B, 102.00 trade, sold at
+        // 100% = 204.00, with VAT 244.80; margin 102.00.
+        VelaOrderItem *b = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
+        b->set_bl_controls("Chain Right");
+        o.process(a);
+        o.process(b);
+        // Typed down to 230.00: 14.80 off, margin 102 - 14.80 / 1.2 = 89.67.
+        o->manualBlindPrice("230");
+
+        // Gloss: the item's map with 10% of its trade (7.50): trade 6.75,
+        // sold 10.125, with VAT 12.15, rounded 12.99; margin 3.375 = 3.38.
+        // 3 per item, 6 in all.
+        QCOMPARE(o->reviewData(0), QStringList({"Roller, Acme Blinds, Alpha, White|243.98||67.50|243.98",
+                                                 "Control: Chain Left",
+                                                 "Pelmet : Pelmet Wood|40.00|||40.00",
+                                                 "Finish : Gloss  x 3|77.94||20.28|77.94"}));
+        QCOMPARE(o->reviewData(1), QStringList({"Roller, blindco, Epsilon, Rose|244.80|14.80|89.67|230.00",
+                                                 "Control: Chain Right"}));
+
+        // Parts: (121.99 + 20 + 3 x 12.99) x 2 + 230.
+        QCOMPARE(o->sumPartsPrice(), 591.92);
+        QCOMPARE(o->itemsMargin(), 2 * 33.75 + (204.0 - 102.0 - 14.8 / 1.2));
+        QCOMPARE(o->optsMargin(), 2 * 3 * 3.38);
+        QCOMPARE(o->itemsTradeCosts(), 2 * 67.5 + 102.0);
+        QCOMPARE(o->optsTradeCosts(), 2 * (20.0 + 3 * 6.75));
+        QCOMPARE(o->balance(), 591.92);
+    }
+
+    // Saved and loaded through the order file, the order reviews the same
+    // and re-prices to the same figures from the catalogue.
+    void saveReloadReprice()
+    {
+        auto optionMaps = [](VelaOrderItem *item) {
+            QMap<QString, QVariant> maps;
+            for (OptionGroup *g : item->optionGroups()) {
+                if (!g->description().isEmpty())
+                    maps.insert(g->optionGroup() + ": " + g->description() + " " + g->price(), g->optsCalcMap());
+            }
+            return maps;
+        };
+        QStringList rows0, rows1;
+        QVariantMap calc0, calc1;
+        QMap<QString, QVariant> options0;
+        double parts = 0;
+        double price0 = 0;
+        {
+            Order o;
+            o->set_orderID("RT-1");
+            // The groups come from the catalogue with their defaults, as on
+            // the capture screen.
+            VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
+            a->set_bl_multiple(2);
+            o->loadOptions();
+            o->optionSelected("Pelmet", "Pelmet Wood", 0);
+            o->optionSelected("Motor", "Battery Motor", 0);
+            o->optionSelected("Finish", "Gloss", 0);
+            a->getOptionGroup("Finish")->set_multiple(3);
+            o->optionSelected("Fascia", "Fascia Square", 0);
+            VelaOrderItem *b = o.addItem("Roller", "Acme Blinds", "Gamma Blackout", "Black", 2345, 1234);
+            o->loadOptions();
+            o.process(a);
+            o.process(b);
+            o->manualBlindPrice("100");
+            QCOMPARE(a->getOptionGroup("Motor")->price(), QStringLiteral("132.00"));
+            QCOMPARE(a->getOptionGroup("Fascia")->price(), QStringLiteral("14.00"));
+            rows0 = o->reviewData(0);
+            rows1 = o->reviewData(1);
+            calc0 = a->calcMap();
+            calc1 = b->calcMap();
+            options0 = optionMaps(a);
+            parts = o->partsPrice();
+            price0 = a->item_price();
+            QVERIFY(parts > 0);
+            o->set_changed(true);
+            QVERIFY(o->saveOrder(0));
+        }
+        QVERIFY(QFileInfo::exists(Utils::ordersFolder + "RT-1"));
+
+        Order o;
+        QVERIFY(o->loadOrder("RT-1", VelaOrder::InProgress, false));
+        QCOMPARE(o->orderItemsModel->count(), 2);
+        VelaOrderItem *a = o->orderItemsModel->at(0);
+        VelaOrderItem *b = o->orderItemsModel->at(1);
+        QCOMPARE(a->calcMap(), calc0);
+        QCOMPARE(b->calcMap(), calc1);
+        QCOMPARE(optionMaps(a), options0);
+        QCOMPARE(o->reviewData(0), rows0);
+        QCOMPARE(o->reviewData(1), rows1);
+
+        o->recalcPrices();
+        QCOMPARE(a->item_price(), price0);
+        QCOMPARE(b->item_price(), 100.0);
+        QVERIFY(b->manualPrice());
+        QCOMPARE(a->calcMap(), calc0);
+        QCOMPARE(optionMaps(a), options0);
+        QCOMPARE(o->reviewData(0), rows0);
+        QCOMPARE(o->reviewData(1), rows1);
+        QCOMPARE(o->partsPrice(), parts);
+    }
+};
+
+VELA_TEST_MAIN(TestTotals)
+#include "tst_totals.moc"
