@@ -433,7 +433,7 @@ void CloudComms::applyAccountConfig()
         // The account configuration sets account-wide choices only; this
         // device's paths, identity, credentials (allweddi is the product
         // upload's credential blob) and store addresses stay.
-        if (Utils::isDeviceLocalKey(key) || key.compare(QLatin1String("allweddi"), Qt::CaseInsensitive) == 0) {
+        if (Utils::isDeviceLocalKey(key)) {
             qWarning().noquote() << "account file may not set" << key;
             continue;
         }
@@ -447,6 +447,7 @@ void CloudComms::applyAccountConfig()
             Utils::settings->setValue(key, value);
     }
 
+    Utils::clearWorksheetTypes();
     Documents::saveTerms();
 
     const QString ediCfg = Utils::cfgFolder + QStringLiteral("/edi.cfg");

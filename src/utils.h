@@ -139,6 +139,9 @@ public:
     static QString mmToInches(int mm);
     static QString inchesToMm(const QString &inches);
     static QStringList worksheetTypes();
+    // Forgets the cached worksheet types, so the next use reads wspTypes_sl
+    // again (after the account configuration was applied).
+    static void clearWorksheetTypes();
     static QString worksheetTypeIn(const QString &text);
     static void splitContact(const QString &contact, QString &name, QString &address, QString &postcode,
                              QString &emails, QString &phones);

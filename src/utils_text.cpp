@@ -156,6 +156,11 @@ QString Utils::inchesToMm(const QString &inches)
     return QString::number(mm);
 }
 
+void Utils::clearWorksheetTypes()
+{
+    s_worksheetTypes.clear();
+}
+
 QStringList Utils::worksheetTypes()
 {
     if (s_worksheetTypes.isEmpty()) {
@@ -270,7 +275,9 @@ bool Utils::isDeviceLocalKey(const QString &key)
         QStringLiteral("restart_verblog"),
         // Where the mail credential is sent: an account file must not be
         // able to point it at another host.
-        QStringLiteral("mgurl"),      QStringLiteral("maildomain_s"), QStringLiteral("logmaildomain_s")};
+        QStringLiteral("mgurl"),      QStringLiteral("maildomain_s"), QStringLiteral("logmaildomain_s"),
+        // The product-database upload's enciphered credential.
+        QStringLiteral("allweddi")};
     // Names of the cloud access settings: credentials, the scrambler key,
     // the object-store endpoint and the bucket names.
     static const QStringList parts{QStringLiteral("cred"), QStringLiteral("scramble"), QStringLiteral("endpoint"),

@@ -63,6 +63,7 @@ private slots:
     void valuesCfgMerge_data();
     void valuesCfgMerge();
     void ediCfg();
+    void worksheetTypesReadAgain();
     void universalSettings();
     void catalogueAndAdjustments();
     void catalogueSkipped_data();
@@ -324,6 +325,19 @@ void TestAccountSync::ediCfg()
     comms.applyAccountConfig();
     QVERIFY(!Utils::settings->contains(QStringLiteral("ediEnabled")));
     QVERIFY(!Utils::settings->contains(QStringLiteral("ediRemote")));
+}
+
+// A new account configuration may bring other worksheet types; the cached
+// list must not outlive it.
+void TestAccountSync::worksheetTypesReadAgain()
+{
+    Utils::settings->setValue(QStringLiteral("wspTypes_sl"), QStringLiteral("Roller"));
+    QCOMPARE(Utils::worksheetTypes(), QStringList{"Roller"});
+    QVERIFY(TestSupport::writeFile(Utils::cfgFolder + QStringLiteral("/values.cfg"),
+                                   "[General]\nwspTypes_sl=\"Vertical,Roller\"\n"));
+    SyncComms comms;
+    comms.applyAccountConfig();
+    QCOMPARE(Utils::worksheetTypes(), (QStringList{"Vertical", "Roller"}));
 }
 
 void TestAccountSync::universalSettings()

@@ -195,7 +195,7 @@ private slots:
         QTest::addColumn<bool>("local");
         for (const char *k : {"datapath", "DataPath", "imp", "version", "ver", "lastlaunchversion", "diag", "pos/x",
                               "pos/y", "regem_s", "userID_s", "userName_s", "restart_verbLog", "scramblerKey_s",
-                              "cloudCred_s", "s3Endpoint_s", "accountBucket_s", "mgurl", "mailDomain_s"})
+                              "cloudCred_s", "s3Endpoint_s", "accountBucket_s", "mgurl", "mailDomain_s", "allweddi"})
             QTest::newRow(k) << QString::fromLatin1(k) << true;
         for (const char *k : {"vr_d", "crncy", "versionCheck_b", "position", "oths_b", "Catalogue/central_only"})
             QTest::newRow(k) << QString::fromLatin1(k) << false;
