@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -173,6 +175,44 @@ public:
     // The account's user names and IDs into `users` and `uidList`; a failed
     // listing keeps the lists as they were.
     void refreshUserList();
+
+    // tracking copies (cloudcomms_tracking.cpp)
+public:
+    // The order-tracking copy of a posted order (setting saveins3_b): the
+    // order file dropped into the service's intake (userxd_b, the default),
+    // or its card in the card store, merged with what the service added and
+    // given a due date; the card then becomes the order document and its
+    // file in "post/". False with a text naming the order in lastMessage.
+    bool saveOrderInS3(const QString &orderID, const QString &file, const QString &type);
+    bool uploadOrderToRxdin(const QString &orderID, const QString &file);
+    // An empty marker object that tells the service something changed.
+    void setModMarker(QString name);
+    // The card's "due" from the service's due days by product and supplier;
+    // false when the service settings could not be fetched (no "due" set).
+    bool dueDateByProduct(QJsonObject &card);
+    // The service's event record of an order; empty when there is none.
+    // Leaves lastMessage as it was: the order screen asks for it at any
+    // time, also while a posting waits for the network.
+    QJsonObject getEventInfo(int staffID, const QString &kvid);
+    // end tracking copies
+
+    // transfers and partner quotes (cloudcomms_transfers.cpp)
+public:
+    // Uploads the first waiting file of "xfer/" (names ignoring case) to the
+    // target user's transfer folder and files it in "posted/": the number of
+    // transferable files that were waiting on success, 0 when none, -1 on a
+    // failure (emitted through asyncResult, naming the order; the file stays).
+    // A file that can never go (unreadable, no or unusable "xto") is
+    // reported once per run through asyncResult, left in "xfer/" and passed
+    // over, so it never holds up the posting behind it; lastMessage stays
+    // empty then.
+    int transferOrder();
+    // The partner request of the order being posted, by mail to the partner
+    // quote address: (mail sent, the request was for an order). A failure is
+    // emitted naming the order and leaves lastMessage as it was, so the
+    // posting that goes on is not taken for a failed one.
+    QPair<bool, bool> sendPartnerQuote(const QString &orderID, const QString &requester, const QString *from);
+    // end transfers and partner quotes
 
 signals:
     void asyncResult(QString text);

@@ -2,9 +2,14 @@
 
 #include "velaorder.h"
 
-// The tracking service's event record of this order. The look-up goes
-// through the cloud job object; until that exists there is no record.
+#include "appglobals.h"
+#include "cloudcomms.h"
+
+// The tracking service's event record of this order (appointments and the
+// like), looked up through the cloud job object; empty when there is none.
 QJsonObject VelaOrder::fetchEventInfo()
 {
-    return QJsonObject();
+    if (!AppGlobals::cloudComms)
+        return QJsonObject();
+    return AppGlobals::cloudComms->getEventInfo(m_staffID, m_kvid);
 }
