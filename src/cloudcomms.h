@@ -214,6 +214,34 @@ public:
     QPair<bool, bool> sendPartnerQuote(const QString &orderID, const QString &requester, const QString *from);
     // end transfers and partner quotes
 
+    // order posting (cloudcomms_posting.cpp, cloudcomms_edi.cpp)
+public:
+    // Signs in, pushes the waiting transfers and posts every order of
+    // "post/"; true when the run ended without a failure.
+    Q_INVOKABLE bool sendOrders();
+    // The first order of "post/": 1 posted (or a stray file removed, or an
+    // unreadable file reported and passed over), 0 nothing waiting, -1 failed.
+    int mgPost();
+    // The order loaded in the order object: 1 done, -1 failed.
+    int mgPost2();
+    // Supplier order export gate: true lets the posting go on.
+    bool uploadTo3rdParty(const QString &file, const QString &type);
+    Q_INVOKABLE QString canSendToEDI(QString ordType);
+    QString quoteHtml() const { return m_quoteHtml; }
+    QString worksheetHtml() const { return m_worksheetHtml; }
+
+protected:
+    // The worksheet for the tracking service, beside the mails.
+    void uploadWorksheetCopy(const QString &orderID, const QString &trackingId, const QString &type);
+
+    bool m_posting = false;
+    // Files of "post/" that could not be read in this run: reported once
+    // and passed over, so one bad file does not hold up the orders behind it.
+    QStringList m_postSkipped;
+    // The worksheet bucket, read once per posting run.
+    QByteArray m_worksheetBucket;
+    // end order posting
+
 signals:
     void asyncResult(QString text);
     void newDataAvailable(int inStock);

@@ -173,7 +173,13 @@ bool CloudComms::sendMultiPart(const QString &to, const QString *replyTo, const 
     const QString text = body ? *body : QString();
     if (text.contains(QLatin1String("<!doctype html"), Qt::CaseInsensitive)) {
         form->append(textPart(QStringLiteral("html"), text));
-        form->append(textPart(QStringLiteral("text"), QTextDocumentFragment::fromHtml(text).toPlainText()));
+        // Qt's HTML reader takes the empty comment "<!---->" (the customer
+        // document's item rows hold it) for one that never closes and would
+        // drop everything after it from the plain text; browsers read it as
+        // empty, and so does this with a blank inside.
+        QString html = text;
+        html.replace(QLatin1String("<!---->"), QLatin1String("<!-- -->"));
+        form->append(textPart(QStringLiteral("text"), QTextDocumentFragment::fromHtml(html).toPlainText()));
     } else {
         form->append(textPart(QStringLiteral("text"), text));
     }

@@ -1,12 +1,574 @@
 #include "cloudcomms.h"
 
-#include <QDebug>
+#include "appsettings.h"
+#include "clock.h"
+#include "documents.h"
+#include "inifile.h"
+#include "qamazonconnection.h"
+#include "qqmlobjectlistmodel.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
-// Order posting. Until posting is in place a step posts nothing.
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSignalBlocker>
+
+// Order posting: every completed order waiting in "post/" becomes the
+// business mail (worksheet and attachments), the customer mail (the customer
+// document), the board copies and the cloud copies, and its file moves to
+// "posted/". An order moves only once its mails went out, so a failure
+// leaves it in "post/" for the next run and never loses it.
+
+namespace {
+
+AppSettings *settings()
+{
+    return Utils::settings;
+}
+
+QString setting(const QString &key, const QString &defaultValue = QString())
+{
+    return settings() ? settings()->stringValue(key, defaultValue) : defaultValue;
+}
+
+bool flag(const QString &key, bool defaultValue)
+{
+    return settings() ? settings()->boolValue(key, defaultValue) : defaultValue;
+}
+
+QString firstLine(const QString &text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+QString postFolder()
+{
+    return Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::ForPosting);
+}
+
+QString postingFilePath(const QString &name)
+{
+    return Utils::catalogueFolder + QLatin1Char('/') + name;
+}
+
+// Every failure the page sees says which order it is about.
+QString forOrder(const QString &text, const QString &orderID)
+{
+    if (orderID.isEmpty() || text.contains(orderID))
+        return text;
+    return QStringLiteral("%1 (order %2)").arg(text, orderID);
+}
+
+// The posting files are shared by every posting: the old one goes first and
+// the new one must be written whole, so a failed write can never send the
+// previous order's document.
+bool writePostingFile(const QString &path, const QByteArray &bytes, QString &error)
+{
+    QFile old(path);
+    if ((old.exists() || QFileInfo(path).isSymLink()) && !old.remove()) {
+        error = QStringLiteral("Failed to remove the old posting file ") + QFileInfo(path).fileName() + QStringLiteral(": ")
+            + old.errorString();
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        error = QStringLiteral("Failed to write the posting file ") + QFileInfo(path).fileName() + QStringLiteral(": ")
+            + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+// A worksheet type names a file of the catalogue folder; it comes from the
+// account's configuration and must stay one name inside that folder.
+QString worksheetFileName(const QString &type)
+{
+    QString name;
+    for (const QChar c : type)
+        name.append(c.isLetterOrNumber() || QStringLiteral(" -_+&()").contains(c) ? c : QLatin1Char('_'));
+    name = name.trimmed();
+    if (!Utils::isSafePathElement(name) || name.startsWith(QLatin1Char('.')))
+        name = QStringLiteral("worksheet-type");
+    return name;
+}
+
+// Items of the order that the partner suppliers of partner_suppliers.ini
+// ("quotables": match text, display name, ...) quote for, in item order.
+QList<VelaOrderItem *> partnerQuoteItems(VelaOrder *order)
+{
+    QList<VelaOrderItem *> result;
+    if (!order->orderItemsModel)
+        return result;
+    const QStringList quotables =
+        IniFile(Utils::dataFolder + QStringLiteral("/partner_suppliers.ini")).list(QStringLiteral("quotables"));
+    for (int p = 0; p + 1 < quotables.size(); p += 2) {
+        const QString match = quotables.at(p);
+        if (match.isEmpty())
+            continue;
+        for (int i = 0; i < order->orderItemsModel->count(); ++i) {
+            VelaOrderItem *item = order->orderItemsModel->at(i);
+            if (item && item->bl_product().contains(match, Qt::CaseInsensitive) && !result.contains(item))
+                result.append(item);
+        }
+    }
+    return result;
+}
+
+// Clears a busy flag however the run ends.
+class BusyFlag
+{
+public:
+    explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = false; }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+bool CloudComms::sendOrders()
+{
+    // The mails wait in nested event loops, in which the page could ask
+    // again: a second run would post the order in hand a second time.
+    if (m_posting) {
+        emit asyncResult(QStringLiteral("Orders are already being sent."));
+        return false;
+    }
+    BusyFlag busy(m_posting);
+    m_stopPosting = false;
+    m_lastMessage.clear();
+    m_postSkipped.clear();
+    m_worksheetBucket.clear();
+
+    if (!registerUser()) {
+        qDebug().noquote() << "registerUser" << m_lastMessage;
+        if (m_lastMessage.isEmpty())
+            m_lastMessage = QStringLiteral("Sign-in to your Vela account failed; no orders were sent.");
+        emit asyncResult(m_lastMessage);
+        return false;
+    }
+    m_lastMessage.clear();
+    if (m_stopPosting)
+        return false;
+
+    int transfers = 0;
+    do {
+        transfers = transferOrder();
+    } while (transfers > 0 && !m_stopPosting);
+    if (transfers < 0)
+        return false;
+
+    // At least one order goes, also when a stop came during the transfers.
+    int result = 0;
+    do {
+        result = mgPost();
+    } while (result == 1 && !m_stopPosting);
+    if (result < 0)
+        return false;
+
+    if (!m_postSkipped.isEmpty()) {
+        m_lastMessage = QStringLiteral("Not sent, could not be read (left in the send folder): ")
+            + m_postSkipped.join(QStringLiteral(", "));
+        emit asyncResult(m_lastMessage);
+        return false;
+    }
+    emit asyncResult(QString());
+    return true;
+}
 
 void CloudComms::_postNextOrder()
 {
-    if (m_stopPosting)
+    if (m_stopPosting || m_posting)
         return;
-    qInfo() << "_postNextOrder: posting is not available";
+    BusyFlag busy(m_posting);
+    if (flag(QStringLiteral("saveins3_b"), false)) {
+        const int transfers = transferOrder();
+        if (transfers < 0)
+            return;
+        if (transfers > 0) {
+            emit orderPosted();
+            return;
+        }
+    }
+    const int result = mgPost();
+    if (result < 0) {
+        if (m_order)
+            m_order->clear(true);
+    } else if (result > 0) {
+        emit orderPosted();
+    } else if (!m_postSkipped.isEmpty()) {
+        m_lastMessage = QStringLiteral("Not sent, could not be read (left in the send folder): ")
+            + m_postSkipped.join(QStringLiteral(", "));
+        m_postSkipped.clear();
+        emit asyncResult(m_lastMessage);
+    } else {
+        emit asyncResult(QString());
+    }
+}
+
+int CloudComms::mgPost()
+{
+    if (!m_order) {
+        m_lastMessage = QStringLiteral("There is no order to post into.");
+        emit asyncResult(m_lastMessage);
+        return -1;
+    }
+    const QString folder = postFolder();
+    QStringList names = Utils::dirEntries(folder, QDir::Files);
+    for (const QString &skipped : qAsConst(m_postSkipped))
+        names.removeAll(skipped);
+    if (names.isEmpty())
+        return 0;
+    const QString name = names.first();
+
+    // An export left behind by an older version; the supplier export keeps
+    // its files elsewhere.
+    if (name.endsWith(QLatin1String(".xml"))) {
+        QFile stray(folder + name);
+        if (!stray.remove()) {
+            qInfo().noquote() << "mgPost: cannot remove" << name << stray.errorString();
+            m_postSkipped.append(name);
+        }
+        return 1;
+    }
+
+    auto skip = [this, &name](const QString &why) {
+        m_postSkipped.append(name);
+        emit asyncResult(QStringLiteral("Order %1 %2 and stays in the send folder.").arg(name, why));
+        return 1;
+    };
+    if (!Utils::dunderPartners(name, VelaOrder::ForPosting)) {
+        qCritical() << "failed to dunder mgPost" << name;
+        return skip(QStringLiteral("could not be prepared for sending"));
+    }
+    qInfo().noquote() << "mgPost " + name;
+    if (!m_order->loadOrder(name, VelaOrder::ForPosting, false))
+        return skip(QStringLiteral("could not be loaded"));
+
+    const QDateTime previousDate = m_order->date();
+    QJsonObject doc = m_order->json();
+    const QString dateKey = Utils::jsonBool(doc, QStringLiteral("confirm"), false) ? QStringLiteral("date_conf")
+                                                                                    : QStringLiteral("date_quote");
+    const bool hadDateKey = doc.contains(dateKey);
+    const QDateTime now = Clock::now();
+    Utils::setJsonDate(doc, QStringLiteral("date"), now);
+    if (!hadDateKey)
+        Utils::setJsonDate(doc, dateKey, now);
+    m_order->update_json(doc);
+
+    const int result = mgPost2();
+    if (result < 0) {
+        {
+            const QSignalBlocker quiet(m_order);
+            m_order->set_date(previousDate);
+        }
+        if (!hadDateKey) {
+            QJsonObject after = m_order->json();
+            after.remove(dateKey);
+            m_order->update_json(after);
+        }
+    }
+    return result;
+}
+
+int CloudComms::mgPost2()
+{
+    VelaOrder *order = m_order;
+    if (!order) {
+        m_lastMessage = QStringLiteral("There is no order to post.");
+        emit asyncResult(m_lastMessage);
+        return -1;
+    }
+    const QString id = order->orderID();
+    // The documents of the order in hand only: a failure must not leave the
+    // previous order's documents to a later partner request.
+    m_quoteHtml.clear();
+    m_worksheetHtml.clear();
+    m_lastMessage.clear();
+
+    auto fail = [this, &id](const QString &text) {
+        emit asyncResult(forOrder(text, id));
+        return -1;
+    };
+    auto failStored = [this, &id](const QString &text, const QString &fallback) {
+        m_lastMessage = forOrder(text.isEmpty() ? fallback : text, id);
+        emit asyncResult(m_lastMessage);
+        return -1;
+    };
+
+    // 1. The business must be able to receive its orders.
+    const QString busem = setting(QStringLiteral("busem_s"));
+    if (busem.isEmpty())
+        return fail(QStringLiteral("There is no business email configured in your settings data."));
+    if (!busem.contains(QLatin1Char('@')))
+        return fail(QStringLiteral("Invalid business email: ") + busem
+                    + QStringLiteral(" Please check your Vela Setup email for receiving orders"));
+
+    // 2. A copy of the order as queued, before anything leaves.
+    const QString orderFile = postFolder() + id;
+    if (!Utils::backupFile(orderFile, QString()))
+        return fail(Utils::lastError);
+
+    // 3. Documents.
+    Documents documents(order);
+    m_quoteHtml = documents.customerQuote();
+    if (m_quoteHtml.isEmpty())
+        return fail(QStringLiteral("No Quote created. Use Vela Setup to edit and upload your quote template."));
+    m_worksheetHtml = documents.workSheet();
+    if (m_worksheetHtml.isEmpty())
+        return fail(QStringLiteral("Error creating the Worksheet. Check your Worksheet template in Vela Setup."));
+
+    // 4. The customer's address as the mail service expects it.
+    const QString custEmail = order->custEmail();
+    if (!custEmail.isEmpty() && order->sendEmailToCustomer() && !custEmail.contains(QLatin1Char(','))) {
+        const QString normalised = custEmail.trimmed().toLower();
+        if (normalised != custEmail) {
+            order->set_custEmail(normalised);
+            order->set_changed(true);
+            if (!order->saveOrder(1))
+                return fail(QStringLiteral("Failed to save the order with its customer email."));
+        }
+    }
+
+    // 5. Type of the posting.
+    QString type;
+    QString label;
+    if (order->confirmed() && order->properties().value(QStringLiteral("pif")).toBool()) {
+        type = QStringLiteral("rcpt");
+        label = setting(QStringLiteral("orderR_s"), QStringLiteral("Receipt"));
+    } else if (order->confirmed()) {
+        type = QStringLiteral("conf");
+        label = setting(QStringLiteral("order_s"), QStringLiteral("Order"));
+    } else {
+        type = QStringLiteral("quot");
+        label = setting(QStringLiteral("orderQ_s"), QStringLiteral("Quote"));
+    }
+
+    // 6. Cloud copies; no mail goes when one of them fails.
+    if (flag(QStringLiteral("saveins3_b"), false) && !saveOrderInS3(id, orderFile, type))
+        return failStored(m_lastMessage, QStringLiteral("Failed to copy the order to Vela Track."));
+    const QDateTime sentBefore = order->sentDate();
+    const QString receiptBefore = order->m_supplierRcpt;
+    if (!uploadTo3rdParty(orderFile, type))
+        return failStored(m_lastMessage, QStringLiteral("Failed to send the order to the supplier."));
+    // The export is recorded at once: a later mail failure and a new
+    // attempt must not send the order to the supplier a second time.
+    if (order->sentDate() != sentBefore || order->m_supplierRcpt != receiptBefore) {
+        order->set_changed(true);
+        if (!order->saveOrder(1))
+            return failStored(QString(), QStringLiteral("The order was sent to the supplier but could not be saved."));
+    }
+
+    // 7. Addresses.
+    const QString busName = setting(QStringLiteral("bus_s"));
+    const QString busRecipient = (settings() && settings()->contains(QStringLiteral("ordersem_s"))
+                                      ? setting(QStringLiteral("ordersem_s"))
+                                      : busem)
+                                     .trimmed();
+    QString busSender = setting(QStringLiteral("ordersfrom_s"));
+    if (busSender.isEmpty())
+        busSender = QStringLiteral("%1 <%2@%3>")
+                        .arg(emailLocalPart(setting(QStringLiteral("userName_s"))), setting(QStringLiteral("userID_s")),
+                             mailDomain());
+    QString custFromAddress = setting(QStringLiteral("busfrom_s"));
+    if (custFromAddress.isEmpty())
+        custFromAddress = emailLocalPart(busName) + QLatin1Char('@') + mailDomain();
+    const QString custSender = QStringLiteral("%1 <%2>").arg(busName, custFromAddress);
+    QString replyTo = setting(QStringLiteral("busreplyto_loc"));
+    if (replyTo.isEmpty())
+        replyTo = setting(QStringLiteral("busreplyto_s"));
+    if (replyTo.isEmpty())
+        replyTo = busem;
+
+    // 8. Partner request: items ordered through a partner are marked so.
+    const QPair<bool, bool> partner = sendPartnerQuote(id, busem, &busSender);
+    if (partner.first && partner.second) {
+        const QString info = QStringLiteral("%1,N/A,Vela Mobile Partner Order")
+                                 .arg(QLocale::c().toString(Clock::now(), QStringLiteral("dd MMM yyyy hh:mma")));
+        for (VelaOrderItem *item : partnerQuoteItems(order))
+            item->set_bl_poInfo(info);
+        order->set_changed(true);
+        if (!order->saveOrder(3))
+            return fail(QStringLiteral("Failed to save the order after its partner order was sent."));
+        m_quoteHtml = documents.customerQuote();
+        m_worksheetHtml = documents.workSheet();
+    }
+
+    // 9. The customer document as a file to attach.
+    QString error;
+    const QString quotePath = postingFilePath(QStringLiteral("order.html"));
+    if (!writePostingFile(quotePath, m_quoteHtml.toUtf8(), error))
+        return fail(error);
+    QString suffix;
+    if (flag(QStringLiteral("inccust_b"), false))
+        suffix = QLatin1Char('-') + (order->custName().isEmpty() ? firstLine(order->custAddress()) : order->custName());
+    {
+        const QSignalBlocker quiet(order);
+        order->set_sendEmailToBusiness(true);
+    }
+
+    // 10. Attachments.
+    QStringList attachments{QStringLiteral("%1;%2-%3%4.html").arg(quotePath, label, id, suffix)};
+    if (flag(QStringLiteral("jhtml_b"), true)) {
+        if (order->confirmed() && flag(QStringLiteral("wsbyprod_b"), false) && order->orderItemsModel) {
+            QStringList types;
+            for (int i = 0; i < order->orderItemsModel->count(); ++i) {
+                VelaOrderItem *item = order->orderItemsModel->at(i);
+                item->wsType = Utils::worksheetTypeIn(item->bl_product());
+                if (!types.contains(item->wsType))
+                    types.append(item->wsType);
+            }
+            QStringList fileNames;
+            for (const QString &t : qAsConst(types)) {
+                Documents typeDocuments(order);
+                const QString sheet = typeDocuments.workSheet(&t);
+                // Two types that differ only in characters a file name cannot
+                // hold still get files of their own.
+                QString fileName = worksheetFileName(t);
+                while (fileNames.contains(fileName, Qt::CaseInsensitive))
+                    fileName += QLatin1Char('_');
+                fileNames.append(fileName);
+                const QString path = postingFilePath(fileName + QStringLiteral(".html"));
+                if (!writePostingFile(path, sheet.toUtf8(), error))
+                    return fail(error);
+                attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.html").arg(path, t, id, suffix));
+            }
+        } else {
+            const QString path = postingFilePath(QStringLiteral("worksheet.html"));
+            if (!writePostingFile(path, m_worksheetHtml.toUtf8(), error))
+                return fail(error);
+            attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.html").arg(path, label, id, suffix));
+        }
+    }
+    if (!order->m_kvid.isEmpty() && flag(QStringLiteral("ws2s3_b"), false))
+        uploadWorksheetCopy(id, order->m_kvid, type);
+    if (flag(QStringLiteral("jcsv_b"), false)) {
+        const QString path = postingFilePath(QStringLiteral("worksheet.csv"));
+        if (!writePostingFile(path, documents.csvExport(), error))
+            return fail(error);
+        attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.csv").arg(path, label, id, suffix));
+    }
+    if (flag(QStringLiteral("json_b"), true))
+        attachments.append(QStringLiteral("%1;%2-%3.vela").arg(orderFile, label, id));
+
+    // 11. Subject of the business mail.
+    const QString subject =
+        QStringLiteral("%1 %2 %3 %4")
+            .arg(setting(QStringLiteral("subj_s"), QStringLiteral("Vela worksheet for")), label, id,
+                 firstLine(order->custAddress()))
+            .simplified();
+
+    // 12. Mails; 13. the order is posted once they went out.
+    QString saveProblem;
+    if (!busRecipient.isEmpty()) {
+        if (sendMultiPart(busRecipient, &replyTo, &busSender, &subject, &m_worksheetHtml, &attachments)) {
+            bool customerSent = true;
+            if (order->sendEmailToCustomer()) {
+                QString custSubject = QStringLiteral("Your %1 from %2").arg(label, busName);
+                const QString to = order->custEmail();
+                if (!to.isEmpty()) {
+                    customerSent = sendMultiPart(to, &replyTo, &custSender, &custSubject, &m_quoteHtml, nullptr);
+                } else {
+                    custSubject += QStringLiteral(" No customer email");
+                    customerSent = sendMultiPart(busem, nullptr, &busSender, &custSubject, &m_quoteHtml, nullptr);
+                }
+            }
+            if (!customerSent)
+                return failStored(m_lastMessage, QStringLiteral("Failed to send to recipient (no error details)"));
+
+            qInfo().noquote() << "Posted" << id;
+            order->set_date(Clock::now());
+            if (flag(QStringLiteral("fixonpost_b"), true))
+                order->fixPrices();
+            order->m_xferTo.clear();
+            order->m_xferFrom = setting(QStringLiteral("userID_s"));
+            order->set_changed(true);
+            // The mails are gone: the order is filed under posted even when
+            // this save fails, so that it is never mailed a second time.
+            if (!order->saveOrder(3))
+                saveProblem = QStringLiteral("Order %1 was sent but could not be saved as posted.").arg(id);
+        } else if (m_lastMessage.isEmpty()) {
+            return failStored(QString(), QStringLiteral("Failed to send to email serivce."));
+        }
+    }
+
+    // 14. Board copies; their result does not hold up the posting.
+    if (m_lastMessage.isEmpty() && settings() && settings()->childGroups().contains(QStringLiteral("trello"))) {
+        const QString board = setting(type == QLatin1String("rcpt")   ? QStringLiteral("trello/receipts")
+                                          : type == QLatin1String("conf") ? QStringLiteral("trello/orders")
+                                                                          : QStringLiteral("trello/quotes"));
+        if (!board.isEmpty()) {
+            const QString boardSubject = QStringLiteral("%1 %2").arg(id, firstLine(order->custAddress()));
+            const QString summary = documents.orderSummary();
+            if (!sendMultiPart(board, nullptr, &busSender, &boardSubject, &summary, &attachments))
+                qInfo().noquote() << "board copy not sent" << id << m_lastMessage;
+            m_lastMessage.clear();
+        }
+    }
+
+    // 15. Filed as posted.
+    if (m_lastMessage.isEmpty() && !order->posted(id))
+        m_lastMessage = QStringLiteral("Failed to move order to posted:") + id;
+    if (m_lastMessage.isEmpty() && !saveProblem.isEmpty())
+        m_lastMessage = saveProblem;
+
+    // 16.
+    if (!m_lastMessage.isEmpty()) {
+        m_lastMessage = forOrder(m_lastMessage, id);
+        emit asyncResult(m_lastMessage);
+        m_jobQueue.clear();
+        return -1;
+    }
+    emit asyncResult(m_lastMessage);
+    return 1;
+}
+
+// The worksheet copy for the tracking service. It carries the customer's
+// name and address, so it is private unless the account asks otherwise
+// (setting wsPublic_b). A failed copy is logged and does not stop the
+// posting.
+void CloudComms::uploadWorksheetCopy(const QString &orderID, const QString &trackingId, const QString &type)
+{
+    if (!Utils::isSafePathElement(trackingId)) {
+        qDebug().noquote() << "worksheet to S3 failed: tracking ID is not a single name" << orderID;
+        return;
+    }
+    const QString keep = m_lastMessage;
+    if (!ensureConnection()) {
+        qDebug().noquote() << "worksheet to S3 failed" << m_lastMessage;
+        m_lastMessage = keep;
+        return;
+    }
+    if (m_worksheetBucket.isEmpty())
+        m_worksheetBucket = bucket(WorksheetBucket);
+    QList<QPair<QString, QString>> headers{{QStringLiteral("Content-Type"), QStringLiteral("text/html")},
+                                           {QStringLiteral("x-amz-tagging"), QStringLiteral("kvws")}};
+    if (flag(QStringLiteral("wsPublic_b"), false))
+        headers.append({QStringLiteral("x-amz-acl"), QStringLiteral("public-read")});
+    headers.append({QStringLiteral("x-amz-meta-velaid"), orderID});
+    headers.append({QStringLiteral("x-amz-meta-ordtype"), type});
+    const auto reply = m_connection->putDataToFile(worksheetCopyKey(m_account, trackingId, orderID),
+                                                   QString::fromUtf8(m_worksheetBucket), m_worksheetHtml.toUtf8(), false,
+                                                   nullptr, &headers);
+    if (reply && reply->error() == QNetworkReply::NoError)
+        return;
+    const QByteArray body = reply && reply->isOpen() ? reply->readAll() : QByteArray();
+    if (body.size() < 5) {
+        qDebug().noquote() << "worksheet to S3 failed"
+                           << QAmazonConnection::stripUrlFromError(reply ? reply->errorString() : m_connection->lastError);
+        return;
+    }
+    qDebug().noquote() << body;
+    const int start = body.indexOf("<Message>");
+    if (start >= 0) {
+        const int from = start + 9;
+        const int end = body.indexOf("</", from);
+        qDebug().noquote() << "worksheet to S3 failed" << QString::fromUtf8(body.mid(from, end < 0 ? -1 : end - from));
+    }
 }

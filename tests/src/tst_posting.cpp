@@ -1,0 +1,605 @@
+#include "testsupport.h"
+
+#include "tst_accountsync_support.h"
+
+#include "appsettings.h"
+#include "clock.h"
+#include "cloudcomms.h"
+#include "utils.h"
+#include "velaorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <memory>
+
+// Order posting end to end: queued order files of a fixture data folder
+// (the account's real templates) go out through the loopback mail service,
+// which parses every form with Python's email parser, and the sign-in and
+// cloud copies go to an S3-compatible store on loopback.
+
+using namespace AccountPeer;
+
+namespace {
+
+const QString mailDomainForTest = QStringLiteral("mg.posting.example");
+const QByteArray trackingBucketName("vela-track-test");
+const QByteArray worksheetBucketName("vela-ws-test");
+const QString business = QStringLiteral("orders@blinds.example");
+
+struct Attachment
+{
+    QString filename;
+    QString contentType;
+    QByteArray data;
+};
+
+struct Mail
+{
+    QStringList names; // every part in order
+    QMap<QString, QString> fields;
+    QList<Attachment> attachments;
+
+    QString field(const QString &name) const { return fields.value(name, QStringLiteral("(absent)")); }
+    QStringList attachmentNames() const
+    {
+        QStringList n;
+        for (const Attachment &a : attachments)
+            n.append(a.filename);
+        return n;
+    }
+    const Attachment *attachment(const QString &name) const
+    {
+        for (const Attachment &a : attachments) {
+            if (a.filename == name)
+                return &a;
+        }
+        return nullptr;
+    }
+};
+
+QString postPath(const QString &name = QString())
+{
+    return Utils::ordersFolder + QStringLiteral("post/") + name;
+}
+
+QStringList filesIn(const QString &state)
+{
+    return QDir(Utils::ordersFolder + state).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QByteArray fixture(const QString &name)
+{
+    return TestSupport::readFile(TestSupport::dataPath(QStringLiteral("posting/orders/") + name));
+}
+
+QJsonObject jsonOf(const QByteArray &bytes)
+{
+    return QJsonDocument::fromJson(bytes).object();
+}
+
+QByteArray withValue(const QByteArray &order, const QString &key, const QJsonValue &value)
+{
+    QJsonObject o = jsonOf(order);
+    o.insert(key, value);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestPosting : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_storeDir;
+    LoopbackPeer m_store;
+    QProcess m_mail;
+    quint16 m_mailPort = 0;
+    std::unique_ptr<FixedClock> m_clock;
+    std::unique_ptr<QObject> m_modelParent;
+    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<CloudComms> m_comms;
+
+    QString mailBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_mailPort); }
+
+    QByteArray mailCall(const QByteArray &verb, const QString &path)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request{QUrl(mailBase() + path)};
+        request.setTransferTimeout(5000);
+        QNetworkReply *reply = manager.sendCustomRequest(request, verb);
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        if (!reply->isFinished())
+            done.wait(6000);
+        const QByteArray body = reply->readAll();
+        delete reply;
+        return body;
+    }
+
+    QList<Mail> mails()
+    {
+        QList<Mail> result;
+        const QJsonArray requests = QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array();
+        for (const QJsonValue &r : requests) {
+            const QJsonObject request = r.toObject();
+            if (request.contains(QLatin1String("rejected"))) {
+                qWarning() << "mail rejected:" << request.value(QLatin1String("rejected")).toString();
+                continue;
+            }
+            Mail mail;
+            for (const QJsonValue &v : request.value(QLatin1String("parts")).toArray()) {
+                const QJsonObject p = v.toObject();
+                const QString name = p.value(QLatin1String("name")).toString();
+                const QByteArray data = QByteArray::fromBase64(p.value(QLatin1String("data")).toString().toLatin1());
+                mail.names.append(name);
+                if (name == QLatin1String("attachment"))
+                    mail.attachments.append(Attachment{p.value(QLatin1String("filename")).toString(),
+                                                       p.value(QLatin1String("contentType")).toString(), data});
+                else
+                    mail.fields.insert(name, QString::fromUtf8(data));
+            }
+            result.append(mail);
+        }
+        return result;
+    }
+
+    void queue(const QString &name, const QByteArray &bytes)
+    {
+        QVERIFY(TestSupport::writeFile(postPath(name), bytes));
+    }
+
+    void set(const char *key, const QVariant &value) { Utils::settings->setValue(QString::fromLatin1(key), value); }
+
+    static QString businessSender() { return QStringLiteral("Anna-Smith <anna@") + mailDomainForTest + QLatin1Char('>'); }
+
+private slots:
+    void initTestCase()
+    {
+        Utils::init();
+        m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 12, 21), QTime(15, 4, 5)));
+        Clock::install(m_clock.get());
+
+        QVERIFY(m_storeDir.isValid());
+        const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+        QVERIFY2(!node.isEmpty(), "node is needed for the object-store peer");
+        QVERIFY(m_store.start(node, {QStringLiteral(VELA_PEERS_DIR "/s3peer.js"), QStringLiteral("--dir"), m_storeDir.path(),
+                                     QStringLiteral("--bucket"), QString::fromLatin1(accountBucket),
+                                     QStringLiteral("--bucket"), QString::fromLatin1(contentBucket),
+                                     QStringLiteral("--bucket"), QString::fromLatin1(trackingBucketName),
+                                     QStringLiteral("--bucket"), QString::fromLatin1(worksheetBucketName),
+                                     QStringLiteral("--key-id"), QString::fromLatin1(keyId), QStringLiteral("--secret"),
+                                     QString::fromLatin1(secret), QStringLiteral("--endpoint"), QStringLiteral("vela.test"),
+                                     QStringLiteral("--lifetime"), QStringLiteral("250")}));
+        m_store.useAsProxy();
+        Store setup;
+        QVERIFY(setup.put(accountBucket, account + QStringLiteral("/uids/anna"), userRecord("7:Anna Smith:x")));
+
+        m_mail.start(QStringLiteral(VELA_PYTHON),
+                     {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), mailDomainForTest,
+                      QStringLiteral("--credential"), QStringLiteral("mail-credential"), QStringLiteral("--lifetime"),
+                      QStringLiteral("250"), QStringLiteral("--until-stdin-closes")});
+        QVERIFY(m_mail.waitForStarted(10000));
+        QVERIFY(m_mail.waitForReadyRead(10000));
+        const QByteArray line = m_mail.readLine().trimmed();
+        QVERIFY2(line.startsWith("PORT "), line.constData());
+        m_mailPort = quint16(line.mid(5).toUInt());
+
+        for (const char *name : {"quote.m", "job.m"}) {
+            const QString target = Utils::cfgFolder + QLatin1Char('/') + QLatin1String(name);
+            QFile::remove(target);
+            QVERIFY(QFile::copy(TestSupport::dataPath(QStringLiteral("posting/") + QLatin1String(name)), target));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        m_comms.reset();
+        m_order.reset();
+        m_modelParent.reset();
+        m_store.stop();
+        LoopbackPeer::clearProxy();
+        m_mail.closeWriteChannel();
+        if (!m_mail.waitForFinished(3000)) {
+            m_mail.kill();
+            m_mail.waitForFinished(2000);
+        }
+        Clock::install(nullptr);
+    }
+
+    void init()
+    {
+        configure();
+        AppSettings *s = Utils::settings;
+        s->setValue(QStringLiteral("trackingBucket_s"), QString::fromLatin1(trackingBucketName));
+        s->setValue(QStringLiteral("wsbucket_s"), QString::fromLatin1(worksheetBucketName));
+        s->setValue(QStringLiteral("mgurl"), mailBase() + QStringLiteral("/v3/") + mailDomainForTest + QStringLiteral("/messages"));
+        s->setValue(QStringLiteral("mailDomain_s"), mailDomainForTest);
+        s->setValue(QStringLiteral("fixMissingCodes"), false);
+        s->setValue(QStringLiteral("busem_s"), business);
+        s->setValue(QStringLiteral("bus_s"), QStringLiteral("Blinds Ltd"));
+        for (const char *key : {"ordersem_s", "ordersfrom_s", "busfrom_s", "busreplyto_loc", "busreplyto_s", "inccust_b",
+                                "jhtml_b", "jcsv_b", "json_b", "wsbyprod_b", "ws2s3_b", "wsPublic_b", "saveins3_b",
+                                "subj_s", "wspTypes_sl", "trello"})
+            s->remove(QString::fromLatin1(key));
+        Utils::clearWorksheetTypes();
+        s->sync();
+
+        for (const char *state : {"post", "posted", "b", "xfer"}) {
+            const QString folder = Utils::ordersFolder + QLatin1String(state);
+            for (const QString &f : QDir(folder).entryList(QDir::Files))
+                QFile::remove(folder + QLatin1Char('/') + f);
+        }
+        mailCall("POST", QStringLiteral("/_reset"));
+        m_clock->set(QDateTime(QDate(2026, 12, 21), QTime(15, 4, 5)));
+
+        m_comms.reset();
+        m_order.reset();
+        m_modelParent = std::make_unique<QObject>();
+        m_order = std::make_unique<VelaOrder>();
+        m_order->createModels(nullptr, m_modelParent.get());
+        m_comms = std::make_unique<CloudComms>(m_order.get());
+    }
+
+    // Three queued orders in mixed-case names and a stray export: "post/"
+    // empties in name order ignoring case, each order's mails carry its own
+    // documents, and the files end in "posted/" with their backups in "b/".
+    void postsTheQueueInNameOrder_data()
+    {
+        QTest::addColumn<bool>("inccust");
+        QTest::addColumn<bool>("jcsv");
+        QTest::newRow("plain names") << false << false;
+        QTest::newRow("customer names and CSV") << true << true;
+    }
+
+    void postsTheQueueInNameOrder()
+    {
+        QFETCH(bool, inccust);
+        QFETCH(bool, jcsv);
+        set("inccust_b", inccust);
+        set("jcsv_b", jcsv);
+        queue(QStringLiteral("c-3"), fixture(QStringLiteral("c-3")));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
+        queue(QStringLiteral("0-export.xml"), "<order/>");
+
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QVERIFY(!results.isEmpty());
+        QCOMPARE(results.last().at(0).toString(), QString());
+        for (const QList<QVariant> &r : qAsConst(results))
+            QCOMPARE(r.at(0).toString(), QString());
+
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList());
+        QCOMPARE(filesIn(QStringLiteral("posted")), (QStringList{"a-1", "B-2", "c-3"}));
+        QCOMPARE(filesIn(QStringLiteral("b")), (QStringList{"a-1-b", "B-2-b", "c-3-b"}));
+        // The move to "posted/" refreshes the backup with the posted order.
+        QCOMPARE(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("b/B-2-b")),
+                 TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")));
+
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 6);
+        struct Expected
+        {
+            QString id, label, customerTo, subjectTail, suffix, customerName, otherName;
+        };
+        const QList<Expected> expected{
+            {"a-1", "Quote", "ann.able@example.com", "Ann Able", "-Ann Able", "Ann Able", "Bob Brown"},
+            {"B-2", "Order", "bob@example.com", "Bob Brown", "-Bob Brown", "Bob Brown", "Ann Able"},
+            {"c-3", "Receipt", "carol@example.com", "12 High St", "-12 High St", "12 High St", "Bob Brown"},
+        };
+        for (int i = 0; i < expected.size(); ++i) {
+            const Expected &e = expected.at(i);
+            const QString s = inccust ? e.suffix : QString();
+            const Mail &bus = sent.at(2 * i);
+            const Mail &cust = sent.at(2 * i + 1);
+
+            QCOMPARE(bus.field("to"), business);
+            QCOMPARE(bus.field("subject"), QStringLiteral("Vela worksheet for %1 %2 %3").arg(e.label, e.id, e.subjectTail));
+            QCOMPARE(bus.field("from"), businessSender());
+            QCOMPARE(bus.field("h:Reply-To"), business);
+            QVERIFY(bus.field("html").contains(QStringLiteral("Worksheet ") + e.id));
+            QStringList names{QStringLiteral("%1-%2%3.html").arg(e.label, e.id, s),
+                              QStringLiteral("Worksheet-%1-%2%3.html").arg(e.label, e.id, s)};
+            if (jcsv)
+                names << QStringLiteral("Worksheet-%1-%2%3.csv").arg(e.label, e.id, s);
+            names << QStringLiteral("%1-%2.vela").arg(e.label, e.id);
+            QCOMPARE(bus.attachmentNames(), names);
+            QCOMPARE(bus.attachments.at(0).contentType, QStringLiteral("text/html"));
+            QCOMPARE(bus.attachments.last().contentType, QStringLiteral("application/octet-stream"));
+            // The customer document attached is this order's, never another's.
+            const QString quote = QString::fromUtf8(bus.attachments.at(0).data);
+            QVERIFY(quote.contains(e.customerName));
+            QVERIFY(!quote.contains(e.otherName));
+            QCOMPARE(QString::fromUtf8(bus.attachments.at(1).data), bus.field("html"));
+            QCOMPARE(jsonOf(bus.attachments.last().data).value(QLatin1String("orderID")).toString(), e.id);
+            if (jcsv) {
+                const Attachment &csv = bus.attachments.at(2);
+                QCOMPARE(csv.contentType, QStringLiteral("text/csv"));
+                QByteArray rows;
+                QCOMPARE(TestSupport::runPython(QStringLiteral("import csv,sys\nr=list(csv.reader(open(sys.argv[1],"
+                                                               "newline='',encoding='utf-8')))\nprint(len(r), r[0][0])"),
+                                                {Utils::catalogueFolder + QStringLiteral("/worksheet.csv")}, &rows),
+                         0);
+                if (i == expected.size() - 1) // the file holds the last order's CSV
+                    QCOMPARE(QString::fromUtf8(csv.data), QString::fromUtf8(TestSupport::readFile(
+                                                              Utils::catalogueFolder + QStringLiteral("/worksheet.csv"))));
+                QVERIFY(csv.data.contains(e.id.toUtf8()));
+            }
+
+            QCOMPARE(cust.field("to"), e.customerTo);
+            QCOMPARE(cust.field("subject"), QStringLiteral("Your %1 from Blinds Ltd").arg(e.label));
+            QCOMPARE(cust.field("from"), QStringLiteral("Blinds Ltd <Blinds-Ltd@") + mailDomainForTest + QLatin1Char('>'));
+            QCOMPARE(cust.field("h:Reply-To"), business);
+            QVERIFY(cust.attachments.isEmpty());
+            QCOMPARE(cust.field("html"), quote);
+            // The plain body keeps the item rows behind the document's empty comments.
+            QVERIFY(quote.contains(QLatin1String("<!---->")));
+            QVERIFY2(cust.field("text").contains(QStringLiteral("Roller")), qPrintable(cust.field("text")));
+            QVERIFY(cust.field("text").contains(e.customerName));
+        }
+
+        // Posted: the time of posting, the sender, a trimmed lower-case
+        // customer address; the first quote and order dates are kept.
+        const QJsonObject a1 = jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/a-1")));
+        QCOMPARE(a1.value(QLatin1String("custEmail")).toString(), QStringLiteral("ann.able@example.com"));
+        QCOMPARE(a1.value(QLatin1String("date")).toString(), QStringLiteral("2026-12-21 15:04:05"));
+        QVERIFY(a1.contains(QLatin1String("date_quote")));
+        QVERIFY(a1.value(QLatin1String("date_quote")).toString() != QLatin1String("2026-12-21T15:04:05.000"));
+        QCOMPARE(a1.value(QLatin1String("xfrom")).toString(), QStringLiteral("anna"));
+        const QJsonObject b2 = jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")));
+        QCOMPARE(b2.value(QLatin1String("date_conf")).toString(), QStringLiteral("2026-12-02T10:00:00.000"));
+        QVERIFY(!b2.contains(QLatin1String("date_quote")));
+    }
+
+    // A refused mail leaves the order in "post/" as it was queued, says which
+    // order failed and why, and the orders behind it wait.
+    void mailFailureKeepsTheOrder_data()
+    {
+        QTest::addColumn<QString>("settingKey");
+        QTest::addColumn<QString>("settingValue");
+        QTest::addColumn<QString>("custEmail");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mailsSent");
+
+        QTest::newRow("customer address refused") << "" << "" << "invalid@example.com"
+                                                  << "Invalid email address (order B-2)" << 2;
+        QTest::newRow("customer mail not queued") << "" << "" << "notqueued@example.com"
+                                                  << "{\"message\": \"Domain is disabled\"} (order B-2)" << 2;
+        QTest::newRow("business mail server error") << "ordersem_s" << "fail500@blinds.example" << "bob@example.com"
+                                                    << "" << 1;
+        QTest::newRow("no business email") << "busem_s" << "" << "bob@example.com"
+                                           << "There is no business email configured in your settings data. (order B-2)" << 0;
+        QTest::newRow("business email without @") << "busem_s" << "blinds.example" << "bob@example.com"
+                                                  << "Invalid business email: blinds.example Please check your Vela Setup "
+                                                     "email for receiving orders (order B-2)"
+                                                  << 0;
+    }
+
+    void mailFailureKeepsTheOrder()
+    {
+        QFETCH(QString, settingKey);
+        QFETCH(QString, settingValue);
+        QFETCH(QString, custEmail);
+        QFETCH(QString, text);
+        QFETCH(int, mailsSent);
+        if (!settingKey.isEmpty())
+            Utils::settings->setValue(settingKey, settingValue);
+        const QByteArray queued = withValue(fixture(QStringLiteral("B-2")), QStringLiteral("custEmail"), custEmail);
+        queue(QStringLiteral("B-2"), queued);
+        queue(QStringLiteral("c-3"), fixture(QStringLiteral("c-3")));
+
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY(!m_comms->sendOrders());
+        QVERIFY(!results.isEmpty());
+        const QString last = results.last().at(0).toString();
+        QVERIFY(last.contains(QLatin1String("B-2")));
+        if (!text.isEmpty())
+            QCOMPARE(last, text);
+
+        QCOMPARE(filesIn(QStringLiteral("post")), (QStringList{"B-2", "c-3"}));
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList());
+        QCOMPARE(TestSupport::readFile(postPath(QStringLiteral("B-2"))), queued);
+        QCOMPARE(mails().size(), mailsSent);
+        // The attempt is undone in the order object too: its date and the
+        // first-order date the attempt added.
+        QCOMPARE(m_order->date(), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+        QCOMPARE(m_order->json().value(QLatin1String("date_conf")).toString(), QStringLiteral("2026-12-02T10:00:00.000"));
+    }
+
+    // A first-quote date the attempt added goes again; one the order had
+    // keeps its value.
+    void failedQuoteAttemptRemovesItsDateKey()
+    {
+        set("ordersem_s", QStringLiteral("fail500@blinds.example"));
+        QJsonObject doc = jsonOf(fixture(QStringLiteral("a-1")));
+        doc.remove(QStringLiteral("date"));
+        queue(QStringLiteral("a-1"), QJsonDocument(doc).toJson(QJsonDocument::Compact));
+        QVERIFY(!m_comms->sendOrders());
+        QVERIFY(!m_order->json().contains(QLatin1String("date_quote")));
+        QVERIFY(!m_order->date().isValid());
+        QVERIFY(m_comms->lastMessage().contains(QLatin1String("a-1")));
+
+        mailCall("POST", QStringLiteral("/_reset"));
+        queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
+        QVERIFY(!m_comms->sendOrders());
+        QVERIFY(m_order->json().value(QLatin1String("date_quote")).toString() != QLatin1String("2026-12-21T15:04:05.000"));
+        QCOMPARE(m_order->date(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        QVERIFY(m_comms->lastMessage().contains(QLatin1String("a-1")));
+    }
+
+    // No customer address: the customer's copy comes to the business,
+    // marked so, with no reply-to.
+    void customerWithoutEmail()
+    {
+        queue(QStringLiteral("d-4"), fixture(QStringLiteral("d-4")));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 2);
+        const Mail &copy = sent.at(1);
+        QCOMPARE(copy.field("to"), business);
+        QCOMPARE(copy.field("subject"), QStringLiteral("Your Order from Blinds Ltd No customer email"));
+        QCOMPARE(copy.field("from"), businessSender());
+        QCOMPARE(copy.field("h:Reply-To"), QStringLiteral("(absent)"));
+        QVERIFY(copy.field("html").contains(QStringLiteral("Dan Dee")));
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"d-4"});
+    }
+
+    // A file that cannot be read is named, stays, and holds nothing up.
+    void unreadableFileIsPassedOver()
+    {
+        queue(QStringLiteral("a-0"), "not an order {");
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY(!m_comms->sendOrders());
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"a-0"});
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+        QCOMPARE(mails().size(), 2);
+        QVERIFY(results.first().at(0).toString().contains(QLatin1String("a-0")));
+        QVERIFY(results.last().at(0).toString().contains(QLatin1String("a-0")));
+        QCOMPARE(TestSupport::readFile(postPath(QStringLiteral("a-0"))), QByteArray("not an order {"));
+    }
+
+    // No business recipient: nothing is mailed, the board copy goes, and the
+    // file is filed without the posting stamp.
+    void noBusinessRecipientStillFilesAndCopiesToTheBoard()
+    {
+        set("ordersem_s", QString());
+        set("trello/orders", QStringLiteral("board@boards.example"));
+        set("trello/quotes", QStringLiteral("quotes@boards.example"));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.at(0).field("to"), QStringLiteral("board@boards.example"));
+        QCOMPARE(sent.at(0).field("subject"), QStringLiteral("B-2 Bob Brown"));
+        QCOMPARE(sent.at(0).field("from"), businessSender());
+        QCOMPARE(sent.at(0).field("h:Reply-To"), QStringLiteral("(absent)"));
+        QCOMPARE(sent.at(0).attachmentNames(),
+                 (QStringList{"Order-B-2.html", "Worksheet-Order-B-2.html", "Order-B-2.vela"}));
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+        const QJsonObject b2 = jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")));
+        QCOMPARE(b2.value(QLatin1String("date")).toString(), QStringLiteral("2026-12-02 10:00:00"));
+    }
+
+    // A board mailbox that refuses its copy does not keep a mailed order
+    // in "post/", where the next run would mail it again.
+    void refusedBoardCopyStillFilesTheOrder()
+    {
+        set("trello/orders", QStringLiteral("fail500@boards.example"));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QCOMPARE(mails().size(), 3);
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+    }
+
+    // One worksheet per worksheet type of a confirmed order, named by type.
+    void worksheetPerType()
+    {
+        set("wsbyprod_b", true);
+        set("wspTypes_sl", QStringLiteral("Roller,Vertical"));
+        set("subj_s", QStringLiteral("Job"));
+        Utils::clearWorksheetTypes();
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent.at(0).field("subject"), QStringLiteral("Job Order B-2 Bob Brown"));
+        QCOMPARE(sent.at(0).attachmentNames(),
+                 (QStringList{"Order-B-2.html", "Worksheet-Roller-B-2.html", "Worksheet-Vertical-B-2.html", "Order-B-2.vela"}));
+        const QString roller = QString::fromUtf8(sent.at(0).attachment("Worksheet-Roller-B-2.html")->data);
+        const QString vertical = QString::fromUtf8(sent.at(0).attachment("Worksheet-Vertical-B-2.html")->data);
+        QVERIFY(roller.contains(QLatin1String("Blue")) && !roller.contains(QLatin1String("Grey")));
+        QVERIFY(vertical.contains(QLatin1String("Grey")) && !vertical.contains(QLatin1String("Blue")));
+    }
+
+    // The worksheet copy names the customer: private unless the account
+    // asks for a public one.
+    void worksheetCopyAccess_data()
+    {
+        QTest::addColumn<bool>("makePublic");
+        QTest::newRow("private by default") << false;
+        QTest::newRow("public when asked") << true;
+    }
+
+    void worksheetCopyAccess()
+    {
+        QFETCH(bool, makePublic);
+        set("ws2s3_b", true);
+        if (makePublic)
+            set("wsPublic_b", true);
+        queue(QStringLiteral("B-2"), withValue(fixture(QStringLiteral("B-2")), QStringLiteral("kvid"), QStringLiteral("K-9")));
+        m_store.clearRequests();
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QJsonObject put;
+        for (const QJsonObject &r : m_store.requests()) {
+            if (r.value(QLatin1String("method")).toString() == QLatin1String("PUT"))
+                put = r;
+        }
+        QVERIFY(!put.isEmpty());
+        const QString url = QUrl::fromPercentEncoding(put.value(QLatin1String("url")).toString().toUtf8());
+        QVERIFY2(url.contains(QString::fromLatin1(worksheetBucketName)) || put.value("headers").toObject().value("host").toString().startsWith(QString::fromLatin1(worksheetBucketName)), qPrintable(url));
+        QVERIFY2(url.contains(account + QStringLiteral("/kv/K-9/B-2_ws.html")), qPrintable(url));
+        const QJsonObject headers = put.value(QLatin1String("headers")).toObject();
+        QCOMPARE(headers.value(QLatin1String("x-amz-tagging")).toString(), QStringLiteral("kvws"));
+        QCOMPARE(headers.value(QLatin1String("x-amz-meta-velaid")).toString(), QStringLiteral("B-2"));
+        QCOMPARE(headers.value(QLatin1String("x-amz-meta-ordtype")).toString(), QStringLiteral("conf"));
+        QCOMPARE(headers.contains(QLatin1String("x-amz-acl")), makePublic);
+        Store setup;
+        int code = -1;
+        const QByteArray stored = setup.get(worksheetBucketName, account + QStringLiteral("/kv/K-9/B-2_ws.html"), &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(QString::fromUtf8(stored), mails().at(0).field("html"));
+    }
+
+    void nothingToSend()
+    {
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY(m_comms->sendOrders());
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).at(0).toString(), QString());
+    }
+
+    // The page asking again while a run waits on the mail service gets a
+    // refusal, and no order goes twice.
+    void refusesASecondRun()
+    {
+        queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QStringList inner;
+        bool asked = false;
+        connect(m_comms.get(), &CloudComms::asyncResult, this, [&](const QString &) {
+            if (asked)
+                return;
+            asked = true;
+            QSignalSpy refusal(m_comms.get(), &CloudComms::asyncResult);
+            inner << (m_comms->sendOrders() ? QStringLiteral("ran") : QStringLiteral("refused"));
+            if (!refusal.isEmpty())
+                inner << refusal.first().at(0).toString();
+        });
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QCOMPARE(inner, (QStringList{"refused", "Orders are already being sent."}));
+        QCOMPARE(mails().size(), 4);
+        QCOMPARE(filesIn(QStringLiteral("posted")), (QStringList{"a-1", "B-2"}));
+    }
+
+    // A failed sign-in sends nothing.
+    void signInFailureSendsNothing()
+    {
+        set("userID_s", QStringLiteral("nobody"));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY(!m_comms->sendOrders());
+        QCOMPARE(results.size(), 1);
+        QVERIFY(results.at(0).at(0).toString().startsWith(QLatin1String("Unknown user ID")));
+        QCOMPARE(mails().size(), 0);
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
+    }
+};
+
+VELA_TEST_GUI_MAIN(TestPosting)
+#include "tst_posting.moc"
