@@ -161,6 +161,9 @@ public:
     Q_INVOKABLE void fixPrices();
     // Appends a warning to the current item.
     void addItemWarning(const QString &text);
+    // While a whole order is re-priced, the totals and the file are brought
+    // up to date once at the end instead of after every item.
+    bool m_batchPricing = false;
     // end pricing
 
     // Renumbers indexInRoom of every item: 1-based per room, in item order.

@@ -118,8 +118,10 @@ void VelaOrder::processOrderItem(bool force)
     warnings.removeDuplicates();
     item->update_m_warnings(warnings);
 
-    calcBalance();
-    saveOrder(0);
+    if (!m_batchPricing) {
+        calcBalance();
+        saveOrder(0);
+    }
 
     update_numWarns(warnings.size());
     update_warning(warnings.join(QLatin1Char('\n')));
@@ -339,7 +341,12 @@ bool VelaOrder::hasWarnings()
 void VelaOrder::recalcPrices()
 {
     const QPointer<VelaOrderItem> remembered = _currentOrderItem;
+    bool processed = false;
     if (orderItemsModel) {
+        // The totals and the saved file after the last item are what counts;
+        // summing and writing the whole order after each item would make a
+        // large order quadratic.
+        m_batchPricing = true;
         for (int i = 0; i < orderItemsModel->count(); ++i) {
             // Items of one order come from different products and
             // suppliers: each reads its own range file.
@@ -347,9 +354,13 @@ void VelaOrder::recalcPrices()
             m_rangeCsv = nullptr;
             _currentOrderItem = orderItemsModel->at(i);
             processOrderItem(true);
+            processed = true;
         }
+        m_batchPricing = false;
     }
     calcBalance();
+    if (processed)
+        saveOrder(0);
     _currentOrderItem = remembered;
 }
 

@@ -380,6 +380,7 @@ private slots:
     void recalcPrices()
     {
         Order o;
+        o->set_orderID("RECALC-1");
         VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         VelaOrderItem *b = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
         VelaOrderItem *c = o.addItem("Vertical 127", "Acme Blinds", "Louvre", "White", 1500, 2000);
@@ -394,6 +395,10 @@ private slots:
         QCOMPARE(o->balance(), 406.79);
         QVERIFY(o->_currentOrderItem == a);
         QCOMPARE(currentSpy.count(), 0);
+        // The order file holds the new prices.
+        QJsonObject saved;
+        QVERIFY(Utils::dataToJsonObject(TestSupport::readFile(Utils::ordersFolder + "RECALC-1"), saved));
+        QCOMPARE(saved.value("partsPrice").toVariant().toDouble(), 406.79);
     }
 };
 
