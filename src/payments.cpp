@@ -133,15 +133,19 @@ QString initPayments(QJsonObject &doc)
     if (total == 0.0) {
         if (deposit > 0.0)
             arr.append(makePayment(money(deposit), doc.value(QStringLiteral("paytype")).toString(), date));
-        if (balance > 0.0 && pif)
+        // Money is compared to a half penny: a balance that rounds to 0.00
+        // was not left to pay, so no payment of nothing is recorded.
+        if (balance > 0.005 && pif)
             arr.append(makePayment(money(balance), pifMethod, date));
         if (!arr.isEmpty())
             doc.insert(key, arr);
     } else if (pif) {
         if (std::fabs(total - deposit) < 0.005) {
-            const QJsonValue stored = doc.value(QStringLiteral("finalPrice"));
-            arr.append(makePayment(stored.isString() ? stored.toString() : money(balance), pifMethod, date));
-            doc.insert(key, arr);
+            if (balance > 0.005) {
+                const QJsonValue stored = doc.value(QStringLiteral("finalPrice"));
+                arr.append(makePayment(stored.isString() ? stored.toString() : money(balance), pifMethod, date));
+                doc.insert(key, arr);
+            }
         } else if (std::fabs(total - (balance + deposit)) > 0.005) {
             qInfo() << "paid in full discrepancy" << balance << deposit << total << (balance + deposit - total);
             messages << QStringLiteral("Paid in full order %1 discrepency.\nThe order value is different to the Vela Track value\n"

@@ -51,6 +51,12 @@ private slots:
         QTest::newRow("balance paid after the deposit")
             << QByteArray(R"({"deposit":50,"finalPrice":"150.00","props":{"pif":true,"pif_pt":"cheque"},"payments":[{"a":"50.00"}]})")
             << QByteArray(R"([{"a":"50.00"},{"a":"150.00","m":"cheque"}])") << "";
+        QTest::newRow("paid in full, nothing left after the deposit")
+            << QByteArray(R"({"deposit":"50.00","finalPrice":"0.00","props":{"pif":true},"payments":[{"a":"50.00"}]})")
+            << QByteArray(R"([{"a":"50.00"}])") << "";
+        QTest::newRow("paid in full, a balance below a half penny")
+            << QByteArray(R"({"deposit":"50.00","finalPrice":"0.004","props":{"pif":true,"pif_pt":"cash"}})")
+            << QByteArray(R"([{"a":"50.00"}])") << "";
         QTest::newRow("discrepancy")
             << QByteArray(R"({"orderID":"Q7","deposit":"50.00","finalPrice":"150.00","props":{"pif":true},"payments":[{"a":"100.00"},{"a":"80.00"}]})")
             << QByteArray(R"([{"a":"100.00"},{"a":"80.00"}])")
