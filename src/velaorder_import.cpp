@@ -126,8 +126,13 @@ bool VelaOrder::replaceWithImport(const QString &orderID, const QString &path, i
     // The saved order goes only once the incoming one has loaded.
     if (!loadOrder(orderID + QLatin1Char(';') + path, Import, false))
         return false;
-    if (!deleteOrder(orderID, OrderState(ostate)))
+    if (!deleteOrder(orderID, OrderState(ostate))) {
+        // The saved order is still there, maybe without a backup: the import
+        // must not stay open under its ID, or the next save would write it
+        // over that file.
+        clear(true);
         return false;
+    }
     set_changed(true);
     return saveOrder();
 }

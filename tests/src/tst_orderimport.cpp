@@ -172,6 +172,23 @@ private slots:
         QCOMPARE(Utils::fileJsonValue(saved, "custAddr").toString(), QStringLiteral("Old customer"));
     }
 
+    void replaceThatCannotDeleteKeepsTheSavedOrder()
+    {
+        const QString saved = Utils::ordersFolder + "Q10";
+        QVERIFY(TestSupport::writeFile(saved, orderDoc("Q10", "Old customer")));
+        QSignalSpy exist(m_order, &VelaOrder::openOrderExist);
+        m_order->incomingOrderFile(outsideFile("q10.vela", orderDoc("Q10", "New customer")));
+        QCOMPARE(exist.count(), 1);
+        // A folder where the backup must go: the delete stops before removing.
+        QVERIFY(QDir().mkpath(Utils::ordersFolder + "b/Q10-b/inner"));
+        QVERIFY(!m_order->replaceWithImport("Q10", exist.at(0).at(1).toString(), 2));
+        QVERIFY(QDir(Utils::ordersFolder + "b/Q10-b").removeRecursively());
+        // Nothing open under the ID any more, so a later save cannot replace the file.
+        QCOMPARE(m_order->orderID(), QString());
+        QVERIFY(!m_order->saveOrder());
+        QCOMPARE(Utils::fileJsonValue(saved, "custAddr").toString(), QStringLiteral("Old customer"));
+    }
+
     void messagesFromASecondStart()
     {
         QSignalSpy opened(m_order, &VelaOrder::openOrder);
