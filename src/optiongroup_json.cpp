@@ -71,7 +71,8 @@ void OptionGroup::read(const QJsonObject &doc)
     set_price(priceText(doc.value(QStringLiteral("price"))));
     set_manualPrice(doc.value(QStringLiteral("manualPrice")).toBool(false));
     const double mult = Utils::jsonDouble(doc.value(QStringLiteral("mult")));
-    set_multiple(mult < 2 ? 1 : static_cast<int>(mult));
+    // A count no int can hold (a damaged or hostile file) is no count at all.
+    set_multiple(mult < 2 || !(mult <= 2147483647.0) ? 1 : static_cast<int>(mult));
     update_isAdded(doc.value(QStringLiteral("added")).toBool(false));
     update_isMulti(m_multiple > 1);
     const QJsonValue calc = doc.value(QStringLiteral("calc"));

@@ -478,6 +478,30 @@ private slots:
         QCOMPARE(written.value("items").toArray().at(0).toObject().value("extras").toArray().size(), 1);
     }
 
+    void optionMultiple_data()
+    {
+        QTest::addColumn<QJsonValue>("mult");
+        QTest::addColumn<int>("multiple");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 1;
+        QTest::newRow("one") << QJsonValue(1) << 1;
+        QTest::newRow("three") << QJsonValue(3) << 3;
+        QTest::newRow("three as text") << QJsonValue("3") << 3;
+        QTest::newRow("negative") << QJsonValue(-4) << 1;
+        QTest::newRow("beyond any count") << QJsonValue(1e12) << 1;
+    }
+    void optionMultiple()
+    {
+        QFETCH(QJsonValue, mult);
+        QFETCH(int, multiple);
+        QJsonObject doc{{"group", "Fixings"}, {"description", "Brackets"}};
+        if (!mult.isUndefined())
+            doc.insert("mult", mult);
+        OptionGroup g;
+        g.read(doc);
+        QCOMPARE(g.multiple(), multiple);
+        QCOMPARE(g.isMulti(), multiple > 1);
+    }
+
     void emptyItemsKeepTheRooms()
     {
         OrderFixture f;
