@@ -60,6 +60,20 @@ Item {
             compare(_myOrder.totalPayments(), 32.5)
         }
 
+        // The dialog rebuilds the array from its rows, so fewer rows than
+        // entries must leave fewer entries: the clearing step empties it first.
+        function test_closingWithFewerRowsDropsTheRest() {
+            _myOrder.clear(true)
+            _myOrder.updatePayment(-1, { a: "20.00", d: "2026-03-01T10:00:00.000" })
+            _myOrder.updatePayment(-1, { a: "0.00", d: "2026-03-02T10:00:00.000" })
+            dlg.open()
+            tryCompare(dlg, "opened", true)
+            dlg.close()
+            tryCompare(dlg, "visible", false)
+            compare(_myOrder.json.payments.length, 1)
+            compare(_myOrder.json.payments[0].a, "20.00")
+        }
+
         function test_balanceRowOnlyWhileSomethingIsLeft() {
             _myOrder.clear(true)
             _myOrder.fittingCost = 0
