@@ -120,6 +120,9 @@ private slots:
         QTest::newRow("equal dates: the first")
             << QByteArray(R"({"deposit":"30.00","payments":[{"a":"20.00","d":"2026-04-01T00:00:00.000"},{"a":"20.00","d":"2026-04-01T00:00:00.000"}]})")
             << 20.0 << QByteArray(R"([{"a":"30.00","d":"2026-04-01T00:00:00.000"},{"a":"20.00","d":"2026-04-01T00:00:00.000"}])");
+        QTest::newRow("dates with a space")
+            << QByteArray(R"({"deposit":"75.00","payments":[{"a":"10.00","d":"2026-05-01 00:00:00"},{"a":"50.00","d":"2026-04-01 00:00:00.000"}]})")
+            << 50.0 << QByteArray(R"([{"a":"10.00","d":"2026-05-01 00:00:00"},{"a":"75.00","d":"2026-04-01 00:00:00.000"}])");
         QTest::newRow("a part payment is never overwritten")
             << QByteArray(R"({"deposit":"30.00","payments":[{"a":"99.00","d":"2026-04-01T00:00:00.000"}]})")
             << 20.0 << QByteArray(R"([{"a":"99.00","d":"2026-04-01T00:00:00.000"}])");
