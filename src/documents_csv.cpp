@@ -10,6 +10,8 @@
 #include "velaorder.h"
 #include "velaorderitem.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace {
@@ -58,7 +60,7 @@ QByteArray Documents::csvExport()
         order->custAddress(),
         order->custPhone(),
         order->custEmail(),
-        date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+        date.isValid() ? QLocale::c().toString(date, QStringLiteral("dd/MM/yyyy")) : QString(),
         order->jobNotes(),
         money(total),
         Utils::roundedText(deposit, 2),
@@ -137,7 +139,7 @@ QString Documents::orderSummary() const
     const VelaOrder *order = m_order.data();
     QStringList lines;
     lines << QStringLiteral("## Order Ref:") + order->orderID();
-    lines << QStringLiteral("Sent: ") + Clock::now().toString(QStringLiteral("ddd dd/MM/yy hh:mm a"));
+    lines << QStringLiteral("Sent: ") + QLocale::c().toString(Clock::now(), QStringLiteral("ddd dd/MM/yy hh:mm a"));
     lines << QStringLiteral("\n") + order->custAddress();
     lines << order->custPhone();
     if (!order->quoteNotes().isEmpty())

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QRegularExpression>
+#include <QLocale>
 
 #include <cmath>
 
@@ -82,7 +83,7 @@ QString Documents::customerQuote()
 
     const QDateTime date = order->date();
     replaceTag(parts, QStringLiteral("dateCreated"),
-               date.isValid() ? date.toString(QStringLiteral("dd MMM yyyy")) : QString());
+               date.isValid() ? QLocale::c().toString(date, QStringLiteral("dd MMM yyyy")) : QString());
 
     const bool perItemPrice = order->perItemPrice();
     auto row = [&](const QString &description, const QString &price) {
@@ -155,7 +156,7 @@ QString Documents::customerQuote()
     QString notes;
     if (order->apType().contains(QLatin1String("itting"), Qt::CaseInsensitive) && order->appointment().isValid())
         notes = QStringLiteral("Fitting date: ") +
-                order->appointment().toString(QStringLiteral("ddd MMM dd hh:mm a")) + QLatin1Char('\n');
+                QLocale::c().toString(order->appointment(), QStringLiteral("ddd MMM dd hh:mm a")) + QLatin1Char('\n');
     notes += order->quoteNotes();
     if (!notes.isEmpty())
         rows += QStringLiteral("<td><br><i><b><font color='#000080'>") + htmlText(notes) +

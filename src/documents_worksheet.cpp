@@ -10,6 +10,7 @@
 #include "velaorderitem.h"
 
 #include <QDebug>
+#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -267,7 +268,7 @@ QString Documents::workSheet(const QString *typeFilter)
 
     const QDateTime date = order->date();
     replaceTag(parts, QStringLiteral("dateCreated"),
-               date.isValid() ? date.toString(QStringLiteral("dd-MM-yyyy")) : QString());
+               date.isValid() ? QLocale::c().toString(date, QStringLiteral("dd-MM-yyyy")) : QString());
 
     QString notes;
     for (const char *list : {"list1", "list2"}) {
@@ -279,7 +280,7 @@ QString Documents::workSheet(const QString *typeFilter)
     }
     if (order->apType().contains(QLatin1String("itting"), Qt::CaseInsensitive) && order->appointment().isValid())
         notes += QStringLiteral("Fitting date:<br>") +
-                 order->appointment().toString(QStringLiteral("ddd MMM dd hh:mm a")) + QStringLiteral("<p>");
+                 QLocale::c().toString(order->appointment(), QStringLiteral("ddd MMM dd hh:mm a")) + QStringLiteral("<p>");
     notes += htmlText(order->jobNotes());
     notes.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     replaceTag(parts, QStringLiteral("notes"),

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QLocale>
 
 namespace {
 
@@ -342,7 +343,7 @@ void VelaOrder::copyOrder()
 
     const QString banner = QStringLiteral("_____%1 %2_____\nCopy of %3\n\n")
                                .arg(Utils::settings->stringValue(QStringLiteral("userID_s")),
-                                    Clock::now().toString(QStringLiteral("dd MMM yyyy hh:mm")), oldID);
+                                    QLocale::c().toString(Clock::now(), QStringLiteral("dd MMM yyyy hh:mm")), oldID);
     set_orderNotes(banner + m_orderNotes);
 
     set_orderState(InProgress);

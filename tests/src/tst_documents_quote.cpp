@@ -183,6 +183,20 @@ private Q_SLOTS:
         QCOMPARE(order()->documentHTML(0), html);
     }
 
+    // Documents go to English-speaking customers whatever the machine's
+    // language: month and day names stay English.
+    void datesInEnglishOnAnyMachine()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        standardOrder();
+        order()->set_appointment(QDateTime(QDate(2026, 12, 22), QTime(14, 30)));
+        const QString html = quote();
+        QLocale::setDefault(before);
+        QVERIFY(html.contains(QStringLiteral("Date: 21 Dec 2026")));
+        QVERIFY(!html.contains(QStringLiteral("Dez")));
+    }
+
     void orderWithDiscountAndDeposit()
     {
         standardOrder();
