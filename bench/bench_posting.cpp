@@ -1,0 +1,235 @@
+// Posts queued orders through the loopback peers the tests use (the mail
+// service stand-in and the S3-compatible store for the sign-in), beside the
+// same number of bare HTTP round trips to the same peers (the floor).
+// Usage: bench_posting [orders]   (default 100; needs node and the npm test
+// peers that tools/setup.sh test installs)
+#include "appsettings.h"
+#include "cloudcomms.h"
+#include "qamazonconnection.h"
+#include "simplecrypt.h"
+#include "utils.h"
+#include "velaorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QByteArray keyId("VELABENCH0001");
+const QByteArray secret("bench/Secret+0001");
+const QByteArray accountBucket("vela-acct-bench");
+const QString account = QStringLiteral("bench@example.com");
+const QString mailDomain = QStringLiteral("mg.bench.example");
+const QByteArray mailCredential("bench-mail-credential");
+constexpr quint64 scramblerKey = 0x1badb002cafef00dULL;
+
+QByteArray encipher(const QByteArray &plain)
+{
+    SimpleCrypt crypt(scramblerKey);
+    crypt.setIntegrityCheck(SimpleCrypt::IntegrityHash);
+    return crypt.encryptToByteArray(plain);
+}
+
+// Starts a peer and waits, bounded, for the line that tells its port.
+quint16 startPeer(QProcess &process, const QString &program, const QStringList &args, const QByteArray &marker)
+{
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(program, args);
+    if (!process.waitForStarted(10000))
+        return 0;
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 20000 && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        out += process.readAllStandardOutput();
+        const int at = out.indexOf(marker);
+        const int end = at < 0 ? -1 : out.indexOf('\n', at);
+        if (end > at)
+            return quint16(out.mid(at + marker.size(), end - at - marker.size()).trimmed().toUInt());
+    }
+    return 0;
+}
+
+void stopPeer(QProcess &process)
+{
+    process.closeWriteChannel();
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+}
+
+bool waitFor(QNetworkReply *reply)
+{
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const bool ok = reply->error() == QNetworkReply::NoError;
+    reply->readAll();
+    reply->deleteLater();
+    return ok;
+}
+
+void report(const char *what, int n, qint64 ns)
+{
+    const double ms = ns / 1e6;
+    std::printf("%-44s %5d in %9.1f ms  %8.2f ms each  %8.1f a second\n", what, n, ms, ms / n, n * 1000.0 / ms);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Vela");
+    QCoreApplication::setApplicationName("Vela Mobile");
+    const int orders = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+
+    const QString peers = QStringLiteral(VELA_SOURCE_DIR "/tests/peers");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty() || !QFileInfo::exists(peers + "/node_modules/s3rver/package.json")) {
+        std::fprintf(stderr, "node and the npm test peers are needed (bash tools/setup.sh test installs them)\n");
+        return 2;
+    }
+    QTemporaryDir storeDir;
+    QProcess store, mail;
+    const quint16 storePort =
+        startPeer(store, node,
+                  {peers + "/s3peer.js", "--dir", storeDir.path(), "--bucket", QString::fromLatin1(accountBucket),
+                   "--key-id", QString::fromLatin1(keyId), "--secret", QString::fromLatin1(secret), "--endpoint",
+                   "vela.test", "--lifetime", "600"},
+                  "LISTENING ");
+    const quint16 mailPort = startPeer(mail, QStringLiteral("/usr/bin/python3"),
+                                       {peers + "/mailpeer.py", "--domain", mailDomain, "--credential",
+                                        QString::fromLatin1(mailCredential), "--lifetime", "600", "--until-stdin-closes"},
+                                       "PORT ");
+    if (!storePort || !mailPort) {
+        std::fprintf(stderr, "a peer did not start\n");
+        return 2;
+    }
+    // The store reads the bucket from the proxy form's host name; loopback
+    // addresses (the mail peer) are reached directly.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), storePort));
+    const QString mailUrl = QStringLiteral("http://127.0.0.1:%1/v3/%2/messages").arg(mailPort).arg(mailDomain);
+
+    Utils::init();
+    AppSettings *s = Utils::settings;
+    s->setValue("cloudCredentials_s", QString::fromLatin1(encipher(keyId + ',' + secret + ',' + mailCredential).toHex()));
+    s->setValue("scramblerKey_s", QString::number(scramblerKey, 16));
+    s->setValue(QAmazonConnection::schemeSetting, QStringLiteral("http"));
+    s->setValue(QAmazonConnection::hostSetting, QStringLiteral("s3.vela.test"));
+    s->setValue("accountBucket_s", QString::fromLatin1(accountBucket));
+    s->setValue("regem_s", account);
+    s->setValue("userID_s", QStringLiteral("anna"));
+    s->setValue("mgurl", mailUrl);
+    s->setValue("mailDomain_s", mailDomain);
+    s->setValue("busem_s", QStringLiteral("orders@blinds.example"));
+    s->setValue("bus_s", QStringLiteral("Blinds Ltd"));
+    s->setValue("fixMissingCodes", false);
+    s->setValue("jcsv_b", true);
+    s->sync();
+
+    QAmazonConnection setup("bench", keyId, secret);
+    const auto put = setup.putDataToFile(account + "/uids/anna", QString::fromLatin1(accountBucket),
+                                         encipher("7:Anna Smith:x").toBase64(), false);
+    if (!put || put->error() != QNetworkReply::NoError) {
+        std::fprintf(stderr, "cannot put the user record\n");
+        return 2;
+    }
+
+    const QString data = QStringLiteral(VELA_SOURCE_DIR "/tests/data/posting");
+    for (const char *name : {"quote.m", "job.m"})
+        QFile::copy(data + "/" + name, Utils::cfgFolder + "/" + name);
+    QFile f(data + "/orders/B-2");
+    f.open(QIODevice::ReadOnly);
+    QJsonObject order = QJsonDocument::fromJson(f.readAll()).object();
+    for (int i = 0; i < orders; ++i) {
+        const QString id = QStringLiteral("Bench-%1").arg(i, 4, 10, QLatin1Char('0'));
+        order.insert("orderID", id);
+        QFile out(Utils::ordersFolder + "post/" + id);
+        out.open(QIODevice::WriteOnly);
+        out.write(QJsonDocument(order).toJson(QJsonDocument::Compact));
+    }
+
+    QObject modelParent;
+    VelaOrder velaOrder;
+    velaOrder.createModels(nullptr, &modelParent);
+    CloudComms comms(&velaOrder);
+
+    QElapsedTimer t;
+    t.start();
+    const bool ok = comms.sendOrders();
+    const qint64 postingNs = t.nsecsElapsed();
+    const int left = QDir(Utils::ordersFolder + "post/").entryList(QDir::Files).size();
+    if (!ok || left != 0) {
+        std::fprintf(stderr, "posting failed: %s (%d left)\n", qPrintable(comms.lastMessage()), left);
+        return 1;
+    }
+
+    // The floor: what each order needs from the peers at the least, two
+    // mail posts, plus one object-store read, each a bare request. Each
+    // mail post has a manager (and so a connection) of its own, as the mail
+    // client does.
+    t.restart();
+    for (int i = 0; i < 2 * orders; ++i) {
+        QNetworkAccessManager manager;
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart to;
+        to.setRawHeader("Content-Disposition", "form-data; name=\"to\"");
+        to.setBody("orders@blinds.example");
+        form->append(to);
+        QNetworkRequest request{QUrl(mailUrl)};
+        request.setRawHeader("Authorization", "Basic " + mailCredential.toBase64());
+        QNetworkReply *reply = manager.post(request, form);
+        form->setParent(reply);
+        if (!waitFor(reply)) {
+            std::fprintf(stderr, "bare mail post failed\n");
+            return 1;
+        }
+    }
+    const qint64 mailNs = t.nsecsElapsed();
+    t.restart();
+    for (int i = 0; i < orders; ++i) {
+        const auto reply = setup.getReply(accountBucket, (account + "/uids/anna").toUtf8());
+        if (!reply || reply->error() != QNetworkReply::NoError) {
+            std::fprintf(stderr, "bare store read failed\n");
+            return 1;
+        }
+    }
+    const qint64 storeNs = t.nsecsElapsed();
+
+    report("posting (sign-in, 2 mails, files per order)", orders, postingNs);
+    report("bare mail-service posts (2 per order)", 2 * orders, mailNs);
+    report("bare object-store reads", orders, storeNs);
+    std::printf("posting: %.1f orders a second, %.2f ms an order; floor of 2 mail posts an order: %.2f ms\n",
+                orders * 1e9 / postingNs, postingNs / 1e6 / orders, mailNs / 1e6 / orders);
+
+    stopPeer(mail);
+    stopPeer(store);
+    return 0;
+}
