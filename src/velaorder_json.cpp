@@ -270,6 +270,9 @@ void VelaOrder::read(const QJsonObject &doc)
         if (roomsModel && roomRow(item->room()) < 0)
             roomsModel->append(item->room());
     }
+    // Rows show each item's place in its room from the start, not only
+    // after the item is next processed.
+    setItemRoomIndexes();
     if (!items.isEmpty() && orderItemsModel->count() > 0)
         setRoomItemsModel(orderItemsModel->at(0)->room());
 }

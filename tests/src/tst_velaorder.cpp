@@ -5,6 +5,7 @@
 #include "velaorder.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonArray>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QQmlContext>
@@ -620,6 +621,21 @@ private slots:
         o.addBlind(QStringLiteral("B"));
         o.addBlind(QStringLiteral("A"));
         o.addBlind(QStringLiteral("A"));
+        QList<int> numbers;
+        for (int i = 0; i < o.orderItemsModel->count(); ++i)
+            numbers << o.orderItemsModel->at(i)->indexInRoom();
+        QCOMPARE(numbers, QList<int>({1, 1, 2, 3}));
+    }
+
+    // A loaded order shows "Kitchen #2" on its rows before any item is
+    // processed again.
+    void loadedItemsAreNumberedPerRoom()
+    {
+        VelaOrder &o = *order();
+        QJsonArray items;
+        for (const char *room : {"Kitchen", "Hall", "Kitchen", "Kitchen"})
+            items.append(QJsonObject{{"room", QString::fromLatin1(room)}});
+        o.read(QJsonObject{{"orderID", "260102-u1-1"}, {"items", items}});
         QList<int> numbers;
         for (int i = 0; i < o.orderItemsModel->count(); ++i)
             numbers << o.orderItemsModel->at(i)->indexInRoom();
