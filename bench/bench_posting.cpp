@@ -195,6 +195,12 @@ int main(int argc, char *argv[])
     // mail posts, plus one object-store read, each a bare request. Each
     // mail post has a manager (and so a connection) of its own, as the mail
     // client does.
+    QByteArray attachmentBytes;
+    for (const char *name : {"order.html", "worksheet.html", "worksheet.csv"}) {
+        QFile posted(Utils::catalogueFolder + "/" + name);
+        if (posted.open(QIODevice::ReadOnly))
+            attachmentBytes += posted.readAll();
+    }
     t.restart();
     for (int i = 0; i < 2 * orders; ++i) {
         QNetworkAccessManager manager;
@@ -203,6 +209,12 @@ int main(int argc, char *argv[])
         to.setRawHeader("Content-Disposition", "form-data; name=\"to\"");
         to.setBody("orders@blinds.example");
         form->append(to);
+        // The bytes of the last order's documents, so the floor moves as
+        // much data as a mail of the posting.
+        QHttpPart documents;
+        documents.setRawHeader("Content-Disposition", "form-data; name=\"attachment\"; filename=\"order.html\"");
+        documents.setBody(attachmentBytes);
+        form->append(documents);
         QNetworkRequest request{QUrl(mailUrl)};
         request.setRawHeader("Authorization", "Basic " + mailCredential.toBase64());
         QNetworkReply *reply = manager.post(request, form);
@@ -224,7 +236,7 @@ int main(int argc, char *argv[])
     const qint64 storeNs = t.nsecsElapsed();
 
     report("posting (sign-in, 2 mails, files per order)", orders, postingNs);
-    report("bare mail-service posts (2 per order)", 2 * orders, mailNs);
+    report("bare mail-service posts of as many bytes", 2 * orders, mailNs);
     report("bare object-store reads", orders, storeNs);
     std::printf("posting: %.1f orders a second, %.2f ms an order; floor of 2 mail posts an order: %.2f ms\n",
                 orders * 1e9 / postingNs, postingNs / 1e6 / orders, mailNs / 1e6 / orders);
