@@ -133,6 +133,8 @@ QString Utils::mmToInches(int mm)
 
 QString Utils::inchesToMm(const QString &inches)
 {
+    // Blanks pasted round the size are no part of it (" 10" is 10 inches,
+    // not "no number").
     const QString text = inches.trimmed();
     if (text.isEmpty())
         return QString();
@@ -148,7 +150,7 @@ QString Utils::inchesToMm(const QString &inches)
         bool okN = false;
         bool okD = false;
         const double n = nd.value(0).toDouble(&okN);
-        const double d = nd.size() == 2 ? nd.at(1).toDouble(&okD) : 0.0;
+        const double d = nd.size() >= 2 ? nd.at(1).toDouble(&okD) : 0.0;
         // A zero denominator reads as no fraction: the whole inches stand.
         if (okN && okD && d != 0.0 && std::isfinite(n / d) && std::fabs(n / d) <= 1e7)
             mm = static_cast<int>((n / d + whole) * 25.4);

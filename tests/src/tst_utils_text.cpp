@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("not a number") << "abc" << "0";
         QTest::newRow("bad fraction keeps whole") << "10 x/8" << "254";
         QTest::newRow("zero denominator keeps whole") << "1 1/0" << "25";
+        QTest::newRow("fraction read from its first two parts") << "1 1/2/3" << "38";
+        QTest::newRow("blanks round the size") << " 10 " << "254";
         QTest::newRow("huge") << "1e300" << "0";
         QTest::newRow("decimal inches") << "2.5" << "64";
     }
