@@ -217,6 +217,8 @@ bool Utils::moveFile(const QString &source, const QString &target, bool backup)
     if (backup && !backupFile(source, target))
         return false;
 
+    // The source is looked for before the target is removed: a move whose
+    // source has gone must not delete the file it would have replaced.
     if (!QFileInfo::exists(source)) {
         lastError = QStringLiteral("moveFile: src does not exist") + source;
         qDebug() << lastError;

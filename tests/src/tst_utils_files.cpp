@@ -64,6 +64,7 @@ private slots:
         QTest::newRow("replaces target") << true << true << false << false << true << "";
         QTest::newRow("with backup") << true << false << false << true << true << "";
         QTest::newRow("missing source") << false << false << false << false << false << "moveFile: src does not exist";
+        QTest::newRow("missing source keeps target") << false << true << false << false << false << "moveFile: src does not exist";
         QTest::newRow("folder in the way") << true << true << true << false << false << "moveFile: Failed to remove";
     }
     void moveFile()
@@ -98,6 +99,8 @@ private slots:
         } else if (sourceExists) {
             QCOMPARE(TestSupport::readFile(src), QByteArray("order")); // the source is intact
         }
+        if (!result && targetExists && !targetIsFolder)
+            QCOMPARE(TestSupport::readFile(dst), QByteArray("stale")); // nothing replaced it
     }
 
     void moveOntoItselfTouchesNothing()
