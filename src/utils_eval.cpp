@@ -27,6 +27,8 @@ public:
     {
         if (!sum(result))
             return false;
+        // Text left after a whole formula ("2+3)", "2(3)") is refused, not
+        // dropped or glued to a digit: the price must be what was typed.
         if (m_pos < m_text.size())
             return fail(m_text.at(m_pos) == ')' ? QStringLiteral("unmatched )")
                                                 : QStringLiteral("operator expected at position %1").arg(m_pos));
