@@ -151,6 +151,8 @@ void VelaOrder::clear(bool clearjson)
     update_blindpriceex(QString());
     update_itemsMargin(0);
     update_optsMargin(0);
+    // The trade costs go with the margins: a cleared order never shows the
+    // previous order's costs beside its own zero margins.
     update_itemsTradeCosts(0);
     update_optsTradeCosts(0);
 

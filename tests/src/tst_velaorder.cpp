@@ -239,6 +239,8 @@ private slots:
         o.m_kvid = QStringLiteral("kv");
         o.m_staffID = 4;
         o.update_json(QJsonObject{{"custName", "Ann"}, {"extraKey", 1}});
+        o.update_itemsTradeCosts(180);
+        o.update_optsTradeCosts(25);
 
         QSignalSpy discount(&o, &VelaOrder::discountChanged);
         QSignalSpy paytype(&o, &VelaOrder::paytypeChanged);
@@ -265,6 +267,8 @@ private slots:
         QVERIFY(o.m_eventInfo.isEmpty());
         QVERIFY(o.m_kvid.isEmpty());
         QCOMPARE(o.m_staffID, 0);
+        QCOMPARE(o.itemsTradeCosts(), 0.0);
+        QCOMPARE(o.optsTradeCosts(), 0.0);
 
         QSignalSpy json(&o, &VelaOrder::jsonChanged);
         o.clear(true);
