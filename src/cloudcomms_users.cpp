@@ -70,8 +70,13 @@ bool CloudComms::registerUser()
     Utils::settings->setValue(QStringLiteral("AcctError"), false);
     Utils::settings->sync();
     m_lastMessage = QStringLiteral("Successfully signed in as ") + name;
-    if (m_newID)
+    if (m_newID) {
+        // The changed ID's database is fetched once; the sign-ins that
+        // posting and transfers make later must not overwrite the products
+        // added on this device since.
+        m_newID = false;
         downloadProductsDb();
+    }
     return true;
 }
 

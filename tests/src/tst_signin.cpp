@@ -180,6 +180,14 @@ void TestSignIn::signInWithNewIdFetchesProductDb()
     QCOMPARE(TestSupport::readFile(db), QByteArray("SQLite format 3 products"));
     QCOMPARE(Utils::settings->boolValue(QStringLiteral("dbmod")), false);
 
+    // Posting and transfers sign in again later in the same run: products
+    // added on this device since then are not overwritten.
+    QVERIFY(TestSupport::writeFile(db, "products added here"));
+    Utils::settings->setValue(QStringLiteral("dbmod"), true);
+    QVERIFY(comms.registerUser());
+    QCOMPARE(TestSupport::readFile(db), QByteArray("products added here"));
+    QCOMPARE(Utils::settings->boolValue(QStringLiteral("dbmod")), true);
+
     // The same user again, ID unchanged: the database is not fetched.
     QFile::remove(db);
     comms.asyncRegisterUser(false);
