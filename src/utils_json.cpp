@@ -58,6 +58,7 @@ QString Utils::numberText(double value)
         if (t.endsWith(QLatin1Char('.')))
             t.chop(1);
     }
+    // A value that rounds to nothing is stored as 0, not "-0".
     if (t == QLatin1String("-0"))
         t = QStringLiteral("0");
     return t;

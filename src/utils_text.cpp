@@ -58,6 +58,7 @@ QString Utils::displayPrice(double value)
 QString Utils::roundedText(double value, int decimals)
 {
     QString t = stripTrailingZeros(QString::number(value, 'f', decimals));
+    // A value that rounds to nothing is 0, never "-0" on a document.
     if (t == QLatin1String("-0"))
         t = QStringLiteral("0");
     return t;
