@@ -172,6 +172,28 @@ private slots:
         QCOMPARE(Utils::fileJsonValue(saved, "custAddr").toString(), QStringLiteral("Old customer"));
     }
 
+    // "Make a copy with a new Order Ref": the sent order stays as it is and
+    // the import is saved at once under a new ID with the copy banner.
+    void copyLeavesTheSentOrderAlone()
+    {
+        const QString saved = Utils::ordersFolder + "posted/Q11";
+        const QByteArray old = orderDoc("Q11", "Old customer");
+        QVERIFY(TestSupport::writeFile(saved, old));
+        QSignalSpy exist(m_order, &VelaOrder::openOrderExist);
+        m_order->incomingOrderFile(outsideFile("q11.vela", orderDoc("Q11", "New customer")));
+        QCOMPARE(exist.count(), 1);
+        QCOMPARE(exist.at(0).at(3).toString().contains("<b>Sent</b>"), true);
+        QVERIFY(m_order->loadOrder("Q11;" + exist.at(0).at(1).toString(), VelaOrder::Import, false));
+        m_order->copyOrder();
+        const QString newId = m_order->orderID();
+        QVERIFY(newId != QStringLiteral("Q11"));
+        QCOMPARE(TestSupport::readFile(saved), old);
+        QVERIFY(!QFileInfo::exists(Utils::ordersFolder + "Q11"));
+        const QString copy = Utils::ordersFolder + newId;
+        QCOMPARE(Utils::fileJsonValue(copy, "custAddr").toString(), QStringLiteral("New customer"));
+        QVERIFY(Utils::fileJsonValue(copy, "orderNotes").toString().contains("_____\nCopy of Q11"));
+    }
+
     void replaceThatCannotDeleteKeepsTheSavedOrder()
     {
         const QString saved = Utils::ordersFolder + "Q10";
