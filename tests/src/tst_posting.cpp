@@ -587,6 +587,104 @@ private slots:
         QCOMPARE(filesIn(QStringLiteral("posted")), (QStringList{"a-1", "B-2"}));
     }
 
+    // The tracking copy goes before any mail; when it fails no mail goes.
+    void trackingCopyBeforeTheMails_data()
+    {
+        QTest::addColumn<bool>("storeWorks");
+        QTest::newRow("intake copy made") << true;
+        QTest::newRow("card store refuses") << false;
+    }
+
+    void trackingCopyBeforeTheMails()
+    {
+        QFETCH(bool, storeWorks);
+        set("saveins3_b", true);
+        if (!storeWorks) {
+            set("userxd_b", false);
+            set("trackingBucket_s", QStringLiteral("vela-no-such-bucket"));
+        }
+        const QByteArray queued = fixture(QStringLiteral("B-2"));
+        queue(QStringLiteral("B-2"), queued);
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        const bool ok = m_comms->sendOrders();
+        Utils::settings->remove(QStringLiteral("userxd_b"));
+        QCOMPARE(ok, storeWorks);
+        Store setup;
+        int code = -1;
+        const QByteArray intake = setup.get(accountBucket, account + QStringLiteral("/rxd/B-2.vela"), &code);
+        if (storeWorks) {
+            QCOMPARE(code, 0);
+            QCOMPARE(jsonOf(intake).value(QLatin1String("orderID")).toString(), QStringLiteral("B-2"));
+            QCOMPARE(mails().size(), 2);
+            QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+        } else {
+            QCOMPARE(mails().size(), 0);
+            QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
+            QVERIFY(!results.isEmpty());
+            QVERIFY(!results.last().at(0).toString().isEmpty());
+            QVERIFY2(results.last().at(0).toString().contains(QLatin1String("B-2")), qPrintable(results.last().at(0).toString()));
+            QCOMPARE(jsonOf(TestSupport::readFile(postPath(QStringLiteral("B-2")))), jsonOf(queued));
+        }
+        setup.remove(accountBucket, account + QStringLiteral("/rxd/B-2.vela"));
+    }
+
+    // A partner order that went out marks the partner's items as ordered,
+    // in the posted file and in the documents mailed after it.
+    void partnerOrderMarksItsItems()
+    {
+        QVERIFY(TestSupport::writeFile(Utils::dataFolder + QStringLiteral("/partner_suppliers.ini"),
+                                       "partnerQuoteEmail=partner@partners.example\n"
+                                       "quotables=Vertical, Partner Verticals\n"));
+        queue(QStringLiteral("B-2"), withValue(fixture(QStringLiteral("B-2")), QStringLiteral("partnerQuoteRequested"), 2));
+        const bool ok = m_comms->sendOrders();
+        QFile::remove(Utils::dataFolder + QStringLiteral("/partner_suppliers.ini"));
+        QVERIFY2(ok, qPrintable(m_comms->lastMessage()));
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(0).field("to"), QStringLiteral("partner@partners.example"));
+        QCOMPARE(sent.at(0).field("from"), businessSender());
+        const QJsonArray items =
+            jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2"))).value(QLatin1String("items")).toArray();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).toObject().value(QLatin1String("poInfo")).toString(), QString());
+        QCOMPARE(items.at(1).toObject().value(QLatin1String("poInfo")).toString(),
+                 QStringLiteral("21 Dec 2026 03:04pm,N/A,Vela Mobile Partner Order"));
+    }
+
+    // A stop asked for while an order is in hand is honoured after it.
+    void stopAfterTheOrderInHand()
+    {
+        queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        queue(QStringLiteral("c-3"), fixture(QStringLiteral("c-3")));
+        QObject guard;
+        connect(m_comms.get(), &CloudComms::asyncResult, &guard, [this](const QString &) { m_comms->stopPosting(); });
+        m_comms->sendOrders();
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"a-1"});
+        QCOMPARE(filesIn(QStringLiteral("post")), (QStringList{"B-2", "c-3"}));
+        QCOMPARE(mails().size(), 2);
+    }
+
+    // The event-driven form: each posted order queues the next step, and
+    // the empty text ends the chain.
+    void eventDrivenChain()
+    {
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
+        QVERIFY(m_comms->sendOrders()); // signs in
+        queue(QStringLiteral("d-4"), fixture(QStringLiteral("d-4")));
+        queue(QStringLiteral("c-3"), fixture(QStringLiteral("c-3")));
+        mailCall("POST", QStringLiteral("/_reset"));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        emit m_comms->orderPosted();
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(QStringLiteral("post")), QStringList(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 3, 10000);
+        QCOMPARE(filesIn(QStringLiteral("posted")), (QStringList{"a-1", "B-2", "c-3", "d-4"}));
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 4);
+        QCOMPARE(sent.at(0).field("subject"), QStringLiteral("Vela worksheet for Receipt c-3 12 High St"));
+    }
+
     // A failed sign-in sends nothing.
     void signInFailureSendsNothing()
     {
