@@ -202,10 +202,10 @@ public:
     // target user's transfer folder and files it in "posted/": the number of
     // transferable files that were waiting on success, 0 when none, -1 on a
     // failure (emitted through asyncResult, naming the order; the file stays).
-    // A file that can never go (unreadable, no or unusable "xto") is
-    // reported once per run through asyncResult, left in "xfer/" and passed
-    // over, so it never holds up the posting behind it; lastMessage stays
-    // empty then.
+    // A file that can never go (unreadable, no or unusable "xto") is left in
+    // "xfer/" and passed over, so it never holds up the posting behind it;
+    // such files are reported through asyncResult by the call that finds
+    // nothing else to send (result 0, lastMessage left empty).
     int transferOrder();
     // The partner request of the order being posted, by mail to the partner
     // quote address: (mail sent, the request was for an order). A failure is
