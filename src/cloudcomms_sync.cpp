@@ -189,9 +189,11 @@ void CloudComms::dataCheckJob()
     for (const QString &catalogue : accountCatalogues())
         checkForNewEDIData(catalogue);
     // Every catalogue line once, also those of the universal-settings
-    // download that ran just before this job.
+    // download that ran just before this job: a catalogue that both of them
+    // looked at and found failing is told one time.
     lines += m_catalogueLines;
     m_catalogueLines.clear();
+    lines.removeDuplicates();
 
     m_lastMessage = lines.join(QLatin1Char('\n')).simplified();
     if (m_lastMessage.isEmpty())
@@ -434,7 +436,7 @@ void CloudComms::applyAccountConfig()
         // device's paths, identity, credentials (allweddi is the product
         // upload's credential blob) and store addresses stay.
         if (Utils::isDeviceLocalKey(key)) {
-            qWarning().noquote() << "account file may not set" << key;
+            qInfo().noquote() << "account file may not set" << key;
             continue;
         }
         const QVariant value = values.value(key);

@@ -313,14 +313,14 @@ void Utils::mergeSettings(AppSettings *target, const QString &iniFile, bool over
         if (key.startsWith(QLatin1Char('-'))) {
             const QString gone = key.mid(1);
             if (isDeviceLocalKey(gone)) {
-                qWarning().noquote() << "account file may not remove" << gone;
+                qInfo().noquote() << "account file may not remove" << gone;
                 continue;
             }
             target->remove(gone);
             continue;
         }
         if (isDeviceLocalKey(key)) {
-            qWarning().noquote() << "account file may not set" << key;
+            qInfo().noquote() << "account file may not set" << key;
             continue;
         }
         if (overwrite || !target->contains(key))
