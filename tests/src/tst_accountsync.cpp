@@ -70,6 +70,7 @@ private slots:
     void catalogueSkipped();
     void dataCheckJobLines();
     void dataCheckJobFailureIsReported();
+    void dataCheckRequestReportsEachLineOnce();
     void partnerSuppliers();
     void singleFiles();
     void productDbDownload();
@@ -495,6 +496,34 @@ void TestAccountSync::dataCheckJobFailureIsReported()
     SyncComms comms;
     comms.dataCheckJob();
     QCOMPARE(comms.lastMessage(), QStringLiteral("Failed to find your account or data in the cloud."));
+}
+
+// The request looks at the catalogues once in the universal-settings
+// download and once more in its job; a failure both of them meet is one
+// line of the result.
+void TestAccountSync::dataCheckRequestReportsEachLineOnce()
+{
+    QVERIFY(m_store->put(contentBucket, QStringLiteral("EDI/Delta.zip"), archive({{"prices.csv", "delta"}})));
+    m_store->remove(accountBucket, account + QStringLiteral("/Delta_adj.zip"));
+    for (const char *key : {"Delta", "Delta_adj", "Delta_chk"})
+        Utils::settings->remove(QString::fromLatin1(key));
+    Utils::settings->setValue(QStringLiteral("catalogues_sl"), QStringList{QStringLiteral("Delta")});
+
+    SyncComms comms;
+    comms.checkForNewEDIData(QStringLiteral("Delta"));
+    QVERIFY(Utils::settings->value(QStringLiteral("Delta_chk")).toDateTime().isValid());
+
+    FixedClock later(QDateTime::currentDateTimeUtc().addSecs(25));
+    Clock::install(&later);
+    QSignalSpy results(&comms, &CloudComms::asyncResult);
+    QSignalSpy version(&comms, &CloudComms::versionCheckResultReady);
+    comms.asyncCheckForData();
+    QVERIFY(version.wait(5000));
+    Clock::install(nullptr);
+    QCOMPARE(results.count(), 1);
+    const QString text = results.at(0).at(0).toString();
+    QVERIFY2(text.count(QStringLiteral("Failed to get price adjustments zip for Delta")) == 1, qPrintable(text));
+    QCOMPARE(comms.lastMessage(), text);
 }
 
 void TestAccountSync::partnerSuppliers()
