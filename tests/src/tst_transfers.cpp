@@ -91,6 +91,8 @@ private slots:
     void unusableTargetsArePassedOver();
     void failures_data();
     void failures();
+    void postingPushesTransfersFirst();
+    void failedTransferStopsPosting();
     void partnerQuote_data();
     void partnerQuote();
 
@@ -307,6 +309,46 @@ void TestTransfers::failures()
     QCOMPARE(code == 0, uploaded);
     QCOMPARE(Utils::settings->value(QStringLiteral("postcheck")).toDate(),
              fault == "unknown user" ? yesterday : Clock::now().date());
+}
+
+void TestTransfers::postingPushesTransfersFirst()
+{
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("E-1")), orderBytes(QStringLiteral("E-1"), "bob")));
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("E-2")), orderBytes(QStringLiteral("E-2"), QVariant())));
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("e-3")), orderBytes(QStringLiteral("e-3"), "carl")));
+    TransferComms comms(m_order);
+    QSignalSpy results(&comms, &CloudComms::asyncResult);
+
+    QVERIFY2(comms.sendOrders(), qPrintable(comms.lastMessage()));
+    QVERIFY(QFileInfo::exists(posted(QStringLiteral("E-1"))));
+    QVERIFY(QFileInfo::exists(posted(QStringLiteral("e-3"))));
+    QVERIFY(QFileInfo::exists(xfer(QStringLiteral("E-2"))));
+    QVERIFY(!m_setup->get(accountBucket, QStringLiteral("jo@example.com/xfer/bob/E-1")).isEmpty());
+    QVERIFY(!m_setup->get(accountBucket, QStringLiteral("jo@example.com/xfer/carl/e-3")).isEmpty());
+    // The file that cannot go is reported; the clean run still ends as one.
+    QCOMPARE(results.count(), 2);
+    QVERIFY(results.at(0).at(0).toString().contains(QStringLiteral("E-2")));
+    QCOMPARE(results.at(1).at(0).toString(), QString());
+}
+
+void TestTransfers::failedTransferStopsPosting()
+{
+    QVERIFY(QDir().mkpath(posted(QStringLiteral("F-1")) + QStringLiteral("/in-the-way")));
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("F-1")), orderBytes(QStringLiteral("F-1"), "bob")));
+    const QByteArray queued = orderBytes(QStringLiteral("Q-1"), QVariant());
+    QVERIFY(TestSupport::writeFile(Utils::ordersFolder + QStringLiteral("post/Q-1"), queued));
+    Utils::settings->setValue(QStringLiteral("busem_s"), requester);
+    TransferComms comms(m_order);
+    QSignalSpy results(&comms, &CloudComms::asyncResult);
+
+    QVERIFY(!comms.sendOrders());
+    QVERIFY(comms.lastMessage().contains(QStringLiteral("F-1")));
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toString(), comms.lastMessage());
+    // Nothing was posted: the queued order and the transfer both wait.
+    QVERIFY(QFileInfo::exists(xfer(QStringLiteral("F-1"))));
+    QCOMPARE(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("post/Q-1")), queued);
+    QCOMPARE(mails().size(), 0);
 }
 
 void TestTransfers::partnerQuote_data()
