@@ -517,6 +517,49 @@ private slots:
         QVERIFY(vertical.contains(QLatin1String("Grey")) && !vertical.contains(QLatin1String("Blue")));
     }
 
+    // A worksheet type from the account's settings names a file in the
+    // catalogue folder and never a path out of it.
+    void worksheetTypeIsOneFileName()
+    {
+        set("wsbyprod_b", true);
+        set("wspTypes_sl", QStringLiteral("../Roller,Vertical"));
+        Utils::clearWorksheetTypes();
+        QJsonObject doc = jsonOf(fixture(QStringLiteral("B-2")));
+        QJsonArray items = doc.value(QStringLiteral("items")).toArray();
+        QJsonObject first = items.at(0).toObject();
+        first.insert(QStringLiteral("product"), QStringLiteral("../Roller blind"));
+        items.replace(0, first);
+        doc.insert(QStringLiteral("items"), items);
+        queue(QStringLiteral("B-2"), QJsonDocument(doc).toJson(QJsonDocument::Compact));
+        QFile::remove(Utils::dataFolder + QStringLiteral("/Roller.html"));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QVERIFY(!QFileInfo::exists(Utils::dataFolder + QStringLiteral("/Roller.html")));
+        QVERIFY(QFileInfo::exists(Utils::catalogueFolder + QStringLiteral("/___Roller.html")));
+        const QList<Mail> sent = mails();
+        QVERIFY(!sent.isEmpty());
+        const Mail &bus = sent.at(0);
+        QVERIFY2(bus.attachment(QStringLiteral("Worksheet-../Roller-B-2.html")), qPrintable(bus.attachmentNames().join(", ")));
+        QVERIFY(QString::fromUtf8(bus.attachment(QStringLiteral("Worksheet-../Roller-B-2.html"))->data).contains(QLatin1String("Blue")));
+    }
+
+    // A posting file that cannot be replaced stops the order before any
+    // mail, so an older document is never sent in its place.
+    void postingFileThatCannotBeWritten()
+    {
+        const QString blocker = Utils::catalogueFolder + QStringLiteral("/worksheet.html");
+        QFile::remove(blocker);
+        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/keep")));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        const bool ok = m_comms->sendOrders();
+        QDir(blocker).removeRecursively();
+        QVERIFY(!ok);
+        QCOMPARE(mails().size(), 0);
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
+        const QString text = results.last().at(0).toString();
+        QVERIFY2(text.contains(QLatin1String("worksheet.html")) && text.contains(QLatin1String("B-2")), qPrintable(text));
+    }
+
     // The worksheet copy names the customer: private unless the account
     // asks for a public one.
     void worksheetCopyAccess_data()
