@@ -227,8 +227,6 @@ public:
     // Supplier order export gate: true lets the posting go on.
     bool uploadTo3rdParty(const QString &file, const QString &type);
     Q_INVOKABLE QString canSendToEDI(QString ordType);
-    QString quoteHtml() const { return m_quoteHtml; }
-    QString worksheetHtml() const { return m_worksheetHtml; }
 
 protected:
     // The worksheet for the tracking service, beside the mails.
