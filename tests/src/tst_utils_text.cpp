@@ -234,10 +234,10 @@ private slots:
                                     "footer=Thank you\n");
         s->setValue(QStringLiteral("userID_s"), QStringLiteral("ann"));
 
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^account file may not")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^account file may not")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^account file may not")));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^account file may not")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^account file may not")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^account file may not")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^account file may not")));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^account file may not")));
         Utils::mergeSettings(s, ini, false);
         QVERIFY(!s->contains(QStringLiteral("old")));
         QCOMPARE(s->stringValue(QStringLiteral("kept")), QStringLiteral("mine"));
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(Utils::dataFolder, myData);
 
         for (int i = 0; i < 4; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^account file may not")));
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^account file may not")));
         Utils::mergeSettings(s, ini, true);
         QCOMPARE(s->stringValue(QStringLiteral("kept")), QStringLiteral("theirs"));
         QCOMPARE(s->stringValue(QStringLiteral("crncy")), QStringLiteral("&pound;"));
