@@ -210,6 +210,16 @@ private slots:
         QVERIFY(!group("Valance"));
     }
 
+    // Catalogues made on a case-insensitive system spell the info file
+    // "_Info.csv": it is still the info file, not a group.
+    void infoFileInAnotherCase()
+    {
+        chooseProduct(QStringLiteral("Venetian"));
+        QCOMPARE(groupNames(item()), QStringList{"Tapes"});
+        QCOMPARE(group("Tapes")->seq(), 1);
+        QCOMPARE(group("Tapes")->descList(), (QStringList{"", "Ladder Tape", kAdd}));
+    }
+
     void requiredGroupMayOfferTheEmptyEntry()
     {
         Utils::settings->setValue(QStringLiteral("reqdhasmt_b"), true);
