@@ -37,35 +37,6 @@ void installTemplate(const QString &fixture)
         QVERIFY(QFile::copy(TestSupport::dataPath(QStringLiteral("documents/") + fixture), target));
 }
 
-// What a reader sees. Qt's HTML reader takes the empty comment "<!---->"
-// that the item rows leave behind for an unclosed one (browsers and
-// xmllint read it as empty), so it is given a blank first.
-QString plainText(QString html)
-{
-    html.replace(QStringLiteral("<!---->"), QStringLiteral("<!-- -->"));
-    QTextDocument doc;
-    doc.setHtml(html);
-    return doc.toPlainText();
-}
-
-// Counts matches of an XPath expression in the document as a browser's
-// HTML parser would build it.
-int xpathCount(const QString &html, const QString &expression)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("doc.html"));
-    if (!TestSupport::writeFile(path, html.toUtf8()))
-        return -1;
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--nowarning"),
-                                        QStringLiteral("--xpath"), QStringLiteral("count(%1)").arg(expression), path});
-    if (!p.waitForFinished(20000))
-        return -1;
-    bool ok = false;
-    const int n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
-
 } // namespace
 
 class TestDocumentsQuote : public QObject
@@ -172,13 +143,13 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<!--<tr class=\"sig\"><td>Signed: signature</td></tr>-->")));
         QVERIFY(!html.contains(QLatin1Char('[')) && !html.contains(QLatin1Char(']')));
 
-        const QString text = plainText(html);
+        const QString text = TestSupport::htmlPlainText(html);
         QVERIFY(text.contains(QStringLiteral("Quote 201221-7-3")));
         QVERIFY(text.contains(QStringLiteral("3. Kitchen, Venetian, Alu 25, Silver\n  x2\n  Control: Wand left")));
         QVERIFY(!text.contains(QStringLiteral("Deposit")));
         QVERIFY(!text.contains(QStringLiteral("Final Total")));
         QVERIFY(!text.contains(QStringLiteral("Signed")));
-        QCOMPARE(xpathCount(html, QStringLiteral("//tr[td[contains(., 'Kitchen')]]")), 1);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//tr[td[contains(., 'Kitchen')]]")), 1);
 
         QCOMPARE(order()->documentHTML(0), html);
     }
@@ -231,11 +202,11 @@ private Q_SLOTS:
                               QStringLiteral("\" alt=\"\"></td></tr><!--dse--><tr><td colspan=2><i>I accept the "
                                              "<b>terms</b>: Yes</i></td></tr>")));
 
-        const QString text = plainText(html);
+        const QString text = TestSupport::htmlPlainText(html);
         for (const char *line : {"Total:\n£1000.00", "Less 10% discount:\n£100.00", "Total Payable:\n£900.00",
                                  "Deposit paid (Card):\n£300.00", "Balance Due:\n£600.00", "I accept the terms: Yes"})
             QVERIFY2(text.contains(QString::fromUtf8(line)), qPrintable(text));
-        QCOMPARE(xpathCount(html, QStringLiteral("//img[starts-with(@src, 'data:image/png;base64,')]")), 1);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//img[starts-with(@src, 'data:image/png;base64,')]")), 1);
     }
 
     void receiptPaidInFull()
@@ -301,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<b>Total ex VAT:</b></td><td style=\"padding: 5px;vertical-align: top;"
                                              "text-align: left;border-top: 2px solid #eee;\"><b>&pound;200.00</b>"
                                              "</td></tr><!--<tr class=\"dep\">")));
-        QVERIFY(plainText(html).contains(QStringLiteral("TAX INVOICE")));
+        QVERIFY(TestSupport::htmlPlainText(html).contains(QStringLiteral("TAX INVOICE")));
 
         // Not confirmed: no heading, prices still without VAT.
         order()->set_confirmed(false);
@@ -454,18 +425,18 @@ private Q_SLOTS:
     {
         standardOrder();
         Utils::settings->setValue(QStringLiteral("prodSort_b"), true);
-        const QString text = plainText(quote());
+        const QString text = TestSupport::htmlPlainText(quote());
         const int roller = text.indexOf(QStringLiteral("1. Lounge, Roller"));
         const int venetian = text.indexOf(QStringLiteral("2. Kitchen, Venetian"));
         QVERIFY(roller >= 0 && venetian > roller);
         Utils::settings->setValue(QStringLiteral("prodSort_b"), false);
         setProperty(QStringLiteral("sortBy"), QStringLiteral("room"));
-        const QString byRoom = plainText(quote());
+        const QString byRoom = TestSupport::htmlPlainText(quote());
         QVERIFY(byRoom.indexOf(QStringLiteral("2. Kitchen, Venetian")) >= 0);
         QVERIFY(byRoom.indexOf(QStringLiteral("2. Kitchen")) < byRoom.indexOf(QStringLiteral("3. Lounge")));
         // A room filter left on by the review screen hides nothing.
         order()->filterOrdersBy(QByteArrayLiteral("room"), QStringLiteral("Lounge"));
-        QVERIFY(plainText(quote()).contains(QStringLiteral("Kitchen")));
+        QVERIFY(TestSupport::htmlPlainText(quote()).contains(QStringLiteral("Kitchen")));
     }
 
     void partsPriceRecomputedWhenZero()
@@ -498,10 +469,10 @@ private Q_SLOTS:
         order()->set_agreeChk(true);
         Utils::settings->setValue(QStringLiteral("agreechk_s"), QStringLiteral("Agreed"));
         const QString html = quote();
-        QCOMPARE(xpathCount(html, QStringLiteral("//img")), shown ? 1 : 0);
-        QCOMPARE(plainText(html).contains(QStringLiteral("Signed:")), shown);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//img")), shown ? 1 : 0);
+        QCOMPARE(TestSupport::htmlPlainText(html).contains(QStringLiteral("Signed:")), shown);
         // The agreement follows the signature block, shown or not.
-        QVERIFY(plainText(html).contains(QStringLiteral("Agreed: Yes")));
+        QVERIFY(TestSupport::htmlPlainText(html).contains(QStringLiteral("Agreed: Yes")));
     }
 
     void orderValuesNeverBecomeMarkup()
@@ -538,14 +509,14 @@ private Q_SLOTS:
 
         const QString html = quote();
         QVERIFY(!html.isEmpty());
-        QCOMPARE(xpathCount(html, QStringLiteral("//script")), 0);
-        QCOMPARE(xpathCount(html, QStringLiteral("//@*[starts-with(translate(name(), 'ON', 'on'), 'on')]")), 0);
-        QCOMPARE(xpathCount(html, QStringLiteral("//iframe | //svg | //style[@onload] | //a")), 0);
-        QCOMPARE(xpathCount(html, QStringLiteral("//img")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//script")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//@*[starts-with(translate(name(), 'ON', 'on'), 'on')]")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//iframe | //svg | //style[@onload] | //a")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//img")), 0);
         // The table keeps its shape: one closing of the document table.
-        QCOMPARE(xpathCount(html, QStringLiteral("//table")), 1);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//table")), 1);
         // The reader sees the values as typed.
-        const QString text = plainText(html);
+        const QString text = TestSupport::htmlPlainText(html);
         QVERIFY(text.contains(script));
         QVERIFY(text.contains(tag));
         QVERIFY(text.contains(QStringLiteral("Deposit paid (<a href=x onclick=alert(6)>card</a>):")));
@@ -564,9 +535,9 @@ private Q_SLOTS:
         QVERIFY(TestSupport::writeFile(target, html.toUtf8()));
         standardOrder();
         const QString out = quote();
-        QCOMPARE(xpathCount(out, QStringLiteral("//tr[td[contains(., 'Kitchen')]]")), 1);
-        QCOMPARE(xpathCount(out, QStringLiteral("//tr[@class='total']")), 1);
-        QCOMPARE(xpathCount(out, QStringLiteral("//tr[@class='sig'] | //td[contains(., 'VAT No')] | //td[@class='terms']")),
+        QCOMPARE(TestSupport::htmlXPathCount(out, QStringLiteral("//tr[td[contains(., 'Kitchen')]]")), 1);
+        QCOMPARE(TestSupport::htmlXPathCount(out, QStringLiteral("//tr[@class='total']")), 1);
+        QCOMPARE(TestSupport::htmlXPathCount(out, QStringLiteral("//tr[@class='sig'] | //td[contains(., 'VAT No')] | //td[@class='terms']")),
                  0);
         QVERIFY(out.endsWith(QStringLiteral("</html>\n")));
     }

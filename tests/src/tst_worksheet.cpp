@@ -37,34 +37,6 @@ void set(const char *key, const QVariant &value)
     Utils::settings->setValue(QString::fromLatin1(key), value);
 }
 
-// What a reader sees. Qt's HTML reader takes the empty comment "<!---->"
-// for an unclosed one (browsers read it as empty), so it gets a blank.
-QString plainText(QString html)
-{
-    html.replace(QStringLiteral("<!---->"), QStringLiteral("<!-- -->"));
-    QTextDocument doc;
-    doc.setHtml(html);
-    return doc.toPlainText();
-}
-
-// Counts matches of an XPath expression in the document as an HTML parser
-// builds it.
-int xpathCount(const QString &html, const QString &expression)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("sheet.html"));
-    if (!TestSupport::writeFile(path, html.toUtf8()))
-        return -1;
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--nowarning"),
-                                        QStringLiteral("--xpath"), QStringLiteral("count(%1)").arg(expression), path});
-    if (!p.waitForFinished(20000))
-        return -1;
-    bool ok = false;
-    const int n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
-
 } // namespace
 
 class TestWorksheet : public QObject
@@ -265,7 +237,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<!-- --><tr><td>Roller</td><td>Acme, Sunset, Blue</td><td>2.2</td></tr>"
                                              "<tr><td>Vertical</td><td>Acme, Rio, Grey</td><td>56</td></tr><!-- -->")));
 
-        const QString text = plainText(html);
+        const QString text = TestSupport::htmlPlainText(html);
         QVERIFY(text.contains(QStringLiteral("1 of 2")));
         QVERIFY(text.contains(QStringLiteral("Exclude from this Order")));
         QVERIFY(text.contains(QStringLiteral("2 of 2")));
@@ -321,7 +293,7 @@ private Q_SLOTS:
         const QString plain = Documents(order()).workSheet();
         QVERIFY(!plain.contains(QStringLiteral("original")));
         QVERIFY(!plain.contains(QStringLiteral("251.00")));
-        QVERIFY(!plainText(plain).contains(QStringLiteral("Price")));
+        QVERIFY(!TestSupport::htmlPlainText(plain).contains(QStringLiteral("Price")));
     }
 
     // Without a fixing heading the rows have no fixing cell.
@@ -518,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("<!--<table class=\"totals\">")));
         QVERIFY(html.contains(QStringLiteral("</table>-->")));
         QVERIFY(!html.contains(QStringLiteral("500.00")));
-        QVERIFY(!plainText(html).contains(QStringLiteral("Deposit")));
+        QVERIFY(!TestSupport::htmlPlainText(html).contains(QStringLiteral("Deposit")));
     }
 
     // ---- header keys ----------------------------------------------------
@@ -614,12 +586,12 @@ private Q_SLOTS:
         QVERIFY(html.contains(QStringLiteral("&lt;/td&gt;&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;")));
         QVERIFY(html.contains(QStringLiteral("&lt;script&gt;evil()&lt;/script&gt;<br>&lt;img src=x onerror=alert(1)&gt;")));
         QVERIFY(html.contains(QStringLiteral("A&amp;B")));
-        QCOMPARE(xpathCount(html, QStringLiteral("//script")), 0);
-        QCOMPARE(xpathCount(html, QStringLiteral("//@*[starts-with(name(), 'on')]")), 0);
-        QCOMPARE(xpathCount(html, QStringLiteral("//img | //svg | //iframe | //a | //u")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//script")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//@*[starts-with(name(), 'on')]")), 0);
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//img | //svg | //iframe | //a | //u")), 0);
         // The template's own markup is still there.
-        QCOMPARE(xpathCount(html, QStringLiteral("//table")), 3);
-        QVERIFY(plainText(html).contains(QStringLiteral("</td><script>alert('x')</script>")));
+        QCOMPARE(TestSupport::htmlXPathCount(html, QStringLiteral("//table")), 3);
+        QVERIFY(TestSupport::htmlPlainText(html).contains(QStringLiteral("</td><script>alert('x')</script>")));
     }
 
     void emptyTemplate()

@@ -1,9 +1,13 @@
 #include "testsupport.h"
 
+#include "utils.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTextDocument>
 
 #include <cstdlib>
 
@@ -77,6 +81,56 @@ int runPython(const QString &script, const QStringList &args, QByteArray *out, i
     else
         p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    bool ok = true;
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString target = to + file.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        if (!QFile::copy(file, target)) {
+            qWarning() << "could not copy" << file << "to" << target;
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool installCatalogueFixture()
+{
+    const QString source = dataPath(QStringLiteral("catalogue"));
+    const QStringList tops = QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &top : tops)
+        QDir(Utils::dataFolder + QLatin1Char('/') + top).removeRecursively();
+    return copyTree(source, Utils::dataFolder);
+}
+
+QString htmlPlainText(QString html)
+{
+    html.replace(QStringLiteral("<!---->"), QStringLiteral("<!-- -->"));
+    QTextDocument doc;
+    doc.setHtml(html);
+    return doc.toPlainText();
+}
+
+int htmlXPathCount(const QString &html, const QString &expression)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("document.html"));
+    if (!writeFile(path, html.toUtf8()))
+        return -1;
+    QProcess p;
+    p.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--nowarning"), QStringLiteral("--xpath"),
+                                        QStringLiteral("count(%1)").arg(expression), path});
+    if (!p.waitForFinished(20000))
+        return -1;
+    bool ok = false;
+    const int n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(&ok);
+    return ok ? n : -1;
 }
 
 } // namespace TestSupport

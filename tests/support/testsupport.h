@@ -26,6 +26,23 @@ QByteArray readFile(const QString &path);
 int runPython(const QString &script, const QStringList &args, QByteArray *out = nullptr,
               int timeoutMs = 60000, QByteArray *err = nullptr);
 
+// Copies every file below `from` into the same place below `to`, replacing
+// files already there; false when a copy failed.
+bool copyTree(const QString &from, const QString &to);
+
+// Puts the catalogue fixture (tests/data/catalogue) into the data folder of
+// Utils::init, replacing the trees of a previous test.
+bool installCatalogueFixture();
+
+// What a reader sees of an HTML document: its text as Qt's rich-text reader
+// lays it out. The empty comment "<!---->", which browsers read as empty but
+// Qt's reader takes for an unclosed one, is read as empty.
+QString htmlPlainText(QString html);
+
+// The number of matches of an XPath expression in an HTML document as
+// xmllint's HTML parser builds it; -1 when xmllint failed.
+int htmlXPathCount(const QString &html, const QString &expression);
+
 } // namespace TestSupport
 
 // main() for a Qt Test class: isolated home, then the usual test run.
