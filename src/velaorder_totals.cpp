@@ -41,12 +41,13 @@ QString money(double value)
 
 } // namespace
 
-QStringList VelaOrder::reviewData(int index)
+namespace {
+
+// The unit figures of an item and its options (margins and trade costs per
+// unit of the item), and its review rows when asked for: the totals need
+// only the figures.
+void reviewFigures(VelaOrderItem *item, QStringList *rows)
 {
-    QStringList rows;
-    VelaOrderItem *item = orderItemsModel ? orderItemsModel->at(index) : nullptr;
-    if (!item)
-        return rows;
     const int qty = item->bl_multiple() < 2 ? 1 : item->bl_multiple();
 
     const QVariantMap calc = item->calcMap();
@@ -69,30 +70,39 @@ QStringList VelaOrder::reviewData(int index)
     item->m_itemMargin = margin;
     item->m_itemTradeCost = trade;
 
-    rows << QStringList{Utils::joinNonEmpty({item->bl_product(), item->bl_supplier(), item->bl_range(), item->bl_color()},
-                                            QStringLiteral(", ")),
-                        money(qty * price), money(disc), money(qty * margin), money(qty * net)}
-                .join(QLatin1Char('|'));
-
-    if (!item->bl_controls().isEmpty() && !item->bl_controls().contains(QLatin1String("select in"), Qt::CaseInsensitive))
-        rows << QStringLiteral("Control: %1").arg(item->bl_controls());
+    if (rows) {
+        *rows << QStringList{Utils::joinNonEmpty({item->bl_product(), item->bl_supplier(), item->bl_range(),
+                                                  item->bl_color()},
+                                                 QStringLiteral(", ")),
+                             money(qty * price), money(disc), money(qty * margin), money(qty * net)}
+                     .join(QLatin1Char('|'));
+        if (!item->bl_controls().isEmpty()
+            && !item->bl_controls().contains(QLatin1String("select in"), Qt::CaseInsensitive))
+            *rows << QStringLiteral("Control: %1").arg(item->bl_controls());
+    }
 
     double optsMargin = 0;
     double optsTrade = 0;
     for (OptionGroup *g : item->optionGroups()) {
         if (g->description().isEmpty() || g->optionGroup().endsWith(QLatin1Char('-')))
             continue;
+        const QVariantMap optCalc = g->optsCalcMap();
+        const CalcFigures f = figuresOf(optCalc);
+        double unitPrice = PriceGrid::toCents(PriceGrid::roundPrice(f.sell * f.vat, optCalc));
+        const double unitMargin = PriceGrid::toCents(f.sell - f.trade - f.disc);
+        const int optQty = g->multiple() < 2 ? 1 : g->multiple();
+        g->m_unitMargin = unitMargin;
+        optsMargin += optQty * unitMargin;
+        optsTrade += optQty * f.trade;
+        if (!rows)
+            continue;
+
         QStringList parts{g->optionGroup()};
         if (g->description() != g->optionGroup())
             parts << QStringLiteral(": ") + g->description();
         if (g->multiple() > 1)
             parts << QStringLiteral(" x %1").arg(g->multiple());
         const QString label = parts.join(QLatin1Char(' ')).replace(QLatin1String("true"), QLatin1String("Yes"));
-
-        const CalcFigures f = figuresOf(g->optsCalcMap());
-        double unitPrice = PriceGrid::toCents(PriceGrid::roundPrice(f.sell * f.vat, g->optsCalcMap()));
-        const double unitMargin = PriceGrid::toCents(f.sell - f.trade - f.disc);
-        const int optQty = g->multiple() < 2 ? 1 : g->multiple();
         const int n = optQty * qty;
         double optNet = (unitPrice - f.disc) * n;
         bool typed = false;
@@ -102,18 +112,27 @@ QStringList VelaOrder::reviewData(int index)
             unitPrice = typedPrice;
             optNet = n * unitPrice;
         }
-        g->m_unitMargin = unitMargin;
-        rows << QStringList{label, money(n * unitPrice), money(f.disc), money(n * unitMargin), money(optNet)}.join(
+        *rows << QStringList{label, money(n * unitPrice), money(f.disc), money(n * unitMargin), money(optNet)}.join(
             QLatin1Char('|'));
-        optsMargin += optQty * unitMargin;
-        optsTrade += optQty * f.trade;
     }
     item->m_optsMargin = optsMargin;
     item->m_optsTradeCost = optsTrade;
 
-    const QVariantMap data = item->dataMap();
-    for (auto it = data.cbegin(); it != data.cend(); ++it)
-        rows << QStringLiteral("%1: %2|||").arg(it.key(), it.value().toString());
+    if (rows) {
+        const QVariantMap data = item->dataMap();
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            *rows << QStringLiteral("%1: %2|||").arg(it.key(), it.value().toString());
+    }
+}
+
+} // namespace
+
+QStringList VelaOrder::reviewData(int index)
+{
+    QStringList rows;
+    VelaOrderItem *item = orderItemsModel ? orderItemsModel->at(index) : nullptr;
+    if (item)
+        reviewFigures(item, &rows);
     return rows;
 }
 
@@ -126,9 +145,12 @@ double VelaOrder::sumPartsPrice()
     double optsTrade = 0;
     if (orderItemsModel) {
         for (int i = 0; i < orderItemsModel->count(); ++i) {
-            reviewData(i);
-            const VelaOrderItem *item = orderItemsModel->at(i);
-            if (!item || item->bl_exclude())
+            VelaOrderItem *item = orderItemsModel->at(i);
+            if (!item)
+                continue;
+            // Refreshes the unit figures; the rows are not needed here.
+            reviewFigures(item, nullptr);
+            if (item->bl_exclude())
                 continue;
             const int q = item->bl_multiple();
             parts += (item->item_price() + item->extras_price()) * q;
