@@ -9,34 +9,11 @@
 #include "velaorder.h"
 
 #include <QAbstractItemModelTester>
-#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <memory>
 
 namespace {
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QVERIFY2(QFile::copy(file, target), qPrintable(target));
-    }
-}
-
-// A fresh copy of the fixture catalogues in the data folder.
-void installCatalogue()
-{
-    const QString source = TestSupport::dataPath(QStringLiteral("catalogue"));
-    const QStringList tops = QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &top : tops)
-        QDir(Utils::dataFolder + QLatin1Char('/') + top).removeRecursively();
-    copyTree(source, Utils::dataFolder);
-}
 
 const QStringList kTouchedSettings{QStringLiteral("oths_b"),      QStringLiteral("allowAdd_b"),
                                    QStringLiteral("catalogues_sl"), QStringLiteral("Vela Partners"),
@@ -80,7 +57,7 @@ private slots:
         for (const QString &key : kTouchedSettings)
             Utils::settings->remove(key);
         if (m_dirty)
-            installCatalogue();
+            QVERIFY(TestSupport::installCatalogueFixture());
         m_dirty = false;
         Utils::catalogueFolder = mainCatalogue();
         Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");

@@ -9,33 +9,11 @@
 #include "velaorder.h"
 
 #include <QAbstractItemModelTester>
-#include <QDirIterator>
 #include <QSignalSpy>
 
 #include <memory>
 
 namespace {
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QVERIFY2(QFile::copy(file, target), qPrintable(target));
-    }
-}
-
-void installCatalogue()
-{
-    const QString source = TestSupport::dataPath(QStringLiteral("catalogue"));
-    const QStringList tops = QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &top : tops)
-        QDir(Utils::dataFolder + QLatin1Char('/') + top).removeRecursively();
-    copyTree(source, Utils::dataFolder);
-}
 
 QStringList groupNames(const VelaOrderItem *item)
 {
@@ -88,7 +66,7 @@ private slots:
         for (const QString &key : {QStringLiteral("reqdtop_b"), QStringLiteral("reqdhasmt_b"), QStringLiteral("allowAdd_b")})
             Utils::settings->remove(key);
         if (m_dirty)
-            installCatalogue();
+            QVERIFY(TestSupport::installCatalogueFixture());
         m_dirty = false;
         Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
         Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
