@@ -177,6 +177,27 @@ private slots:
         QCOMPARE(item->item_price(), price);
     }
 
+    void orderVatRateGivesWayToTheSettingOnSave()
+    {
+        // Priced at the order's 15% until its next write stores the current
+        // vr_d (20) in the document; the next pricing uses that.
+        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
+                                           "Range,Colour,Band\nT,White,D\n");
+        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/D.csv", "mm,1000\n1000,100.00\n");
+        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/setting.ini",
+                                           "[all_bands]\napplyVat=true\n");
+        Utils::settings->setValue("vr_d", "20");
+        Order o;
+        o->set_orderID("VAT-1");
+        o->update_json(QJsonObject{{"vatRate", "15.00"}});
+        VelaOrderItem *item = o.addItem("Test Roller", "Test Supply", "T", "White", 1000, 1000);
+        o.process(item);
+        QCOMPARE(item->item_price(), 115.0);
+        QCOMPARE(o->json().value("vatRate").toString(), QStringLiteral("20.00"));
+        o.process(item);
+        QCOMPARE(item->item_price(), 120.0);
+    }
+
     void settingsLookup_data()
     {
         QTest::addColumn<QString>("file");
