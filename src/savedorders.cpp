@@ -216,17 +216,8 @@ bool SavedOrders::deleteOrder(QString orderID, int orderState)
         return false;
     }
 
-    // The backup copy is all that remains of a deleted order, so without it
-    // the order stays.
-    if (!Utils::backupFile(path)) {
-        qCritical() << "Failed to delete" << path << Utils::lastError;
+    if (!VelaOrder::deleteOrderFile(path))
         return false;
-    }
-    QFile file(path);
-    if (!file.remove()) {
-        qCritical() << "Failed to delete" << path << file.errorString();
-        return false;
-    }
 
     getInProgress();
     getToPost();

@@ -264,6 +264,9 @@ public:
     bool loadOrderFromFile(const QString &path);
     bool saveJsonInFile(const QString &path, bool write);
     static bool moveOrder(const QString &orderID, VelaOrder::OrderState from, VelaOrder::OrderState to);
+    // Removes an order file after making its backup copy b/<ID>-b; without
+    // the backup the file stays.
+    static bool deleteOrderFile(const QString &path);
     bool posted(const QString &orderID);
     QString newOrderID();
     QString nextOrderNum();

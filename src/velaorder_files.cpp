@@ -322,6 +322,11 @@ bool VelaOrder::deleteOrder(QString orderID, VelaOrder::OrderState ostate)
         qCritical() << "Failed to find order in any folder" << orderID;
         return false;
     }
+    return deleteOrderFile(path);
+}
+
+bool VelaOrder::deleteOrderFile(const QString &path)
+{
     // The backup copy is all that remains of a deleted order.
     if (!Utils::backupFile(path)) {
         qCritical() << "Failed to delete" << path << Utils::lastError;
