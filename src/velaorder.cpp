@@ -249,19 +249,19 @@ VelaOrderItem *VelaOrder::getVelaOrderItem()
 
 QSortFilterProxyModel *VelaOrder::getOptionsProxyModel()
 {
-    return _currentOrderItem ? _currentOrderItem->m_optionsProxy : nullptr;
+    return _currentOrderItem ? _currentOrderItem->optionsProxy() : nullptr;
 }
 
 const QSortFilterProxyModel *VelaOrder::getOptionsProxyModel() const
 {
-    return _currentOrderItem ? _currentOrderItem->m_optionsProxy : nullptr;
+    return _currentOrderItem ? _currentOrderItem->optionsProxy() : nullptr;
 }
 
 OptionGroup *VelaOrder::getOption(int index)
 {
-    if (!_currentOrderItem || !_currentOrderItem->m_optionsModel || !_currentOrderItem->m_optionsProxy)
+    if (!_currentOrderItem || !_currentOrderItem->m_optionsModel)
         return nullptr;
-    QSortFilterProxyModel *proxy = _currentOrderItem->m_optionsProxy;
+    QSortFilterProxyModel *proxy = _currentOrderItem->optionsProxy();
     if (index < 0 || index >= proxy->rowCount())
         return nullptr;
     const QModelIndex source = proxy->mapToSource(proxy->index(index, 0));

@@ -18,10 +18,6 @@ VelaOrderItem::VelaOrderItem(QObject *parent)
     : QObject(parent)
 {
     m_optionsModel = new QQmlObjectListModel<OptionGroup>(this);
-    m_optionsProxy = new QSortFilterProxyModel(this);
-    m_optionsProxy->setSourceModel(m_optionsModel);
-    m_optionsProxy->setSortRole(m_optionsModel->roleForName(QByteArrayLiteral("seq")));
-    m_optionsProxy->sort(0, Qt::AscendingOrder);
 
     clearFrom(3);
     const bool inches = Utils::settings ? Utils::settings->boolValue(QStringLiteral("jimp_b"), false) : false;
@@ -32,6 +28,17 @@ VelaOrderItem::VelaOrderItem(QObject *parent)
 }
 
 VelaOrderItem::~VelaOrderItem() = default;
+
+QSortFilterProxyModel *VelaOrderItem::optionsProxy()
+{
+    if (!m_optionsProxy) {
+        m_optionsProxy = new QSortFilterProxyModel(this);
+        m_optionsProxy->setSourceModel(m_optionsModel);
+        m_optionsProxy->setSortRole(m_optionsModel->roleForName(QByteArrayLiteral("seq")));
+        m_optionsProxy->sort(0, Qt::AscendingOrder);
+    }
+    return m_optionsProxy;
+}
 
 VelaOrderItem &VelaOrderItem::copyFrom(const VelaOrderItem &source)
 {

@@ -114,11 +114,14 @@ public:
     // Worksheet type during one posting; never stored in the order file.
     QString wsType;
 
-    // Option groups in insertion order, and the view the screens use, sorted
-    // by "seq".
+    // Option groups in insertion order.
     QQmlObjectListModel<OptionGroup> *m_optionsModel = nullptr;
-    QSortFilterProxyModel *m_optionsProxy = nullptr;
+    // The view of the option groups the screens use, sorted by "seq". Made on
+    // first use: a loaded order builds hundreds of items that no screen shows,
+    // and hooking a proxy to its model costs more than the rest of the item.
+    QSortFilterProxyModel *optionsProxy();
 
 private:
+    QSortFilterProxyModel *m_optionsProxy = nullptr;
     QString sizeText(int mm) const;
 };

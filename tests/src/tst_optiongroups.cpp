@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(groupNames(item()), expected);
         // The screen's view sorts by the catalogue's sequence numbers.
         QStringList bySeq;
-        for (int row = 0; row < item()->m_optionsProxy->rowCount(); ++row)
-            bySeq << item()->m_optionsProxy->index(row, 0).data(item()->m_optionsModel->roleForName("optionGroup")).toString();
+        for (int row = 0; row < item()->optionsProxy()->rowCount(); ++row)
+            bySeq << item()->optionsProxy()->index(row, 0).data(item()->m_optionsModel->roleForName("optionGroup")).toString();
         QCOMPARE(bySeq, (QStringList{"Side", "Brackets", "Motor", "Chain", "Pelmet", "Finish", "Fascia"}));
     }
 

@@ -81,7 +81,7 @@ private slots:
         QCOMPARE(item.bl_inches(), inches);
         QCOMPARE(item.bl_inchesJob(), inches);
         QCOMPARE(item.m_optionsModel->count(), 0);
-        QCOMPARE(item.m_optionsProxy->sourceModel(), item.m_optionsModel);
+        QCOMPARE(item.optionsProxy()->sourceModel(), item.m_optionsModel);
         QCOMPARE(item.itemID, 0);
         QVERIFY(item.wsType.isEmpty());
         QVERIFY(!item.manualPrice());
@@ -207,7 +207,7 @@ private slots:
         QPointer<OptionGroup> group = makeGroup(QStringLiteral("Brackets"), QStringLiteral("Wall"), QString(), false, &item);
         item.appendOptionGroup(group);
         QAbstractItemModelTester tester(item.m_optionsModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester proxyTester(item.m_optionsProxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester proxyTester(item.optionsProxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
 
         SignalCounter counter(&item);
         item.clearFrom(level);
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(item.room(), QStringLiteral("Hall"));
         QCOMPARE(item.bl_width(), 1200);
         QCOMPARE(item.m_optionsModel->count(), groupsRemoved ? 0 : 1);
-        QCOMPARE(item.m_optionsProxy->rowCount(), groupsRemoved ? 0 : 1);
+        QCOMPARE(item.optionsProxy()->rowCount(), groupsRemoved ? 0 : 1);
         if (groupsRemoved)
             QTRY_VERIFY(group.isNull()); // freed, not left as a hidden child
         else
@@ -524,7 +524,7 @@ private slots:
     void optionsViewSortedBySeq()
     {
         VelaOrderItem item;
-        QAbstractItemModelTester tester(item.m_optionsProxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(item.optionsProxy(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QList<QPair<QString, int>> groups{{"A", 3}, {"B", 1}, {"C", 2}, {"D", 1}};
         for (const auto &p : groups) {
             OptionGroup *g = makeGroup(p.first, QString(), QString(), false, &item);
@@ -534,8 +534,8 @@ private slots:
         auto names = [&item]() {
             QStringList out;
             const int role = item.m_optionsModel->roleForName("optionGroup");
-            for (int r = 0; r < item.m_optionsProxy->rowCount(); ++r)
-                out << item.m_optionsProxy->index(r, 0).data(role).toString();
+            for (int r = 0; r < item.optionsProxy()->rowCount(); ++r)
+                out << item.optionsProxy()->index(r, 0).data(role).toString();
             return out;
         };
         QCOMPARE(names(), QStringList({"B", "D", "C", "A"}));
