@@ -79,7 +79,13 @@ bool OrderSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelInde
     auto *item = qobject_cast<VelaOrderItem *>(source->data(index, ObjectRole).value<QObject *>());
     if (!item)
         return false;
-    return item->room().contains(filterRegularExpression());
+    // An empty pattern passes every room. Without a room filter the proxy
+    // hands out a new expression per call, and matching it would compile it
+    // again for every row of a loaded order.
+    const QRegularExpression filter = filterRegularExpression();
+    if (filter.pattern().isEmpty())
+        return true;
+    return item->room().contains(filter);
 }
 
 bool OrderSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
