@@ -184,12 +184,11 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
     const double tradePrice = calc->value(QStringLiteral("tradePrice")).toDouble();
     if (tradePrice == 0)
         return;
-    const double computed = (1.0 - calc->value(QStringLiteral("tradeDisc")).toDouble() / 100.0) * tradePrice
-                            * (1.0 + calc->value(QStringLiteral("markup")).toDouble() / 100.0)
-                            * PriceGrid::vatFactor(*calc);
-    // Against the catalogue price as it was quoted, i.e. after rounding:
-    // confirming an unchanged price is no discount.
-    const double quoted = PriceGrid::roundPrice(computed, *calc);
+    // Against the catalogue price as it was quoted, i.e. computed and rounded
+    // as the price lookup does it and kept to the cent: confirming an
+    // unchanged price is no discount (11.875 quoted as 11.88 is not 0.01 off).
+    const double quoted =
+        PriceGrid::toCents(PriceGrid::roundPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc));
     calc->insert(QStringLiteral("custDiscVal"), QString::number(quoted - charged, 'f', 2).toDouble());
 }
 

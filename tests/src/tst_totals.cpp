@@ -167,6 +167,12 @@ private slots:
                                 {"applyVat", true},   {"vatRate", 20.0},   {"doRound", true}};
         QTest::newRow("quoted price confirmed") << bandA << 101.99 << QVariant(0.0);
         QTest::newRow("rounded quote less 10") << bandA << 91.99 << QVariant(10.0);
+        // 12.50 trade less 5%, nothing else: 0.95 x 12.50 = 11.875, quoted
+        // to the cent as 11.88. Confirming 11.88 is no discount; against the
+        // unrounded 11.875 it would record -0.01.
+        const QVariantMap halfCent{{"tradePrice", 12.5}, {"tradeDisc", 5.0}, {"markup", 0.0}, {"doRound", false}};
+        QTest::newRow("half-cent quote confirmed") << halfCent << 11.88 << QVariant(0.0);
+        QTest::newRow("half-cent quote less 1") << halfCent << 10.88 << QVariant(1.0);
         QTest::newRow("no trade price") << QVariantMap{{"markup", 50.0}} << 20.0 << QVariant();
     }
 
