@@ -66,9 +66,11 @@ double VelaOrder::_calcExtras(QString group, QString description)
     // review rows and margins are recomputed from it.
     if (g && b <= 0) {
         g->set_optsCalcMap(firstCalc);
-    } else if (g && sameSettings(firstCalc, g->optsCalcMap())) {
+    } else if (g && a != 0 && sameSettings(firstCalc, g->optsCalcMap())) {
         // Both pairs priced through the same settings: the option's trade
-        // price is the sum of theirs, so its margin is the option's too.
+        // price is the sum of theirs, so its margin is the option's too. A
+        // first pair worth nothing left the map of the last run in place;
+        // adding that would grow the trade price on every run.
         QVariantMap both = g->optsCalcMap();
         both.insert(QStringLiteral("tradePrice"), firstCalc.value(QStringLiteral("tradePrice")).toDouble()
                                                       + both.value(QStringLiteral("tradePrice")).toDouble());

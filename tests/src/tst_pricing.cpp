@@ -379,6 +379,29 @@ private slots:
         QCOMPARE(o->blindpriceex(), QString::number(item->item_price() + price.toDouble(), 'f', 2));
     }
 
+    void secondPairAlone()
+    {
+        // Rows priced by their second pair only: fixed 10 through the extras
+        // settings (all_bands: no discount, markup, VAT or rounding) is 10.00
+        // with trade 10, however often the item is processed; the first
+        // pair, empty or of no known word, adds nothing to the figures.
+        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Extras/Trim.csv",
+                                           "Extra,Pricing A,Cost A,Pricing B,Cost B\n"
+                                           "Braid,,,fixed,10\n"
+                                           "Cord,unknown,5,fixed,10\n");
+        for (const QString description : {"Braid", "Cord"}) {
+            Order o;
+            VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1600, 1500);
+            OptionGroup *g = Order::addOption(item, "Trim", description);
+            for (int run = 0; run < 3; ++run) {
+                o.process(item);
+                QCOMPARE(g->price(), QStringLiteral("10.00"));
+                QCOMPARE(g->optsCalcMap().value("tradePrice").toDouble(), 10.0);
+            }
+            QCOMPARE(o->reviewData(0).last(), "Trim : " + description + "|10.00|||10.00");
+        }
+    }
+
     void invalidCost()
     {
         Order o;
