@@ -361,8 +361,10 @@ private:
             QMetaObject::connect(item, it.key(), this, m_handler.methodIndex(), Qt::UniqueConnection);
         // One watch per object, however many rows it fills. The item is
         // captured by its typed address because by the time destroyed() fires
-        // the T part of the object no longer exists.
-        if (m_items.count(item) == 1)
+        // the T part of the object no longer exists. The rows per object are
+        // counted aside: counting them in the list made a bulk append
+        // quadratic.
+        if (++m_rowsOf[item] == 1)
             QObject::connect(item, &QObject::destroyed, this, [this, item]() { onItemDestroyed(item); });
         if (!m_uidRoleName.isEmpty())
             indexUid(item);
@@ -372,8 +374,12 @@ private:
     {
         // The same object may sit in more than one row; it stays connected and
         // alive until its last row goes.
-        if (m_items.contains(item))
-            return;
+        const auto rows = m_rowsOf.find(item);
+        if (rows != m_rowsOf.end()) {
+            if (--rows.value() > 0)
+                return;
+            m_rowsOf.erase(rows);
+        }
         QObject::disconnect(this, nullptr, item, nullptr);
         QObject::disconnect(item, nullptr, this, nullptr);
         if (!m_uidRoleName.isEmpty())
@@ -405,6 +411,7 @@ private:
     void onItemDestroyed(T *object)
     {
         dropUid(object);
+        m_rowsOf.remove(object);
         for (int row = m_items.count() - 1; row >= 0; --row) {
             if (m_items.at(row) != object)
                 continue;
@@ -425,5 +432,6 @@ private:
     QHash<int, int> m_roleProps; // role -> property index of T
     QHash<int, QVector<int>> m_signalIdxToRoles; // notify signal index -> roles
     QList<T *> m_items;
+    QHash<T *, int> m_rowsOf; // rows each listed object fills
     QHash<QString, T *> m_uidIndex;
 };
