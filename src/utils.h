@@ -114,6 +114,21 @@ public:
     static QString promotedProductName(const QString &product);
     // `plain`: the name already carries no prefix.
     static bool isPartnerProduct(const QString &product, bool plain = false);
+    // While one lives on this thread, isPartnerProduct looks each product
+    // name up in the partner folder once. For one pass over an order's items
+    // (a save asks two or three times per item); never kept past it, so a
+    // catalogue sync is always seen.
+    class PartnerLookupScope
+    {
+    public:
+        PartnerLookupScope();
+        ~PartnerLookupScope();
+        PartnerLookupScope(const PartnerLookupScope &) = delete;
+        PartnerLookupScope &operator=(const PartnerLookupScope &) = delete;
+
+    private:
+        bool m_outermost = false;
+    };
     static bool isPartnerHidden(const QString &product, bool plain = false);
     static bool isPromotedProduct(const QString &product, bool plain = false);
     static bool partnerAdjTag(const QString &product, const QString &key, bool defaultValue);

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -125,13 +126,42 @@ QString Utils::promotedProductName(const QString &product)
     return p;
 }
 
+namespace {
+// The answers of the innermost live PartnerLookupScope of this thread.
+thread_local QHash<QString, bool> *t_partnerLookups = nullptr;
+} // namespace
+
+Utils::PartnerLookupScope::PartnerLookupScope()
+{
+    if (!t_partnerLookups) {
+        t_partnerLookups = new QHash<QString, bool>;
+        m_outermost = true;
+    }
+}
+
+Utils::PartnerLookupScope::~PartnerLookupScope()
+{
+    if (m_outermost) {
+        delete t_partnerLookups;
+        t_partnerLookups = nullptr;
+    }
+}
+
 bool Utils::isPartnerProduct(const QString &product, bool plain)
 {
     const QString name = plain ? product : withoutPartnerPrefix(product);
     if (name.isEmpty())
         return false;
+    if (t_partnerLookups) {
+        const auto known = t_partnerLookups->constFind(name);
+        if (known != t_partnerLookups->constEnd())
+            return known.value();
+    }
     const QString folder = partnerFolder(QStringLiteral("/Vela Partners/Products"), name);
-    return !folder.isEmpty() && QFileInfo(folder).isDir();
+    const bool partner = !folder.isEmpty() && QFileInfo(folder).isDir();
+    if (t_partnerLookups)
+        t_partnerLookups->insert(name, partner);
+    return partner;
 }
 
 bool Utils::isPartnerHidden(const QString &product, bool plain)

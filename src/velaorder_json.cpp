@@ -191,6 +191,8 @@ void VelaOrder::write(QJsonObject &doc)
     QJsonArray items;
     if (orderItemsModel && orderItemsModel->count() > 0) {
         const QStringList localProducts = localProductList();
+        // Items of one product share one partner-folder lookup in this pass.
+        const Utils::PartnerLookupScope partnerLookups;
         const qint64 now = Clock::now().toMSecsSinceEpoch();
         for (int i = 0; i < orderItemsModel->count(); ++i) {
             VelaOrderItem *item = orderItemsModel->at(i);
