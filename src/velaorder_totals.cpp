@@ -60,7 +60,9 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         const CalcFigures f = figuresOf(calc);
         disc = f.disc;
         trade = f.trade;
-        price = PriceGrid::roundPrice(f.sell * f.vat, calc);
+        // Kept to the cent like the price the lookup charged, so the row and
+        // the net of a hand-typed price agree with what the customer pays.
+        price = PriceGrid::toCents(PriceGrid::roundPrice(f.sell * f.vat, calc));
         // The customer's discount includes VAT; the margin does not.
         margin = f.sell - f.trade - f.disc / f.vat;
         net = price - disc;

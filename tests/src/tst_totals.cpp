@@ -78,6 +78,24 @@ private slots:
         QVERIFY(o->reviewData(-1).isEmpty());
     }
 
+    void itemRowKeptToTheCent()
+    {
+        // 12.50 trade less 5%, no markup, VAT or rounding: 11.875, charged
+        // as 11.88. Twice: 23.76 in the row as in the parts price, no margin.
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        item->set_bl_multiple(2);
+        item->set_calcMap({{"tradePrice", 12.5}, {"tradeDisc", 5.0}});
+        item->set_item_price(11.88);
+        QCOMPARE(o->reviewData(0).first(), QStringLiteral("Roller, Acme Blinds, Alpha, White|23.76|||23.76"));
+        QCOMPARE(o->sumPartsPrice(), 23.76);
+        // Typed down to 10.00: 1.88 off; margin 11.875 - 11.875 - 1.88 =
+        // -1.88 each; the net is the typed price, 2 x 10.00.
+        o->manualBlindPrice("10");
+        QCOMPARE(item->item_price(), 10.0);
+        QCOMPARE(o->reviewData(0).first(), QStringLiteral("Roller, Acme Blinds, Alpha, White|23.76|1.88|-3.76|20.00"));
+    }
+
     void optionRowsShowWhatWasCharged()
     {
         // Ceiling brackets: fixed 6 plus width 2 on 1600 (3.20) = 9.20; a
