@@ -161,7 +161,9 @@ private slots:
     void initTestCase()
     {
         Utils::init();
-        m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 12, 21), QTime(15, 4, 5)));
+        // Requests are signed to expire a little after the fixed "now"; the
+        // store checks that against the real time, so "now" lies ahead of it.
+        m_clock = std::make_unique<FixedClock>(QDateTime(QDate(2036, 12, 21), QTime(15, 4, 5)));
         Clock::install(m_clock.get());
 
         QVERIFY(m_storeDir.isValid());
@@ -235,7 +237,7 @@ private slots:
                 QFile::remove(folder + QLatin1Char('/') + f);
         }
         mailCall("POST", QStringLiteral("/_reset"));
-        m_clock->set(QDateTime(QDate(2026, 12, 21), QTime(15, 4, 5)));
+        m_clock->set(QDateTime(QDate(2036, 12, 21), QTime(15, 4, 5)));
 
         m_comms.reset();
         m_order.reset();
@@ -347,9 +349,9 @@ private slots:
         // customer address; the first quote and order dates are kept.
         const QJsonObject a1 = jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/a-1")));
         QCOMPARE(a1.value(QLatin1String("custEmail")).toString(), QStringLiteral("ann.able@example.com"));
-        QCOMPARE(a1.value(QLatin1String("date")).toString(), QStringLiteral("2026-12-21 15:04:05"));
+        QCOMPARE(a1.value(QLatin1String("date")).toString(), QStringLiteral("2036-12-21 15:04:05"));
         QVERIFY(a1.contains(QLatin1String("date_quote")));
-        QVERIFY(a1.value(QLatin1String("date_quote")).toString() != QLatin1String("2026-12-21T15:04:05.000"));
+        QVERIFY(a1.value(QLatin1String("date_quote")).toString() != QLatin1String("2036-12-21T15:04:05.000"));
         QCOMPARE(a1.value(QLatin1String("xfrom")).toString(), QStringLiteral("anna"));
         const QJsonObject b2 = jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")));
         QCOMPARE(b2.value(QLatin1String("date_conf")).toString(), QStringLiteral("2026-12-02T10:00:00.000"));
@@ -427,7 +429,7 @@ private slots:
         mailCall("POST", QStringLiteral("/_reset"));
         queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
         QVERIFY(!m_comms->sendOrders());
-        QVERIFY(m_order->json().value(QLatin1String("date_quote")).toString() != QLatin1String("2026-12-21T15:04:05.000"));
+        QVERIFY(m_order->json().value(QLatin1String("date_quote")).toString() != QLatin1String("2036-12-21T15:04:05.000"));
         QCOMPARE(m_order->date(), QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
         QVERIFY(m_comms->lastMessage().contains(QLatin1String("a-1")));
     }
@@ -691,7 +693,7 @@ private slots:
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).toObject().value(QLatin1String("poInfo")).toString(), QString());
         QCOMPARE(items.at(1).toObject().value(QLatin1String("poInfo")).toString(),
-                 QStringLiteral("21 Dec 2026 03:04pm,N/A,Vela Mobile Partner Order"));
+                 QStringLiteral("21 Dec 2036 03:04pm,N/A,Vela Mobile Partner Order"));
     }
 
     // A stop asked for while an order is in hand is honoured after it.
