@@ -17,25 +17,10 @@ namespace {
 
 // Settings of the cloud access.
 const QString credentialsKey = QStringLiteral("cloudCredentials_s");
-const QString scramblerKeySetting = QStringLiteral("scramblerKey_s");
 const QString netCheckKey = QStringLiteral("netCheckEndpoint_s");
 const QString netCheckDefault = QStringLiteral("https://www.google.com/");
 
 constexpr int transferTimeoutMs = 5000;
-
-// A 64-bit number in hexadecimal, with or without "0x"; anything else is 0,
-// which the scrambler takes as no key.
-quint64 scramblerKey()
-{
-    if (!Utils::settings)
-        return 0;
-    QString text = Utils::settings->stringValue(scramblerKeySetting).trimmed();
-    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        text = text.mid(2);
-    bool ok = false;
-    const quint64 key = text.toULongLong(&ok, 16);
-    return ok ? key : 0;
-}
 
 QString errorName(QNetworkReply::NetworkError code)
 {
@@ -98,7 +83,7 @@ bool CloudComms::ensureConnection()
 
 bool CloudComms::readEncData(QByteArray &in, QByteArray &out)
 {
-    SimpleCrypt crypt(scramblerKey());
+    SimpleCrypt crypt(Utils::scramblerKey());
     crypt.setIntegrityCheck(SimpleCrypt::IntegrityHash);
     out = crypt.decryptToByteArray(in);
     if (out.isEmpty()) {

@@ -170,6 +170,10 @@ public:
     // utils_crypt.cpp: deciphers stored security data with the scrambler key
     // of the settings ("scramblerKey_s"); false when it does not decipher.
     static bool readEncData(const QByteArray &in, QByteArray &out);
+    // The scrambler key of the settings (scramblerKey_s, hexadecimal, with
+    // or without "0x"); 0, which the scrambler takes as no key, when absent
+    // or unreadable.
+    static quint64 scramblerKey();
     // A warning that begins with "fail" (any case) blocks completion, unless
     // the setting ignoreFailWarnings is true.
     static bool anyFailWarnings(const QStringList &warnings);

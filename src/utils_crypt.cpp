@@ -5,12 +5,8 @@
 
 #include <QDebug>
 
-namespace {
-
-// The scrambler key is configuration, never part of the program: a 64-bit
-// number written in hexadecimal, with or without "0x". Absent or unreadable
-// gives 0, which the scrambler takes as no key.
-quint64 scramblerKey()
+// The scrambler key is configuration, never part of the program.
+quint64 Utils::scramblerKey()
 {
     if (!Utils::settings)
         return 0;
@@ -21,8 +17,6 @@ quint64 scramblerKey()
     const quint64 key = text.toULongLong(&ok, 16);
     return ok ? key : 0;
 }
-
-} // namespace
 
 bool Utils::readEncData(const QByteArray &in, QByteArray &out)
 {

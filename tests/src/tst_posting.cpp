@@ -191,10 +191,12 @@ private slots:
         QVERIFY2(line.startsWith("PORT "), line.constData());
         m_mailPort = quint16(line.mid(5).toUInt());
 
-        for (const char *name : {"quote.m", "job.m"}) {
-            const QString target = Utils::cfgFolder + QLatin1Char('/') + QLatin1String(name);
+        // The account templates of the document tests.
+        for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
+            const QString name = QString::fromLatin1(fixture).section(QLatin1Char('/'), 1);
+            const QString target = Utils::cfgFolder + QLatin1Char('/') + name;
             QFile::remove(target);
-            QVERIFY(QFile::copy(TestSupport::dataPath(QStringLiteral("posting/") + QLatin1String(name)), target));
+            QVERIFY(QFile::copy(TestSupport::dataPath(QString::fromLatin1(fixture)), target));
         }
     }
 
