@@ -1,27 +1,383 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
 import QtQuick.Window 2.15
+import velanet.drive 1.0
+import "qrc:/CustomStyles" 1.0
 import "qml"
+import "qml/comps"
+import "qml/mainwindow.js" as Logic
 
+// The application's one window: the toolbar that moves between the pages,
+// the pages themselves, the web view, the window-level dialogs and the
+// periodic cloud work.
+//
+// Pages find the window through the ids mainWindow and mainPage, move it
+// with mainPage.state = "<state>" and report through errorPopup.show(text)
+// or errorPopup.showOK(text). What the window calls on a page, when the
+// page has it: the capture page's saveData(true) before it is left, the
+// orders page's refresh(postNow) on entry and stopTimers() when Home is
+// entered.
 ApplicationWindow {
     id: mainWindow
     objectName: "mainWindow"
-    title: "Vela Mobile"
-    width: 1024
-    height: 700
-    visible: true
+    title: Style.apptitle
+    width: Logic.defaultGeometry.width
+    height: Logic.defaultGeometry.height
+    minimumWidth: Logic.minimumWidth
+    minimumHeight: Logic.minimumHeight
+    // Shown by restorePos, where it belongs.
+    visible: false
 
-    readonly property var order: typeof _myOrder !== "undefined" ? _myOrder : null
-    property string page: "Home"
+    // Set when the application closes itself ("Close Application").
+    property bool closeApp: false
+    // "Send Orders" asks the orders page to post.
+    property bool postNow: false
+    // The address the WebPage state opens.
+    property string weburl: ""
+    property alias mainPage: mainPage
+    property int toolBarHeight: 50
+    readonly property bool touchScreen: Logic.isTouchPlatform(Qt.platform.os)
+    // Minute count of the last data check; 0 until the first.
+    property int prevSync: 0
+    // A posting, a transfer or a cloud call of the settings page runs: the
+    // toolbar waits, and so does closing.
+    property bool commsBusy: false
+    // "Complete" as the state entered last allows it.
+    property bool completeEnabled: false
+    readonly property int itemCount: typeof orderItemsModel !== "undefined" && orderItemsModel ? orderItemsModel.count : 0
+    readonly property bool orderHasId: _myOrder.orderID !== ""
 
-    function showPage(name) {
-        page = name
+    FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
+    FontLoader { id: fontAwesomeRegular; source: "qrc:/res/fa-regular-400.ttf" }
+
+    // ---- toolbar ---------------------------------------------------------
+
+    header: ToolBar {
+        id: toolBar
+        objectName: "toolBar"
+        height: mainWindow.toolBarHeight
+        padding: 0
+        background: Rectangle { color: Style.toolbarbg }
+
+        Flickable {
+            id: toolFlick
+            anchors.fill: parent
+            contentWidth: Math.max(width, mainPage.state === "SettingsState" ? 640 : 600)
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentWidth > width
+            clip: true
+
+            Item {
+                id: toolContent
+                width: toolFlick.contentWidth
+                height: toolFlick.height
+                enabled: !mainWindow.commsBusy
+
+                RowLayout {
+                    id: orderButtons
+                    anchors.left: parent.left
+                    anchors.leftMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    OToolBarButton {
+                        id: homeButton
+                        objectName: "homeButton"
+                        text: "Home"
+                        Accessible.name: text
+                        selected: Logic.selectedButton(mainPage.state) === "Home"
+                        onClicked: mainPage.state = "Home"
+                    }
+                    OToolBarButton {
+                        id: customerButton
+                        objectName: "customerButton"
+                        text: "Customer"
+                        Accessible.name: text
+                        enabled: mainWindow.orderHasId
+                        selected: Logic.selectedButton(mainPage.state) === "Customer"
+                        onClicked: mainPage.state = "Customer"
+                    }
+                    OToolBarButton {
+                        id: surveyButton
+                        objectName: "surveyButton"
+                        text: "Survey"
+                        Accessible.name: text
+                        enabled: Logic.surveyEnabled(mainPage.state, mainWindow.itemCount)
+                        selected: Logic.selectedButton(mainPage.state) === "Survey"
+                        onClicked: mainPage.state = "Capture"
+                    }
+                    OToolBarButton {
+                        id: reviewButton
+                        objectName: "reviewButton"
+                        text: "Review"
+                        Accessible.name: text
+                        enabled: mainWindow.itemCount > 0
+                        selected: Logic.selectedButton(mainPage.state) === "Review"
+                        onClicked: mainPage.state = "Review"
+                    }
+                    OToolBarButton {
+                        id: completeButton
+                        objectName: "completeButton"
+                        text: "Complete"
+                        Accessible.name: text
+                        enabled: mainWindow.completeEnabled
+                        selected: Logic.selectedButton(mainPage.state) === "Complete"
+                        onClicked: mainWindow.openComplete()
+                    }
+                }
+
+                Image {
+                    id: titleImage
+                    objectName: "titleImage"
+                    source: "qrc:/Images/VelaTitle.PNG"
+                    height: parent.height - 16
+                    fillMode: Image.PreserveAspectFit
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: Math.round((toolBar.width - width) / 2) + toolFlick.contentX
+                    visible: x >= orderButtons.x + orderButtons.width + 8
+                             && x + width <= rightButtons.x - 8
+                }
+
+                RowLayout {
+                    id: rightButtons
+                    anchors.right: parent.right
+                    anchors.rightMargin: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    OToolBarButton {
+                        id: bluetoothButton
+                        objectName: "bluetoothButton"
+                        text: "Bluetooth"
+                        awsomeTxt: "\uf294"
+                        Accessible.name: text
+                        visible: !!btdevice
+                        onClicked: mainWindow.openBluetooth()
+                    }
+                    OToolBarButton {
+                        id: settingsButton
+                        objectName: "settingsButton"
+                        text: mainPage.state === "SettingsState" ? "Exit Settings" : "Settings"
+                        Accessible.name: text
+                        enabled: Logic.settingsEnabled(mainPage.state)
+                        selected: Logic.selectedButton(mainPage.state) === "Settings"
+                        onClicked: mainWindow.toggleSettings()
+                    }
+                }
+            }
+        }
     }
 
-    StackLayoutPages {
-        id: pages
+    footer: Label {
+        objectName: "orderFooter"
+        visible: Logic.footerShown(mainPage.state)
+        text: Logic.footerText(_myOrder.orderNum, _myOrder.orderID)
+        horizontalAlignment: Text.AlignRight
+        font.pixelSize: 12
+        rightPadding: 8
+        color: Style.darkGrey
+    }
+
+    // ---- pages -----------------------------------------------------------
+
+    Item {
+        id: mainPage
+        objectName: "mainPage"
         anchors.fill: parent
-        current: mainWindow.page
+        focus: true
+
+        // The state shown before the current one, for what leaving it does.
+        property string shownState: ""
+
+        states: [
+            State { name: "Home" },
+            State { name: "Customer" },
+            State { name: "Capture" },
+            State { name: "Review" },
+            State { name: "Complete" },
+            State { name: "SavedOrders" },
+            State { name: "WebPage" },
+            State { name: "SettingsState" }
+        ]
+
+        onStateChanged: {
+            var left = shownState
+            shownState = state
+            mainWindow.leaveState(left)
+            mainWindow.enterState(state)
+        }
+
+        HomePage {
+            id: homePage
+            anchors.fill: parent
+            visible: mainPage.state === "Home" || mainPage.state === "SavedOrders"
+            showBackground: mainPage.state === "Home"
+            partnerShown: localSettings.value("cuo_b", false) === true
+            logsShown: localSettings.value("showlogs_b", true) === true
+            onNewOrder: {
+                _myOrder.saveOrder()
+                _myOrder.newOrder()
+                mainPage.state = "Customer"
+            }
+            onViewOrders: mainPage.state = "SavedOrders"
+            onSendOrders: {
+                mainWindow.postNow = true
+                mainPage.state = "SavedOrders"
+            }
+            onPartnerSite: mainWindow.openExternal(Logic.partnerSiteUrl(localSettings))
+            onSupportPortal: mainWindow.openExternal(Logic.helpDeskUrl(localSettings))
+            onContactUs: mainWindow.openExternal(Logic.newTicketUrl(localSettings))
+            onShowLogs: mainWindow.showLog()
+            onReleaseNotes: mainWindow.openReleaseNotes()
+        }
+
+        PageLoader {
+            id: customerLoader
+            objectName: "customerLoader"
+            anchors.fill: parent
+            page: "AddressInput.qml"
+            pendingHeading: "Customer"
+            pendingDescription: "The customer's name, address, e-mail and phone, the appointment and the order's notes are entered here."
+            visible: mainPage.state === "Customer"
+        }
+        Connections {
+            target: customerLoader.item
+            ignoreUnknownSignals: true
+            function onFinished() {
+                completeLoader.active = false
+                mainPage.state = "Home"
+            }
+            function onTradeChanged() { mainWindow.completeEnabled = false }
+            function onCapture() { mainPage.state = "Capture" }
+        }
+
+        PageLoader {
+            id: captureLoader
+            objectName: "captureLoader"
+            anchors.fill: parent
+            page: "Capture.qml"
+            pendingHeading: "Survey"
+            pendingDescription: "Rooms and measured items are entered here: sizes, product, supplier, range, colour and extras, each item priced as it is chosen."
+            visible: mainPage.state === "Capture"
+        }
+
+        PageLoader {
+            id: reviewLoader
+            objectName: "reviewLoader"
+            anchors.fill: parent
+            page: "Review.qml"
+            pendingHeading: "Review"
+            pendingDescription: "The order's items and prices are looked over here, with discount, deposit and payments."
+            visible: mainPage.state === "Review"
+        }
+
+        PageLoader {
+            id: completeLoader
+            objectName: "completeLoader"
+            anchors.fill: parent
+            page: "Complete.qml"
+            pendingHeading: "Complete"
+            pendingDescription: "The finished order is signed, its documents chosen and it is queued for sending here."
+            visible: mainPage.state === "Complete"
+        }
+        Connections {
+            target: completeLoader.item
+            ignoreUnknownSignals: true
+            function onFinished() { mainPage.state = "Home" }
+            function onOpenCustomerPage() { mainPage.state = "Customer" }
+        }
+
+        PageLoader {
+            id: ordersLoader
+            objectName: "ordersLoader"
+            anchors.fill: parent
+            page: "OrdersList.qml"
+            pendingHeading: "Orders"
+            pendingDescription: "The saved orders are listed here by state: inbox, in progress, queued for sending and sent, with sending of the queued orders."
+            visible: mainPage.state === "SavedOrders"
+        }
+        Connections {
+            target: ordersLoader.item
+            ignoreUnknownSignals: true
+            function onOpenCustomerPage() { mainPage.state = "Customer" }
+            function onPosting() { mainWindow.commsBusy = true }
+            function onEndPosting() { mainWindow.commsBusy = false }
+        }
+
+        PageLoader {
+            id: settingsLoader
+            objectName: "settingsLoader"
+            anchors.fill: parent
+            page: "VelaSettings.qml"
+            pendingHeading: "Settings"
+            pendingDescription: "The device's account and settings."
+            visible: mainPage.state === "SettingsState"
+        }
+        Connections {
+            target: settingsLoader.item
+            ignoreUnknownSignals: true
+            function onCommsRunning(running) { mainWindow.commsBusy = running }
+        }
+
+        OWebView {
+            id: webView
+            objectName: "mainWebView"
+            anchors.fill: parent
+            visible: mainPage.state === "WebPage"
+        }
+    }
+
+    // ---- dialogs ---------------------------------------------------------
+
+    ErrorPopup {
+        id: errorPopup
+        parent: Overlay.overlay
+    }
+
+    UpdatePopup {
+        id: updatePopup
+        parent: Overlay.overlay
+        onInstallRequested: cloudComms.installLatestVersion()
+        onQuitRequested: Qt.quit()
+    }
+
+    NewDataDialog {
+        id: newDataDialog
+        parent: Overlay.overlay
+        comms: velaData
+    }
+
+    ImportOrderDialog {
+        id: importDialog
+        order: _myOrder
+        onOpenCustomerPage: mainPage.state = "Customer"
+    }
+
+    // The release notes or an announcement; unloaded when closed.
+    PageLoader {
+        id: updateNotifyLoader
+        objectName: "updateNotifyLoader"
+        page: "comps/UpdateNotify.qml"
+        showPending: false
+    }
+    Connections {
+        target: updateNotifyLoader.item
+        ignoreUnknownSignals: true
+        function onClosed() { updateNotifyLoader.active = false }
+    }
+
+    // The laser-measure popup; unloaded when closed.
+    PageLoader {
+        id: bluetoothLoader
+        objectName: "bluetoothLoader"
+        page: "BtDevice.qml"
+        showPending: false
+    }
+    Connections {
+        target: bluetoothLoader.item
+        ignoreUnknownSignals: true
+        function onClosed() { bluetoothLoader.active = false }
     }
 
     // A ".vela" order file dropped anywhere on the window is imported.
@@ -33,37 +389,50 @@ ApplicationWindow {
             if (!(drop.hasUrls && String(drop.urls[0]).endsWith(".vela")))
                 return
             drop.accept()
-            mainWindow.showPage("Home")
-            if (mainWindow.order)
-                mainWindow.order.incomingOrderFile(String(drop.urls[0]))
+            mainPage.state = "Home"
+            _myOrder.incomingOrderFile(String(drop.urls[0]))
         }
     }
 
-    ImportOrderDialog {
-        id: importDialog
-        order: mainWindow.order
-        onOpenCustomerPage: mainWindow.showPage("Customer")
-    }
-
     Connections {
-        target: mainWindow.order
-        ignoreUnknownSignals: true
-        function onCloseOrder() { mainWindow.showPage("Home") }
-        function onOpenOrder(orderID) { mainWindow.showPage("Customer") }
+        target: _myOrder
+        function onCloseOrder() { mainPage.state = "Home" }
+        function onOpenOrder(orderID) { mainPage.state = "Customer" }
         function onOpenOrderExist(orderID, path, ostate, msg) {
-            mainWindow.showPage("Home")
+            mainPage.state = "Home"
             importDialog.ask(orderID, path, ostate, msg)
         }
     }
 
-    Component.onCompleted: {
-        // An order file given on the command line is imported once the
-        // window is up; the page changes when the order has opened.
-        var imp = typeof staticSettings !== "undefined" ? staticSettings.value("imp") : ""
-        if (imp !== "" && mainWindow.order) {
-            mainWindow.showPage("Home")
-            mainWindow.order.incomingOrderFile(imp)
+    Connections {
+        target: velaData
+        function onNewDataAvailable(inStock) {
+            if (inStock !== 0)
+                newDataDialog.ask(inStock)
         }
+    }
+
+    Connections {
+        target: cloudComms
+        function onVersionCheckResultReady() { mainWindow.versionResult(cloudComms.getVersionCheckResult()) }
+    }
+
+    // ---- timers ----------------------------------------------------------
+
+    Timer {
+        id: versionTimer
+        objectName: "versionTimer"
+        interval: 3600000
+        repeat: true
+        triggeredOnStart: true
+        onTriggered: cloudComms.versionCheck()
+    }
+
+    Timer {
+        id: homeTimer
+        objectName: "homeTimer"
+        interval: 100
+        onTriggered: mainWindow.checkNotify(2)
     }
 
     // The first frame tells a waiting test or benchmark that the window is up.
@@ -73,5 +442,221 @@ ApplicationWindow {
             firstFrameSeen = true
             console.info("main window first frame")
         }
+    }
+
+    // ---- behaviour -------------------------------------------------------
+
+    Component.onCompleted: {
+        if (!touchScreen)
+            restorePos()
+        else
+            visibility = Window.Windowed
+        versionTimer.start()
+        var imp = localSettings.value("imp")
+        mainPage.state = localSettings.value("regem_s") === "" ? "SettingsState" : "Home"
+        // An order file given on the command line; the order's signals move
+        // to the Customer page once it has opened.
+        if (imp !== "")
+            _myOrder.incomingOrderFile(imp)
+    }
+
+    onClosing: {
+        if (commsBusy) {
+            // Closing in the middle would stop a posting or transfer between
+            // its steps, with orders half sent.
+            close.accepted = false
+            errorPopup.show("Sending is in progress.\nPlease wait until it has finished before closing Vela Mobile.")
+            return
+        }
+        if (!touchScreen)
+            savePos()
+        _myOrder.saveOrder()
+        Qt.quit()
+    }
+
+    function restorePos() {
+        var stored = {}
+        var keys = ["x", "y", "w", "h", "m", "pxr", "dw", "dh"]
+        for (var i = 0; i < keys.length; ++i)
+            stored[keys[i]] = localSettings.value("pos/" + keys[i])
+        var g = Logic.restoredGeometry(stored, { width: Screen.desktopAvailableWidth, height: Screen.desktopAvailableHeight },
+                                       Screen.devicePixelRatio)
+        // Read once: a window that is killed opens at the default place next time.
+        localSettings.remove("pos")
+        x = g.x
+        y = g.y
+        width = g.width
+        height = g.height
+        visibility = g.visibility
+    }
+
+    function savePos() {
+        localSettings.setValue("pos/x", x)
+        localSettings.setValue("pos/y", y)
+        localSettings.setValue("pos/w", width)
+        localSettings.setValue("pos/h", height)
+        localSettings.setValue("pos/m", visibility)
+        localSettings.setValue("pos/pxr", Screen.devicePixelRatio)
+        localSettings.setValue("pos/dw", Screen.desktopAvailableWidth)
+        localSettings.setValue("pos/dh", Screen.desktopAvailableHeight)
+        localSettings.sync()
+    }
+
+    function enterState(s) {
+        completeEnabled = Logic.completeEnabledOnEntry(s, itemCount)
+        switch (s) {
+        case "Home":
+            reviewLoader.active = false
+            completeLoader.active = false
+            homePage.focusFirst()
+            _myOrder.saveOrder()
+            _myOrder.clear()
+            if (ordersLoader.item && typeof ordersLoader.item.stopTimers === "function")
+                ordersLoader.item.stopTimers()
+            homeTimer.restart()
+            break
+        case "Customer":
+            reviewLoader.active = false
+            completeLoader.active = false
+            customerLoader.active = true
+            break
+        case "Capture":
+            reviewLoader.active = false
+            captureLoader.active = true
+            break
+        case "Review":
+            completeLoader.active = false
+            reviewLoader.active = true
+            break
+        case "Complete":
+            reviewLoader.active = false
+            completeLoader.active = true
+            break
+        case "SavedOrders":
+            ordersLoader.active = true
+            if (ordersLoader.item && typeof ordersLoader.item.refresh === "function")
+                ordersLoader.item.refresh(postNow)
+            postNow = false
+            break
+        case "WebPage":
+            if (weburl !== "")
+                webView.openUrl(weburl)
+            break
+        case "SettingsState":
+            _myOrder.saveOrder()
+            _myOrder.clear()
+            settingsLoader.active = true
+            break
+        }
+    }
+
+    function leaveState(s) {
+        switch (s) {
+        case "Capture":
+            // The page writes the shown item into the order before it goes.
+            if (captureLoader.item && typeof captureLoader.item.saveData === "function")
+                captureLoader.item.saveData(true)
+            captureLoader.active = false
+            break
+        case "WebPage":
+            webView.blank()
+            break
+        case "SettingsState":
+            settingsLoader.active = false
+            break
+        }
+    }
+
+    function openComplete() {
+        if (Logic.completeChecksWarnings(mainPage.state) && _myOrder.anyFailWarnings()) {
+            errorPopup.show("\n\nResolve all failing warnings to continue.\n\n")
+            return
+        }
+        mainPage.state = "Complete"
+    }
+
+    function toggleSettings() {
+        if (mainPage.state !== "SettingsState") {
+            mainPage.state = "SettingsState"
+            return
+        }
+        // A field still being edited finishes its edit (and stores the
+        // account e-mail) before the check.
+        mainPage.forceActiveFocus()
+        if (localSettings.value("regem_s") !== "")
+            mainPage.state = "Home"
+    }
+
+    function openBluetooth() {
+        webView.visible = false
+        bluetoothLoader.active = true
+        var popup = bluetoothLoader.item
+        if (!popup || !bluetoothLoader.pageAvailable)
+            return
+        popup.parent = Overlay.overlay
+        popup.x = Math.round((mainWindow.width - popup.width) / 2)
+        popup.y = 20
+        popup.open()
+    }
+
+    function openReleaseNotes() {
+        if (updateNotifyLoader.active && updateNotifyLoader.item && typeof updateNotifyLoader.item.reload === "function") {
+            updateNotifyLoader.item.reload()
+            return
+        }
+        updateNotifyLoader.active = true
+    }
+
+    // Only web pages reach the browser: an address from the settings or
+    // from downloaded data could otherwise start a program or open a file.
+    function openExternal(url) {
+        if (!Logic.isWebLink(url)) {
+            console.warn("not opened, not a web address:", url)
+            return false
+        }
+        return Qt.openUrlExternally(String(url).trim())
+    }
+
+    function showLog() {
+        var log = _myOrder.recentLogFile()
+        if (Logic.isLogPath(log)) {
+            weburl = Logic.fileUrl(log)
+        } else {
+            weburl = ""
+            webView.html = log
+        }
+        mainPage.state = "WebPage"
+    }
+
+    function versionResult(result) {
+        updatePopup.offer(result)
+        // The first check after an update shows what is new.
+        if (Utils.getVersion() !== Utils.getLastVersion()) {
+            Utils.updateLastLaunch()
+            openReleaseNotes()
+        }
+    }
+
+    function checkNotify(act) {
+        if (act !== 2 || mainPage.state !== "Home")
+            return
+        cloudComms.backupOrders(true)
+        var minutes = Logic.minutesOf(Utils.currentMSecsSinceEpoch())
+        if (!Logic.dataCheckDue(prevSync, minutes))
+            return
+        // A check that did not run (no account, no user, an account error,
+        // too early) records nothing, so the next return to Home tries again.
+        if (velaData.checkForDataUpdates() < 0)
+            return
+        prevSync = minutes
+        if (localSettings.value("dbmod", false) === true) {
+            var sync = dbSyncComponent.createObject(mainWindow)
+            sync.syncDB()
+        }
+    }
+
+    Component {
+        id: dbSyncComponent
+        DCloudComms {}
     }
 }

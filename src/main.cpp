@@ -1,12 +1,11 @@
 #include "appglobals.h"
 #include "appsettings.h"
+#include "appwindow.h"
 #include "cloudcomms.h"
 #include "crashhandler.h"
-#include "dcloudcomms.h"
 #include "logrotate.h"
 #include "platform.h"
 #include "qmlutils.h"
-#include "saveditem.h"
 #include "savedorders.h"
 #include "singleapplication.h"
 #include "startup.h"
@@ -15,11 +14,8 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFileSelector>
 #include <QFont>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSplashScreen>
@@ -96,48 +92,18 @@ int main(int argc, char *argv[])
     cloudComms->applyAccountConfig();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    AppGlobals::rootContext = engine->rootContext();
-    savedOrders->createModels(engine.get(), app.get());
-    order->createModels(engine.get(), app.get());
-    engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), order.get());
-    auto *selector = new QQmlFileSelector(engine.get(), engine.get());
-    selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
-
-    QQmlContext *ctx = engine->rootContext();
-    ctx->setContextProperty(QStringLiteral("Utils"), qmlUtils.get());
-    ctx->setContextProperty(QStringLiteral("isEditor"), false);
-    ctx->setContextProperty(QStringLiteral("velaData"), cloudComms.get());
-    ctx->setContextProperty(QStringLiteral("cloudComms"), cloudComms.get());
-    ctx->setContextProperty(QStringLiteral("staticSettings"), Utils::settings);
-    ctx->setContextProperty(QStringLiteral("localSettings"), Utils::settings);
-    ctx->setContextProperty(QStringLiteral("cfgFolder"), Utils::cfgFolder);
-    ctx->setContextProperty(QStringLiteral("logsFolder"), Utils::logsFolder);
-    ctx->setContextProperty(QStringLiteral("dEBUGGING"), false);
-    ctx->setContextProperty(QStringLiteral("useLinkOptions"), true);
-    ctx->setContextProperty(QStringLiteral("emailRegex"), Utils::emailRegex);
-
-    qmlRegisterUncreatableType<VelaOrder>("VelaOrder", 1, 0, "VelaOrder", QStringLiteral("!!"));
-    qmlRegisterUncreatableType<VelaOrderItem>("VelaOrder", 1, 0, "VelaOrderItem", QStringLiteral("!!"));
-    qmlRegisterType<ComboBoxModel>("ComboBoxModel", 1, 0, "ComboBoxModel");
-    qmlRegisterUncreatableType<SavedOrders>("SavedOrders", 1, 0, "SavedOrders", QStringLiteral("!!"));
-    qmlRegisterUncreatableType<SavedItem>("SavedItem", 1, 0, "SavedItem", QStringLiteral("!!"));
-    qmlRegisterUncreatableType<QQmlObjectListModelBase>("VelaOrder", 1, 0, "ObjectListModel", QStringLiteral("!!"));
-    qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
-
-    qmlRegisterType<CloudComms>("VelaOrder", 1, 0, "CloudComms");
-    qmlRegisterType<DCloudComms>("velanet.drive", 1, 0, "DCloudComms");
-
-    QList<QQmlError> loadErrors;
-    const auto collect = QObject::connect(engine.get(), &QQmlEngine::warnings,
-                                          [&loadErrors](const QList<QQmlError> &w) { loadErrors += w; });
-    engine->load(QUrl(QStringLiteral("qrc:/main.qml")));
-    QObject::disconnect(collect);
-    if (engine->rootObjects().isEmpty()) {
+    AppWindow::Objects windowObjects;
+    windowObjects.order = order.get();
+    windowObjects.savedOrders = savedOrders.get();
+    windowObjects.cloudComms = cloudComms.get();
+    windowObjects.qmlUtils = qmlUtils.get();
+    QStringList loadErrors;
+    if (!AppWindow::load(engine.get(), windowObjects, app.get(), &loadErrors)) {
         // Without a window the process would hold the single-instance guard
         // for ever with nothing to show.
-        for (const QQmlError &e : qAsConst(loadErrors))
-            qCritical().noquote() << e.toString();
-        qCritical() << "failed to load qrc:/main.qml";
+        for (const QString &e : qAsConst(loadErrors))
+            qCritical().noquote() << e;
+        qCritical() << "failed to load" << AppWindow::mainWindowUrl().toString();
         splash->close();
         delete splash;
         Startup::recordExit(1);

@@ -1,6 +1,7 @@
 #include "qmlutils.h"
 
 #include "appsettings.h"
+#include "clock.h"
 #include "utils.h"
 
 #include <QLocale>
@@ -71,4 +72,9 @@ bool QMLUtils::partnerOrderEnabled() const
 {
     const QVariantList tag = Utils::accountTag(QStringLiteral("quick_partner_orders"));
     return tag.value(0).toBool() && tag.value(1).toBool();
+}
+
+double QMLUtils::currentMSecsSinceEpoch() const
+{
+    return double(Clock::now().toMSecsSinceEpoch());
 }

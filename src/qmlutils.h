@@ -24,4 +24,7 @@ public:
     Q_INVOKABLE QString getLastVersion() const;
     Q_INVOKABLE double baseVATrate() const;
     Q_INVOKABLE bool partnerOrderEnabled() const;
+    // Now, in milliseconds since the epoch, from the application's clock:
+    // the screens' timing rules then follow a clock that a test fixes.
+    Q_INVOKABLE double currentMSecsSinceEpoch() const;
 };

@@ -1,0 +1,77 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/CustomStyles" 1.0
+import "mainwindow.js" as Logic
+
+// Offers the new version the version check found. A forced update leaves
+// only "Update" or leaving the application.
+Popup {
+    id: popup
+    objectName: "updatePopup"
+    property string message
+    property bool forced: false
+    property bool downloading: false
+
+    // "Later"/"Okay" on a forced update.
+    signal quitRequested()
+    signal installRequested()
+
+    width: 300
+    height: 200
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    y: parent ? Math.round((parent.height - height) / 2) : 0
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+
+    function offer(result) {
+        var o = Logic.updateOffer(result)
+        if (!o.show)
+            return false
+        message = o.message
+        forced = o.forced
+        downloading = false
+        open()
+        return true
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 8
+        Label {
+            objectName: "updateMessage"
+            text: popup.downloading ? "Downloading..." : popup.message
+            wrapMode: Text.WordWrap
+            font.pixelSize: Style.textSize - 2
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 12
+            Button {
+                objectName: "updateButton"
+                text: "Update"
+                Accessible.name: text
+                visible: !popup.downloading
+                onClicked: {
+                    popup.downloading = true
+                    popup.installRequested()
+                }
+            }
+            Button {
+                objectName: "laterButton"
+                text: popup.forced ? "Okay" : "Later"
+                Accessible.name: text
+                visible: !popup.downloading
+                onClicked: {
+                    if (popup.forced)
+                        popup.quitRequested()
+                    else
+                        popup.close()
+                }
+            }
+        }
+    }
+}
