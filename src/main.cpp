@@ -5,6 +5,7 @@
 #include "dcloudcomms.h"
 #include "logrotate.h"
 #include "platform.h"
+#include "qmlenginesetup.h"
 #include "qmlutils.h"
 #include "saveditem.h"
 #include "savedorders.h"
@@ -15,11 +16,9 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFileSelector>
 #include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSplashScreen>
@@ -100,8 +99,7 @@ int main(int argc, char *argv[])
     savedOrders->createModels(engine.get(), app.get());
     order->createModels(engine.get(), app.get());
     engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), order.get());
-    auto *selector = new QQmlFileSelector(engine.get(), engine.get());
-    selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
+    QmlEngineSetup::prepare(engine.get());
 
     QQmlContext *ctx = engine->rootContext();
     ctx->setContextProperty(QStringLiteral("Utils"), qmlUtils.get());
