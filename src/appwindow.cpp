@@ -6,6 +6,7 @@
 #include "comboboxmodel.h"
 #include "dcloudcomms.h"
 #include "optiongroup.h"
+#include "qmlenginesetup.h"
 #include "qmlutils.h"
 #include "qqmlobjectlistmodel.h"
 #include "saveditem.h"
@@ -18,7 +19,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
-#include <QQmlFileSelector>
 #include <QtQml>
 
 namespace AppWindow {
@@ -67,13 +67,6 @@ void registerOnce(bool late)
         registerTypes();
 }
 
-// The "qt5" selector picks the pages' Qt 5 forms (qml/+qt5/).
-void prepareImports(QQmlEngine *engine)
-{
-    auto *selector = new QQmlFileSelector(engine, engine);
-    selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
-}
-
 } // namespace
 
 void prepareEngine(QQmlEngine *engine, const Objects &objects, QObject *modelParent)
@@ -85,7 +78,7 @@ void prepareEngine(QQmlEngine *engine, const Objects &objects, QObject *modelPar
     if (objects.order)
         objects.order->createModels(engine, modelParent);
     ctx->setContextProperty(QStringLiteral("_myOrder"), objects.order);
-    prepareImports(engine);
+    QmlEngineSetup::prepare(engine);
 
     ctx->setContextProperty(QStringLiteral("Utils"), objects.qmlUtils);
     ctx->setContextProperty(QStringLiteral("isEditor"), false);
