@@ -37,7 +37,7 @@ ApplicationWindow {
     property string weburl: ""
     property alias mainPage: mainPage
     property int toolBarHeight: 50
-    readonly property bool touchScreen: Logic.isTouchPlatform(Qt.platform.os)
+    readonly property bool touchScreen: Style.touchScreen
     // Minute count of the last data check; 0 until the first.
     property int prevSync: 0
     // A posting, a transfer or a cloud call of the settings page runs: the
@@ -48,8 +48,8 @@ ApplicationWindow {
     readonly property int itemCount: typeof orderItemsModel !== "undefined" && orderItemsModel ? orderItemsModel.count : 0
     readonly property bool orderHasId: _myOrder.orderID !== ""
 
+    // The icon font of every icon button.
     FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
-    FontLoader { id: fontAwesomeRegular; source: "qrc:/res/fa-regular-400.ttf" }
 
     // ---- toolbar ---------------------------------------------------------
 

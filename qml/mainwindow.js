@@ -5,12 +5,6 @@
 // dialogs and the links it may open. Kept apart from main.qml so that each
 // can be checked as a table.
 
-// Touch platforms get tap-sized behaviour (no geometry memory, tooltips on
-// tap, no "Open for printing"); a desktop with mouse and keyboard does not.
-function isTouchPlatform(os) {
-    return ["windows", "osx", "linux"].indexOf(String(os)) < 0
-}
-
 // ---- periodic cloud work ---------------------------------------------
 
 function minutesOf(msecsSinceEpoch) {

@@ -5,19 +5,6 @@ import "../../../qml/mainwindow.js" as W
 TestCase {
     name: "MainWindowJs"
 
-    function test_touchPlatform_data() {
-        return [
-            { tag: "windows", os: "windows", want: false },
-            { tag: "macos", os: "osx", want: false },
-            { tag: "desktop linux", os: "linux", want: false },
-            { tag: "android", os: "android", want: true },
-            { tag: "ios", os: "ios", want: true }
-        ]
-    }
-    function test_touchPlatform(d) {
-        compare(W.isTouchPlatform(d.os), d.want)
-    }
-
     function test_dataCheckDue_data() {
         var t = 29000000 // minutes since the epoch, any day
         return [

@@ -1,0 +1,331 @@
+#include "windowharness.h"
+
+#include "appglobals.h"
+#include "appsettings.h"
+#include "qmlutils.h"
+#include "savedorders.h"
+#include "startup.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QtQuickTest>
+
+// ---- RecordingCloudComms -------------------------------------------------
+
+RecordingCloudComms::RecordingCloudComms() : CloudComms(nullptr) {}
+
+void RecordingCloudComms::clearCalls()
+{
+    m_calls.clear();
+    m_used.clear();
+    emit callsChanged();
+}
+
+void RecordingCloudComms::answer(const QString &name, const QVariant &value)
+{
+    m_answers.insert(name, value);
+    m_used.remove(name);
+}
+
+int RecordingCloudComms::count(const QString &name) const
+{
+    int n = 0;
+    for (const QString &c : m_calls) {
+        if (c == name || c.startsWith(name + QLatin1Char(' ')))
+            ++n;
+    }
+    return n;
+}
+
+void RecordingCloudComms::announceVersion(const QVariantList &result)
+{
+    m_versionCheckResult = result;
+    emit versionCheckResultReady();
+}
+
+void RecordingCloudComms::record(const QString &line)
+{
+    m_calls.append(line);
+    emit callsChanged();
+}
+
+QVariant RecordingCloudComms::next(const QString &name, const QVariant &fallback)
+{
+    if (!m_answers.contains(name))
+        return fallback;
+    const QVariant a = m_answers.value(name);
+    if (a.type() != QVariant::List)
+        return a;
+    const QVariantList list = a.toList();
+    if (list.isEmpty())
+        return fallback;
+    const int i = m_used.value(name, 0);
+    m_used[name] = i + 1;
+    return list.value(qMin(i, list.size() - 1));
+}
+
+QString RecordingCloudComms::backupOrders(bool fromTimer)
+{
+    record(QStringLiteral("backupOrders %1").arg(fromTimer ? "true" : "false"));
+    return next(QStringLiteral("backupOrders"), QString()).toString();
+}
+
+QString RecordingCloudComms::restoreOrders(bool checkLastModified)
+{
+    record(QStringLiteral("restoreOrders %1").arg(checkLastModified ? "true" : "false"));
+    return next(QStringLiteral("restoreOrders") + (checkLastModified ? "Check" : ""), QString()).toString();
+}
+
+int RecordingCloudComms::checkForDataUpdates()
+{
+    record(QStringLiteral("checkForDataUpdates"));
+    if (m_passThrough)
+        return CloudComms::checkForDataUpdates();
+    const int result = next(QStringLiteral("checkForDataUpdates"), 0).toInt();
+    if (result >= 0)
+        emit newDataAvailable(result);
+    return result;
+}
+
+void RecordingCloudComms::asyncCheckForData()
+{
+    record(QStringLiteral("asyncCheckForData"));
+    if (m_passThrough) {
+        CloudComms::asyncCheckForData();
+        return;
+    }
+    m_lastMessage = next(QStringLiteral("asyncCheckForData"), QStringLiteral("No new data available.")).toString();
+}
+
+void RecordingCloudComms::asyncRegisterUser(bool newID)
+{
+    record(QStringLiteral("asyncRegisterUser %1").arg(newID ? "true" : "false"));
+    if (m_passThrough) {
+        CloudComms::asyncRegisterUser(newID);
+        return;
+    }
+    m_lastMessage = next(QStringLiteral("asyncRegisterUser"), QStringLiteral("Successfully signed in")).toString();
+    emit asyncResult(m_lastMessage);
+}
+
+bool RecordingCloudComms::sendLogs(QString lognote)
+{
+    record(QStringLiteral("sendLogs ") + lognote);
+    if (m_passThrough)
+        return CloudComms::sendLogs(lognote);
+    const QVariant a = next(QStringLiteral("sendLogs"), true);
+    if (a.type() == QVariant::String) {
+        m_lastMessage = a.toString();
+        return false;
+    }
+    return a.toBool();
+}
+
+void RecordingCloudComms::versionCheck()
+{
+    record(QStringLiteral("versionCheck"));
+}
+
+void RecordingCloudComms::installLatestVersion()
+{
+    record(QStringLiteral("installLatestVersion"));
+}
+
+QString RecordingCloudComms::lastMessage() const
+{
+    return m_lastMessage;
+}
+
+bool RecordingCloudComms::runJob(int code)
+{
+    if (code == VersionCheckJob) {
+        record(QStringLiteral("versionCheckJob"));
+        return true;
+    }
+    return CloudComms::runJob(code);
+}
+
+// ---- UrlRecorder -----------------------------------------------------------
+
+UrlRecorder::UrlRecorder()
+{
+    for (const char *scheme : {"http", "https", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+}
+
+UrlRecorder::~UrlRecorder()
+{
+    for (const char *scheme : {"http", "https", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+void UrlRecorder::clear()
+{
+    m_urls.clear();
+    emit urlsChanged();
+}
+
+void UrlRecorder::open(const QUrl &url)
+{
+    m_urls.append(url.toString());
+    emit urlsChanged();
+}
+
+// ---- TestTools -------------------------------------------------------------
+
+TestTools::TestTools(QObject *parent)
+    : QObject(parent)
+    , m_clock(new FixedClock(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)))
+{
+    Clock::install(m_clock.get());
+}
+
+TestTools::~TestTools()
+{
+    Clock::install(nullptr);
+}
+
+QObject *TestTools::find(QObject *root, const QString &objectName) const
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == objectName)
+        return root;
+    if (QObject *o = root->findChild<QObject *>(objectName))
+        return o;
+    // Popups sit in the window's overlay, and a window's content item is
+    // no QObject child of the window.
+    if (auto *w = qobject_cast<QQuickWindow *>(root))
+        return w->contentItem()->findChild<QObject *>(objectName);
+    return nullptr;
+}
+
+void TestTools::setClock(const QString &isoTime)
+{
+    m_clock->set(QDateTime::fromString(isoTime, Qt::ISODate));
+}
+
+void TestTools::advanceClock(int seconds)
+{
+    m_clock->advanceSecs(seconds);
+}
+
+bool TestTools::writeFile(const QString &path, const QString &text) const
+{
+    return TestSupport::writeFile(path, text.toUtf8());
+}
+
+bool TestTools::exists(const QString &path) const
+{
+    return QFileInfo::exists(path);
+}
+
+QString TestTools::dataFolder() const
+{
+    return Utils::dataFolder;
+}
+
+QString TestTools::ordersFolder() const
+{
+    return Utils::ordersFolder;
+}
+
+QString TestTools::screenshotFolder() const
+{
+    return QStringLiteral(VELA_SCREENSHOT_DIR);
+}
+
+QString TestTools::grab(QObject *window, const QString &name) const
+{
+    auto *w = qobject_cast<QQuickWindow *>(window);
+    if (!w)
+        return QString();
+    const QImage image = w->grabWindow();
+    if (image.isNull())
+        return QString();
+    QDir().mkpath(screenshotFolder());
+    const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    return image.save(path) ? path : QString();
+}
+
+// ---- WindowObjects ---------------------------------------------------------
+
+WindowObjects::WindowObjects(QObject *parent) : QObject(parent)
+{
+    qmlUtils = new QMLUtils(this);
+    cloud = new RecordingCloudComms;
+    order = new VelaOrder(this);
+    savedOrders = new SavedOrders(this);
+    AppGlobals::currentOrder = order;
+    AppGlobals::savedOrders = savedOrders;
+    AppGlobals::cloudComms = cloud;
+    cloud->setOrder(order);
+}
+
+WindowObjects::~WindowObjects()
+{
+    AppGlobals::savedOrders = nullptr;
+    AppGlobals::currentOrder = nullptr;
+    AppGlobals::cloudComms = nullptr;
+    delete savedOrders;
+    delete order;
+    delete cloud;
+}
+
+void WindowObjects::prepare(QQmlEngine *engine, bool realWebView)
+{
+    AppWindow::Objects objects;
+    objects.order = order;
+    objects.savedOrders = savedOrders;
+    objects.cloudComms = cloud;
+    objects.qmlUtils = qmlUtils;
+    AppWindow::prepareEngine(engine, objects, this);
+    if (!realWebView)
+        TestSupport::prepareOffscreenQmlEngine(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("cloudRecorder"), cloud);
+}
+
+// ---- WindowTestSetup ---------------------------------------------------------
+
+WindowTestSetup::WindowTestSetup(bool realWebView) : m_realWebView(realWebView) {}
+
+void WindowTestSetup::applicationAvailable()
+{
+    Utils::init();
+    m_urls = new UrlRecorder;
+    m_urls->setParent(this);
+    m_tools = new TestTools(this);
+}
+
+void WindowTestSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    // The previous test file's window and engine are gone; its objects go too.
+    delete m_objects;
+    m_objects = new WindowObjects(this);
+    m_objects->prepare(engine, m_realWebView);
+    engine->rootContext()->setContextProperty(QStringLiteral("urlRecorder"), m_urls);
+    engine->rootContext()->setContextProperty(QStringLiteral("testTools"), m_tools);
+}
+
+void WindowTestSetup::cleanupTestCase()
+{
+    delete m_objects;
+}
+
+int runWindowTests(int argc, char **argv, const char *name, const char *sourceDir, bool realWebView)
+{
+    TestSupport::isolateHome();
+    Startup::nameApplication();
+    QApplication app(argc, argv);
+    WindowTestSetup setup(realWebView);
+    return quick_test_main_with_setup(argc, argv, name, sourceDir, &setup);
+}
