@@ -23,11 +23,15 @@ Loader {
 
     // The page's file is compiled when the page is first wanted, not when
     // the window starts.
-    onActiveChanged: resolve()
-    Component.onCompleted: resolve()
+    onActiveChanged: if (completed) resolve()
+    Component.onCompleted: {
+        completed = true
+        resolve()
+    }
+    property bool completed: false
 
     function resolve() {
-        if (!active || pageComponent)
+        if (!active || pageComponent || page === "")
             return
         var c = Qt.createComponent(Qt.resolvedUrl(page))
         if (c.status === Component.Ready) {

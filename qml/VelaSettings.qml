@@ -5,7 +5,8 @@ import QtQuick.Window 2.15
 import "qrc:/CustomStyles" 1.0
 import "comps"
 import "velasettings.js" as Rules
-import "mainwindow.js" as Links
+import "mainwindow.js" as Shell
+import "comps/links.js" as Links
 
 // The device's settings: the account it is connected to (sign-in, then the
 // first data download), what was downloaded and when, and the device's own
@@ -226,7 +227,7 @@ Page {
 
     function showLogs() {
         var log = _myOrder.recentLogFile()
-        if (Links.isLogPath(log)) {
+        if (Shell.isLogPath(log)) {
             showWeb(Links.fileUrl(log), true)
         } else {
             showWeb("", true)
@@ -235,7 +236,7 @@ Page {
     }
 
     function showPrivacyPolicy() {
-        var url = Links.privacyPolicyUrl(localSettings)
+        var url = Shell.privacyPolicyUrl(localSettings)
         if (Links.isWebLink(url))
             showWeb(url, true)
         else
@@ -246,7 +247,7 @@ Page {
         id: flick
         anchors.fill: parent
         contentWidth: width
-        contentHeight: form.implicitHeight + 40
+        contentHeight: form.height + 40
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { objectName: "settingsScrollBar" }

@@ -7,6 +7,7 @@ import "qrc:/CustomStyles" 1.0
 import "qml"
 import "qml/comps"
 import "qml/mainwindow.js" as Logic
+import "qml/comps/links.js" as Links
 
 // The application's one window: the toolbar that moves between the pages,
 // the pages themselves, the web view, the window-level dialogs and the
@@ -539,8 +540,12 @@ ApplicationWindow {
             postNow = false
             break
         case "WebPage":
-            if (weburl !== "")
-                webView.openUrl(weburl)
+            if (weburl !== "") {
+                webView.webView.stop()
+                // A page opened by address is no document to print.
+                webView.html = ""
+                webView.initialUrl = weburl
+            }
             break
         case "SettingsState":
             _myOrder.saveOrder()
@@ -559,7 +564,8 @@ ApplicationWindow {
             captureLoader.active = false
             break
         case "WebPage":
-            webView.blank()
+            // Stops a page's sound or video and frees it.
+            webView.initialUrl = "about:blank"
             break
         case "SettingsState":
             settingsLoader.active = false
@@ -610,18 +616,18 @@ ApplicationWindow {
     // Only web pages reach the browser: an address from the settings or
     // from downloaded data could otherwise start a program or open a file.
     function openExternal(url) {
-        if (!Logic.isWebLink(url)) {
-            console.warn("not opened, not a web address:", url)
-            return false
-        }
-        return Qt.openUrlExternally(String(url).trim())
+        if (Links.openWebLink(url))
+            return true
+        console.warn("not opened, not a web address:", url)
+        return false
     }
 
     function showLog() {
         var log = _myOrder.recentLogFile()
         if (Logic.isLogPath(log)) {
-            weburl = Logic.fileUrl(log)
+            weburl = Links.fileUrl(log)
         } else {
+            // No log yet: the order object's text says so.
             weburl = ""
             webView.html = log
         }

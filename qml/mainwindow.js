@@ -155,23 +155,6 @@ function updateOffer(result) {
 
 // ---- links -------------------------------------------------------------------
 
-// Addresses from the settings or from downloaded data reach the browser
-// only as web pages: any other scheme could start a program or open a
-// local file.
-function isWebLink(url) {
-    return /^https?:\/\/[^\s\/?#]+/i.test(String(url === undefined || url === null ? "" : url).trim())
-}
-
-// A local path as a file URL: "C:/x" becomes "file:///C:/x" and "/x"
-// "file:///x" (a plain "file:///" in front of an absolute Unix path would
-// give four slashes, which names no file).
-function fileUrl(path) {
-    var p = String(path)
-    if (p.indexOf("file:") === 0)
-        return p
-    return p.charAt(0) === "/" ? "file://" + p : "file:///" + p
-}
-
 // The newest log's path from the order object, or an HTML text when it
 // found none (which is shown as the page instead).
 function isLogPath(text) {

@@ -181,34 +181,6 @@ TestCase {
             compare(o.message, d.msg)
     }
 
-    function test_isWebLink_data() {
-        return [
-            { tag: "https", url: "https://partners.example.org/a?b=c", want: true },
-            { tag: "http in capitals", url: "HTTP://example.org", want: true },
-            { tag: "spaces around", url: "  https://example.org  ", want: true },
-            { tag: "file", url: "file:///etc/passwd", want: false },
-            { tag: "program", url: "C:/Windows/system32/calc.exe", want: false },
-            { tag: "javascript", url: "javascript:alert(1)", want: false },
-            { tag: "no host", url: "https://", want: false },
-            { tag: "empty", url: "", want: false },
-            { tag: "missing", url: undefined, want: false }
-        ]
-    }
-    function test_isWebLink(d) {
-        compare(W.isWebLink(d.url), d.want)
-    }
-
-    function test_fileUrl_data() {
-        return [
-            { tag: "unix", path: "/home/ann/logs/diag0.txt", want: "file:///home/ann/logs/diag0.txt" },
-            { tag: "windows", path: "C:/Users/ann/logs/diag0.txt", want: "file:///C:/Users/ann/logs/diag0.txt" },
-            { tag: "already a URL", path: "file:///tmp/x", want: "file:///tmp/x" }
-        ]
-    }
-    function test_fileUrl(d) {
-        compare(W.fileUrl(d.path), d.want)
-    }
-
     function test_isLogPath_data() {
         return [
             { tag: "path", text: "/data/logs/diag1.txt", want: true },

@@ -1,0 +1,179 @@
+import QtQuick 2.15
+import QtTest 1.15
+import "../windowcase"
+
+// Moving between the window's states, and what the toolbar allows in each.
+WindowCase {
+    name: "Navigation"
+
+    function init() {
+        freshSettings(true)
+        cloudRecorder.clearCalls()
+        _myOrder.clear(true)
+    }
+
+    function cleanup() {
+        destroyWindow()
+    }
+
+    function test_firstStartWithoutAccountOpensSettings() {
+        freshSettings(false)
+        createWindow()
+        compare(state(), "SettingsState")
+        var exit = find("settingsButton")
+        compare(exit.text, "Exit Settings")
+        verify(exit.enabled)
+
+        // Without an account e-mail the settings page stays.
+        click("settingsButton")
+        compare(state(), "SettingsState")
+
+        var email = find("emailField")
+        mouseClick(email)
+        tryVerify(function () { return email.activeFocus })
+        typeText("jo@example.com")
+        // The click on "Exit Settings" finishes the edit, which stores it.
+        click("settingsButton")
+        compare(localSettings.value("regem_s"), "jo@example.com")
+        compare(state(), "Home")
+        compare(find("settingsButton").text, "Settings")
+    }
+
+    function test_startWithAccountOpensHome() {
+        createWindow()
+        compare(state(), "Home")
+        verify(find("homeButton").selected)
+    }
+
+    function test_toolbarInEachState_data() {
+        return [
+            { tag: "Home", state: "Home", settings: true, customer: false, survey: false, review: false, complete: false, selected: "homeButton" },
+            { tag: "SettingsState", state: "SettingsState", settings: true, customer: false, survey: false, review: false, complete: false, selected: "settingsButton" },
+            { tag: "Customer", state: "Customer", settings: false, customer: true, survey: true, review: true, complete: true, selected: "customerButton" },
+            { tag: "Capture", state: "Capture", settings: false, customer: true, survey: true, review: true, complete: false, selected: "surveyButton" },
+            { tag: "Review", state: "Review", settings: false, customer: true, survey: true, review: true, complete: true, selected: "reviewButton" },
+            { tag: "Complete", state: "Complete", settings: false, customer: true, survey: true, review: true, complete: true, selected: "completeButton" },
+            { tag: "SavedOrders", state: "SavedOrders", settings: false, customer: false, survey: false, review: false, complete: false, selected: "" },
+            { tag: "WebPage", state: "WebPage", settings: false, customer: false, survey: false, review: false, complete: false, selected: "" }
+        ]
+    }
+    function test_toolbarInEachState(d) {
+        createWindow()
+        if (d.customer) {
+            // An open order with an item, as after "New Order" and a survey.
+            click("newOrderButton")
+            compare(state(), "Customer")
+            _myOrder.addBlind("Kitchen")
+            compare(orderItemsModel.count, 1)
+            win.mainPage.state = "Capture"
+        }
+        win.mainPage.state = d.state
+        compare(state(), d.state)
+        compare(find("settingsButton").enabled, d.settings, "Settings")
+        compare(find("customerButton").enabled, d.customer, "Customer")
+        compare(find("surveyButton").enabled, d.survey, "Survey")
+        compare(find("reviewButton").enabled, d.review, "Review")
+        compare(find("completeButton").enabled, d.complete, "Complete")
+        verify(find("homeButton").enabled, "Home")
+        var names = ["homeButton", "customerButton", "surveyButton", "reviewButton", "completeButton", "settingsButton"]
+        for (var i = 0; i < names.length; ++i)
+            compare(find(names[i]).selected, names[i] === d.selected, names[i] + " selected")
+        compare(find("orderFooter").visible, ["Customer", "Capture", "Review", "Complete"].indexOf(d.state) >= 0, "footer")
+    }
+
+    function test_newOrderWithoutItems() {
+        createWindow()
+        click("newOrderButton")
+        compare(state(), "Customer")
+        verify(_myOrder.orderID !== "")
+        compare(find("orderFooter").text, _myOrder.orderID)
+        verify(find("customerButton").enabled)
+        verify(!find("surveyButton").enabled)
+        verify(!find("reviewButton").enabled)
+        verify(!find("completeButton").enabled)
+        // Until the customer page exists it says what will be there.
+        compare(find("customerLoader").item.heading, "Customer")
+    }
+
+    function test_pendingPagesSayWhatWillBeThere_data() {
+        return [
+            { tag: "Customer", state: "Customer", loader: "customerLoader", heading: "Customer" },
+            { tag: "Capture", state: "Capture", loader: "captureLoader", heading: "Survey" },
+            { tag: "Review", state: "Review", loader: "reviewLoader", heading: "Review" },
+            { tag: "Complete", state: "Complete", loader: "completeLoader", heading: "Complete" },
+            { tag: "SavedOrders", state: "SavedOrders", loader: "ordersLoader", heading: "Orders" }
+        ]
+    }
+    function test_pendingPagesSayWhatWillBeThere(d) {
+        createWindow()
+        win.mainPage.state = d.state
+        var loader = find(d.loader)
+        if (loader.pageAvailable)
+            skip("the page is built")
+        verify(loader.item.visible)
+        compare(loader.item.heading, d.heading)
+        verify(loader.item.description.length > 20)
+    }
+
+    function test_leavingLoadsAndUnloads() {
+        createWindow()
+        click("newOrderButton")
+        _myOrder.addBlind("Kitchen")
+        win.mainPage.state = "Capture"
+        verify(find("captureLoader").item)
+        click("reviewButton")
+        compare(state(), "Review")
+        verify(!find("captureLoader").item, "capture unloaded when left")
+        verify(find("reviewLoader").item)
+        click("completeButton")
+        compare(state(), "Complete")
+        verify(!find("reviewLoader").item, "review unloaded")
+        verify(find("completeLoader").item)
+        click("customerButton")
+        verify(!find("completeLoader").item, "complete unloaded")
+        click("homeButton")
+        compare(state(), "Home")
+        compare(_myOrder.orderID, "", "order cleared on Home")
+    }
+
+    function test_sendOrdersPostsViewOrdersDoesNot() {
+        createWindow()
+        click("viewOrdersButton")
+        compare(state(), "SavedOrders")
+        compare(win.postNow, false)
+        click("homeButton")
+        click("sendOrdersButton")
+        compare(state(), "SavedOrders")
+        // Handed to the orders page on entry, then cleared.
+        compare(win.postNow, false)
+    }
+
+    function test_settingsSavesAndClearsTheOrder() {
+        createWindow()
+        click("newOrderButton")
+        var id = _myOrder.orderID
+        _myOrder.custName = "Ann Able"
+        _myOrder.changed = true
+        click("homeButton")
+        verify(testTools.exists(testTools.ordersFolder() + id), "saved on Home")
+        compare(_myOrder.orderID, "")
+        click("settingsButton")
+        compare(state(), "SettingsState")
+        verify(find("settingsLoader").item)
+        click("settingsButton")
+        compare(state(), "Home")
+        verify(!find("settingsLoader").item, "settings page unloaded")
+    }
+
+    function test_busyToolbarAndClosing() {
+        createWindow()
+        win.commsBusy = true
+        verify(!find("homeButton").enabled)
+        win.close()
+        verify(win.visible, "the window stays while sending runs")
+        tryCompare(find("errorPopup"), "opened", true)
+        verify(find("errorPopupText").text.indexOf("Sending is in progress") === 0)
+        win.commsBusy = false
+        verify(find("homeButton").enabled)
+    }
+}
