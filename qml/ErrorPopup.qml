@@ -15,6 +15,7 @@ Popup {
     readonly property real maxTextWidth: Math.max(400, windowWidth / 2)
 
     y: 50
+    width: Math.min(Math.max(300, message.implicitWidth), maxTextWidth) + leftPadding + rightPadding
     x: parent ? Math.round((parent.width - width) / 2) : 0
     padding: 16
     modal: false
@@ -24,7 +25,6 @@ Popup {
     contentItem: Label {
         id: message
         objectName: "errorPopupText"
-        width: Math.min(Math.max(300, implicitWidth), popup.maxTextWidth)
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
         color: popup.textColor

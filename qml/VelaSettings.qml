@@ -330,13 +330,14 @@ Page {
                 font.pixelSize: Style.textSize - 2
             }
 
-            Button {
+            OButton2 {
                 id: signInButton
                 objectName: "signInButton"
                 text: settingsPage.userName_s !== "" ? "Check for new data..." : "Register..."
                 Accessible.name: text
                 font.pixelSize: Style.textSize
                 enabled: emailField.text !== "" && userIdField.text !== "" && settingsPage.progressState === 0
+                Layout.preferredWidth: contentItem.implicitWidth + 32
                 onClicked: settingsPage.signIn()
             }
 
@@ -349,6 +350,7 @@ Page {
             }
             Label {
                 objectName: "resultText"
+                visible: text !== ""
                 text: settingsPage.resultText
                 color: settingsPage.resultColor
                 font.italic: true
@@ -462,12 +464,13 @@ Page {
                 }
             }
 
-            Button {
+            OButton2 {
                 id: closeAppButton
                 objectName: "closeAppButton"
                 text: "Close Application"
                 Accessible.name: text
                 font.pixelSize: Style.textSize
+                Layout.preferredWidth: contentItem.implicitWidth + 32
                 onClicked: {
                     var w = ApplicationWindow.window
                     if (!w)

@@ -15,7 +15,9 @@ import "qml/comps/links.js" as Links
 //
 // Pages find the window through the ids mainWindow and mainPage, move it
 // with mainPage.state = "<state>" and report through errorPopup.show(text)
-// or errorPopup.showOK(text). What the window calls on a page, when the
+// or errorPopup.showOK(text). A page showing a document in the window's
+// web view sets webView's html, orderID, orderOrWs and noPrint (false) and
+// enters "WebPage"; an address goes into weburl instead. What the window calls on a page, when the
 // page has it: the capture page's saveData(true) before it is left, the
 // orders page's refresh(postNow) on entry and stopTimers() when Home is
 // entered.
@@ -129,6 +131,8 @@ ApplicationWindow {
                     }
                 }
 
+                // The title sits in the middle of the room between the two
+                // button groups, and only while it fits there.
                 Image {
                     id: titleImage
                     objectName: "titleImage"
@@ -136,9 +140,10 @@ ApplicationWindow {
                     height: parent.height - 16
                     fillMode: Image.PreserveAspectFit
                     anchors.verticalCenter: parent.verticalCenter
-                    x: Math.round((toolBar.width - width) / 2) + toolFlick.contentX
-                    visible: x >= orderButtons.x + orderButtons.width + 8
-                             && x + width <= rightButtons.x - 8
+                    readonly property real roomLeft: orderButtons.x + orderButtons.width + 8
+                    readonly property real roomRight: rightButtons.x - 8
+                    x: Math.round(roomLeft + (roomRight - roomLeft - width) / 2)
+                    visible: roomRight - roomLeft >= width
                 }
 
                 RowLayout {
@@ -214,8 +219,6 @@ ApplicationWindow {
             anchors.fill: parent
             visible: mainPage.state === "Home" || mainPage.state === "SavedOrders"
             showBackground: mainPage.state === "Home"
-            partnerShown: localSettings.value("cuo_b", false) === true
-            logsShown: localSettings.value("showlogs_b", true) === true
             onNewOrder: {
                 _myOrder.saveOrder()
                 _myOrder.newOrder()
@@ -507,6 +510,9 @@ ApplicationWindow {
         completeEnabled = Logic.completeEnabledOnEntry(s, itemCount)
         switch (s) {
         case "Home":
+            // Downloaded account settings may have changed these.
+            homePage.partnerShown = localSettings.value("cuo_b", false) === true
+            homePage.logsShown = localSettings.value("showlogs_b", true) === true
             reviewLoader.active = false
             completeLoader.active = false
             homePage.focusFirst()
@@ -543,6 +549,7 @@ ApplicationWindow {
             if (weburl !== "") {
                 webView.webView.stop()
                 // A page opened by address is no document to print.
+                webView.noPrint = true
                 webView.html = ""
                 webView.initialUrl = weburl
             }
@@ -629,6 +636,7 @@ ApplicationWindow {
         } else {
             // No log yet: the order object's text says so.
             weburl = ""
+            webView.noPrint = true
             webView.html = log
         }
         mainPage.state = "WebPage"
@@ -658,6 +666,7 @@ ApplicationWindow {
         if (localSettings.value("dbmod", false) === true) {
             var sync = dbSyncComponent.createObject(mainWindow)
             sync.syncDB()
+            sync.destroy()
         }
     }
 

@@ -14,11 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJSValue>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQuickTest>
+#include <QtWebView>
+
+#include <cstdio>
 
 // ---- RecordingCloudComms -------------------------------------------------
 
@@ -33,7 +38,7 @@ void RecordingCloudComms::clearCalls()
 
 void RecordingCloudComms::answer(const QString &name, const QVariant &value)
 {
-    m_answers.insert(name, value);
+    m_answers.insert(name, value.userType() == qMetaTypeId<QJSValue>() ? value.value<QJSValue>().toVariant() : value);
     m_used.remove(name);
 }
 
@@ -63,7 +68,10 @@ QVariant RecordingCloudComms::next(const QString &name, const QVariant &fallback
 {
     if (!m_answers.contains(name))
         return fallback;
-    const QVariant a = m_answers.value(name);
+    QVariant a = m_answers.value(name);
+    // A list from QML arrives as a script value.
+    if (a.userType() == qMetaTypeId<QJSValue>())
+        a = a.value<QJSValue>().toVariant();
     if (a.type() != QVariant::List)
         return a;
     const QVariantList list = a.toList();
@@ -322,8 +330,32 @@ void WindowTestSetup::cleanupTestCase()
     delete m_objects;
 }
 
+// The real web view needs a display: without one the test runs itself
+// again under xvfb-run, on a virtual display of its own.
+static int rerunUnderXvfb(int argc, char **argv)
+{
+    QStringList args{QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
+                     QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    qputenv("VELA_UNDER_XVFB", "1");
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QStringLiteral("xvfb-run"), args);
+    if (!run.waitForStarted(10000)) {
+        fprintf(stderr, "xvfb-run did not start: %s\n", qPrintable(run.errorString()));
+        return 1;
+    }
+    run.waitForFinished(-1);
+    return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
+}
+
 int runWindowTests(int argc, char **argv, const char *name, const char *sourceDir, bool realWebView)
 {
+    if (realWebView && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("VELA_UNDER_XVFB"))
+        return rerunUnderXvfb(argc, argv);
+    if (realWebView)
+        QtWebView::initialize();
     TestSupport::isolateHome();
     Startup::nameApplication();
     QApplication app(argc, argv);

@@ -1,0 +1,65 @@
+import QtQuick 2.15
+import QtTest 1.15
+import "../windowcase"
+
+// Pictures of the real window, for a person to look at: Home, the settings
+// page and a log file in the web page state. They are kept in the build
+// folder (screenshots/).
+WindowCase {
+    name: "Screens"
+
+    function initTestCase() {
+        freshSettings(true)
+        localSettings.setValue("busem_s", "orders@example.com")
+        localSettings.setValue("catalogues_sl", ["Local", "Acme EDI"])
+        localSettings.setValue("VelaCfg", new Date(Date.UTC(2026, 2, 1, 8, 30)))
+        localSettings.setValue("V3VelaData", new Date(Date.UTC(2026, 2, 1, 8, 31)))
+        localSettings.setValue("Acme EDI_adj", new Date(Date.UTC(2026, 1, 20, 14, 0)))
+        localSettings.setValue("cuo_b", true)
+        cloudRecorder.answer("restoreOrdersCheck", "Last backup: 01-03-2026 08:45")
+        createWindow()
+        win.width = 1024
+        win.height = 700
+    }
+
+    function cleanupTestCase() {
+        destroyWindow()
+    }
+
+    function picture(name) {
+        waitForRendering(win.contentItem, 5000)
+        wait(300)
+        var path = testTools.grab(win, name)
+        verify(path !== "", "picture " + name)
+        console.info("screenshot", path)
+    }
+
+    function test_1_home() {
+        compare(state(), "Home")
+        picture("home")
+    }
+
+    function test_2_settings() {
+        click("settingsButton")
+        compare(state(), "SettingsState")
+        tryCompare(find("restoreResult"), "text", "Last backup: 01-03-2026 08:45")
+        picture("settings")
+        // The lower half of the page.
+        find("settingsScrollBar").position = 0.5
+        picture("settings-lower")
+        click("settingsButton")
+    }
+
+    function test_3_webPageWithLog() {
+        var log = testTools.dataFolder() + "/logs/diag0.txt"
+        var lines = ["logs init"]
+        for (var i = 0; i < 40; ++i)
+            lines.push("2026-03-02 09:00:" + (10 + i) + " Info: checkForDataUpdates result 0 line " + i)
+        verify(testTools.writeFile(log, lines.join("\n") + "\n"))
+        win.weburl = "file://" + log
+        win.mainPage.state = "WebPage"
+        var view = find("webViewPage")
+        tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 20000, "log loaded")
+        picture("webpage-log")
+    }
+}
