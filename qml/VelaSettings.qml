@@ -243,6 +243,25 @@ Page {
             console.warn("not opened, not a web address:", url)
     }
 
+    // Tab moves through the whole form; the field with the focus is
+    // scrolled into view.
+    Connections {
+        target: settingsPage.Window.window
+        function onActiveFocusItemChanged() {
+            var item = settingsPage.Window.activeFocusItem
+            var inForm = false
+            for (var p = item ? item.parent : null; p && !inForm; p = p.parent)
+                inForm = p === flick.contentItem
+            if (!inForm)
+                return
+            var pos = item.mapToItem(flick.contentItem, 0, 0)
+            if (pos.y < flick.contentY)
+                flick.contentY = Math.max(0, pos.y - 20)
+            else if (pos.y + item.height > flick.contentY + flick.height)
+                flick.contentY = Math.min(flick.contentHeight - flick.height, pos.y + item.height - flick.height + 20)
+        }
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent

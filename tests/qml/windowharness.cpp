@@ -17,6 +17,7 @@
 #include <QJSValue>
 #include <QProcess>
 #include <QQmlContext>
+#include <QSet>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -113,6 +114,7 @@ void RecordingCloudComms::asyncCheckForData()
         return;
     }
     m_lastMessage = next(QStringLiteral("asyncCheckForData"), QStringLiteral("No new data available.")).toString();
+    emit asyncResult(m_lastMessage);
 }
 
 void RecordingCloudComms::asyncRegisterUser(bool newID)
@@ -203,19 +205,34 @@ TestTools::~TestTools()
     Clock::install(nullptr);
 }
 
-QObject *TestTools::find(QObject *root, const QString &objectName) const
+// Through QObject children and visual children alike: items made by a
+// Repeater or put into a popup's overlay are only the latter.
+static QObject *findIn(QObject *root, const QString &objectName, QSet<QObject *> &seen)
 {
-    if (!root)
+    if (!root || seen.contains(root))
         return nullptr;
+    seen.insert(root);
     if (root->objectName() == objectName)
         return root;
-    if (QObject *o = root->findChild<QObject *>(objectName))
-        return o;
-    // Popups sit in the window's overlay, and a window's content item is
-    // no QObject child of the window.
+    for (QObject *child : root->children()) {
+        if (QObject *o = findIn(child, objectName, seen))
+            return o;
+    }
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *o = findIn(child, objectName, seen))
+                return o;
+        }
+    }
     if (auto *w = qobject_cast<QQuickWindow *>(root))
-        return w->contentItem()->findChild<QObject *>(objectName);
+        return findIn(w->contentItem(), objectName, seen);
     return nullptr;
+}
+
+QObject *TestTools::find(QObject *root, const QString &objectName) const
+{
+    QSet<QObject *> seen;
+    return findIn(root, objectName, seen);
 }
 
 void TestTools::setClock(const QString &isoTime)

@@ -63,11 +63,35 @@ TestCase {
         return o
     }
 
+    // Scrolls every flickable that holds the item until the item is in
+    // view, as a user would before clicking it.
+    function reveal(item) {
+        for (var p = item.parent; p; p = p.parent) {
+            if (p.contentY === undefined || p.contentItem === undefined || p.flick === undefined)
+                continue
+            var pos = item.mapToItem(p.contentItem, 0, 0)
+            var top = Math.max(0, Math.min(pos.y - 20, p.contentHeight - p.height))
+            if (pos.y < p.contentY || pos.y + item.height > p.contentY + p.height)
+                p.contentY = top
+        }
+    }
+
     function click(name) {
         var item = find(name)
         tryVerify(function () { return item.visible && item.enabled }, 2000, name + " clickable")
+        reveal(item)
         mouseClick(item)
         return item
+    }
+
+    function typeInto(name, text) {
+        var field = find(name)
+        reveal(field)
+        mouseClick(field)
+        tryVerify(function () { return field.activeFocus }, 2000, name + " focused")
+        field.selectAll()
+        typeText(text)
+        return field
     }
 
     function typeText(text) {
