@@ -58,7 +58,9 @@ Page {
         numberField.text = openedNumber
         suffixField.text = openedSuffix
         emailField.forceActiveFocus()
-        openingCheck.start()
+        // A device with an account learns when its orders were last backed up.
+        if (regem_s !== "")
+            openingCheck.start()
     }
 
     Component.onDestruction: leave()
@@ -66,10 +68,7 @@ Page {
     Timer {
         id: openingCheck
         interval: 10
-        onTriggered: {
-            if (settingsPage.regem_s !== "")
-                settingsPage.backupDateCheck()
-        }
+        onTriggered: settingsPage.backupDateCheck()
     }
 
     function readSettingsValues() {

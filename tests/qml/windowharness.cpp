@@ -193,16 +193,12 @@ void UrlRecorder::open(const QUrl &url)
 
 // ---- TestTools -------------------------------------------------------------
 
-TestTools::TestTools(QObject *parent)
-    : QObject(parent)
-    , m_clock(new FixedClock(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)))
-{
-    Clock::install(m_clock.get());
-}
+TestTools::TestTools(QObject *parent) : QObject(parent) {}
 
 TestTools::~TestTools()
 {
-    Clock::install(nullptr);
+    if (m_clock)
+        Clock::install(nullptr);
 }
 
 // Through QObject children and visual children alike: items made by a
@@ -235,13 +231,21 @@ QObject *TestTools::find(QObject *root, const QString &objectName) const
     return findIn(root, objectName, seen);
 }
 
+// The system clock runs until a test fixes the time: a peer that checks
+// signed request times against its own clock needs the real one.
 void TestTools::setClock(const QString &isoTime)
 {
+    if (!m_clock) {
+        m_clock.reset(new FixedClock(QDateTime::fromString(isoTime, Qt::ISODate)));
+        Clock::install(m_clock.get());
+    }
     m_clock->set(QDateTime::fromString(isoTime, Qt::ISODate));
 }
 
 void TestTools::advanceClock(int seconds)
 {
+    if (!m_clock)
+        setClock(Clock::now().toString(Qt::ISODate));
     m_clock->advanceSecs(seconds);
 }
 
@@ -367,7 +371,8 @@ static int rerunUnderXvfb(int argc, char **argv)
     return run.exitStatus() == QProcess::NormalExit ? run.exitCode() : 1;
 }
 
-int runWindowTests(int argc, char **argv, const char *name, const char *sourceDir, bool realWebView)
+int runWindowTests(int argc, char **argv, const char *name, const char *sourceDir, bool realWebView,
+                   WindowTestSetup *setup)
 {
     if (realWebView && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("VELA_UNDER_XVFB"))
         return rerunUnderXvfb(argc, argv);
@@ -376,6 +381,6 @@ int runWindowTests(int argc, char **argv, const char *name, const char *sourceDi
     TestSupport::isolateHome();
     Startup::nameApplication();
     QApplication app(argc, argv);
-    WindowTestSetup setup(realWebView);
-    return quick_test_main_with_setup(argc, argv, name, sourceDir, &setup);
+    WindowTestSetup fallback(realWebView);
+    return quick_test_main_with_setup(argc, argv, name, sourceDir, setup ? setup : &fallback);
 }

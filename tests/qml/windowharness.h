@@ -112,6 +112,7 @@ public:
     ~TestTools() override;
 
     Q_INVOKABLE QObject *find(QObject *root, const QString &objectName) const;
+    // Fixes the application's clock at a time (the system clock until then).
     Q_INVOKABLE void setClock(const QString &isoTime);
     Q_INVOKABLE void advanceClock(int seconds);
     Q_INVOKABLE bool writeFile(const QString &path, const QString &text) const;
@@ -156,11 +157,11 @@ public:
     explicit WindowTestSetup(bool realWebView = false);
 
 public slots:
-    void applicationAvailable();
-    void qmlEngineAvailable(QQmlEngine *engine);
-    void cleanupTestCase();
+    virtual void applicationAvailable();
+    virtual void qmlEngineAvailable(QQmlEngine *engine);
+    virtual void cleanupTestCase();
 
-private:
+protected:
     bool m_realWebView;
     QPointer<WindowObjects> m_objects;
     UrlRecorder *m_urls = nullptr;
@@ -168,5 +169,7 @@ private:
 };
 
 // main() of a window test: a widgets application as the user's, then the
-// Qt Quick test run of the QML files in sourceDir.
-int runWindowTests(int argc, char **argv, const char *name, const char *sourceDir, bool realWebView);
+// Qt Quick test run of the QML files in sourceDir. The setup defaults to a
+// WindowTestSetup; a test that needs more (a loopback peer) passes its own.
+int runWindowTests(int argc, char **argv, const char *name, const char *sourceDir, bool realWebView,
+                   WindowTestSetup *setup = nullptr);

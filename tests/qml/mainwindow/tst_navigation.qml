@@ -176,4 +176,22 @@ WindowCase {
         win.commsBusy = false
         verify(find("homeButton").enabled)
     }
+
+    function test_orderFileFromTheCommandLineOpensTheCustomerPage() {
+        var path = testTools.dataFolder() + "/tmp/incoming.vela"
+        verify(testTools.writeFile(path, JSON.stringify({ orderID: "cl-1", custName: "Ann Able",
+                                                           custAddr: "Ann Able\n1 Acorn Road", items: [] })))
+        localSettings.setValue("imp", path)
+        createWindow()
+        compare(state(), "Customer")
+        compare(_myOrder.orderID, "cl-1")
+        verify(!localSettings.contains("imp"), "imported once")
+    }
+
+    function test_missingOrderFileFromTheCommandLineStaysHome() {
+        localSettings.setValue("imp", testTools.dataFolder() + "/tmp/gone.vela")
+        createWindow()
+        compare(state(), "Home")
+        verify(!localSettings.contains("imp"))
+    }
 }
