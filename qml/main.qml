@@ -15,9 +15,10 @@ import "qml/comps/links.js" as Links
 //
 // Pages find the window through the ids mainWindow and mainPage, move it
 // with mainPage.state = "<state>" and report through errorPopup.show(text)
-// or errorPopup.showOK(text). A page showing a document in the window's
-// web view sets webView's html, orderID, orderOrWs and noPrint (false) and
-// enters "WebPage"; an address goes into weburl instead. What the window calls on a page, when the
+// or errorPopup.showOK(text). A page showing a document takes the web view
+// from mainWindow.ensureWebView(), sets its html, orderID, orderOrWs and
+// noPrint (false) and enters "WebPage"; an address goes into weburl
+// instead. What the window calls on a page, when the
 // page has it: the capture page's saveData(true) before it is left, the
 // orders page's refresh(postNow) on entry and stopTimers() when Home is
 // entered.
@@ -324,11 +325,18 @@ ApplicationWindow {
             function onCommsRunning(running) { mainWindow.commsBusy = running }
         }
 
-        OWebView {
-            id: webView
-            objectName: "mainWebView"
+        // Made when first needed: the web engine behind it is slow to
+        // start and most runs never show a page.
+        Loader {
+            id: webViewLoader
+            objectName: "webViewLoader"
             anchors.fill: parent
-            visible: mainPage.state === "WebPage"
+            active: false
+            // A native web view would cover the laser-measure popup.
+            visible: mainPage.state === "WebPage" && !bluetoothLoader.active
+            sourceComponent: OWebView {
+                objectName: "mainWebView"
+            }
         }
     }
 
@@ -547,11 +555,12 @@ ApplicationWindow {
             break
         case "WebPage":
             if (weburl !== "") {
-                webView.webView.stop()
+                var view = ensureWebView()
+                view.webView.stop()
                 // A page opened by address is no document to print.
-                webView.noPrint = true
-                webView.html = ""
-                webView.initialUrl = weburl
+                view.noPrint = true
+                view.html = ""
+                view.initialUrl = weburl
             }
             break
         case "SettingsState":
@@ -572,7 +581,8 @@ ApplicationWindow {
             break
         case "WebPage":
             // Stops a page's sound or video and frees it.
-            webView.initialUrl = "about:blank"
+            if (webViewLoader.item)
+                webViewLoader.item.initialUrl = "about:blank"
             break
         case "SettingsState":
             settingsLoader.active = false
@@ -600,8 +610,12 @@ ApplicationWindow {
             mainPage.state = "Home"
     }
 
+    function ensureWebView() {
+        webViewLoader.active = true
+        return webViewLoader.item
+    }
+
     function openBluetooth() {
-        webView.visible = false
         bluetoothLoader.active = true
         var popup = bluetoothLoader.item
         if (!popup || !bluetoothLoader.pageAvailable)
@@ -636,8 +650,9 @@ ApplicationWindow {
         } else {
             // No log yet: the order object's text says so.
             weburl = ""
-            webView.noPrint = true
-            webView.html = log
+            var view = ensureWebView()
+            view.noPrint = true
+            view.html = log
         }
         mainPage.state = "WebPage"
     }
