@@ -12,8 +12,6 @@ Item {
     id: home
     objectName: "homePage"
 
-    // The background is shown on Home only; the orders list hides it.
-    property bool showBackground: true
     // Setting cuo_b: the account works with the partner site.
     property bool partnerShown: false
     // Setting showlogs_b.
@@ -35,7 +33,6 @@ Item {
         source: "qrc:/Images/Background.png"
         fillMode: Image.PreserveAspectCrop
         opacity: 0.8
-        visible: home.showBackground
     }
 
     GridLayout {

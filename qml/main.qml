@@ -218,8 +218,7 @@ ApplicationWindow {
         HomePage {
             id: homePage
             anchors.fill: parent
-            visible: mainPage.state === "Home" || mainPage.state === "SavedOrders"
-            showBackground: mainPage.state === "Home"
+            visible: mainPage.state === "Home"
             onNewOrder: {
                 _myOrder.saveOrder()
                 _myOrder.newOrder()
