@@ -39,14 +39,42 @@ WindowCase {
         picture("home")
     }
 
+    function test_1_homeNarrowWithNewData() {
+        win.width = 560
+        tryCompare(find("homeButtons"), "columns", 1)
+        cloudRecorder.announceNewData(3)
+        tryCompare(find("newDataDialog"), "opened", true)
+        picture("home-narrow-newdata")
+        mouseClick(find("newDataNo"))
+        tryCompare(find("newDataDialog"), "visible", false)
+        win.width = 1024
+    }
+
+    function test_1_updateOffer() {
+        cloudRecorder.announceVersion([true, false, "A new version (4.2.0) is available.\nYou are currently using version (4.1.4).\nYou have 5 days left with this version.\nPlease update now."])
+        tryCompare(find("updatePopup"), "opened", true)
+        picture("update-offer")
+        mouseClick(find("laterButton"))
+        tryCompare(find("updatePopup"), "visible", false)
+    }
+
     function test_2_settings() {
         click("settingsButton")
         compare(state(), "SettingsState")
         tryCompare(find("restoreResult"), "text", "Last backup: 01-03-2026 08:45")
         picture("settings")
-        // The lower half of the page.
+        // The lower half of the page, with the own numbering open.
+        localSettings.setValue("vredit_b", true)
+        click("ownNumbersLink")
+        typeInto("prefixField", "AB20")
+        typeInto("nextNumberField", "10000")
         find("settingsScrollBar").position = 0.5
         picture("settings-lower")
+        click("restoreLink")
+        tryCompare(find("restoreConfirm"), "opened", true)
+        picture("settings-restore-question")
+        find("restoreConfirm").reject()
+        tryCompare(find("restoreConfirm"), "visible", false)
         click("settingsButton")
     }
 
