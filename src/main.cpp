@@ -1,5 +1,6 @@
 #include "appglobals.h"
 #include "appsettings.h"
+#include "btdevice.h"
 #include "cloudcomms.h"
 #include "crashhandler.h"
 #include "dcloudcomms.h"
@@ -125,6 +126,9 @@ int main(int argc, char *argv[])
     qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
 
     qmlRegisterType<CloudComms>("VelaOrder", 1, 0, "CloudComms");
+    // The laser meter link lives as long as the window and goes first at exit.
+    auto btDevice = std::make_unique<BtDevice>();
+    ctx->setContextProperty(QStringLiteral("btdevice"), btDevice.get());
     qmlRegisterType<DCloudComms>("velanet.drive", 1, 0, "DCloudComms");
 
     QList<QQmlError> loadErrors;
@@ -155,6 +159,7 @@ int main(int argc, char *argv[])
     const int code = app->exec();
 
     Startup::recordExit(code);
+    btDevice.reset();
     engine.reset();
     AppGlobals::savedOrders = nullptr;
     savedOrders.reset();
