@@ -200,6 +200,9 @@ public:
     Q_INVOKABLE void colourSelected(int index);
     Q_INVOKABLE void optionSelected(const QString &optionGroup, const QString &optionName, int optIndex);
     Q_INVOKABLE void addOption(const QString &optionGroup, const QString &optionDesc, bool isMulti);
+    // Applies the linked-option rules of the current item's catalogue when
+    // it carries a rule file (the options page, after its list changed).
+    Q_INVOKABLE void checkLinkOptions();
     Q_INVOKABLE QString getOptionsDesc(int index);
     Q_INVOKABLE QString supplierNotes();
     Q_INVOKABLE QString evalStr(const QString &expr);
@@ -223,6 +226,7 @@ public:
     QStringList _controlsList(const QString &product) const;
     void _loadMeasuresAndControls(const QString &product, const QString &keepMeasure, const QString &keepControls);
     void _refreshCatalogue(const QString &catalogue);
+    // The linked-option rules, on the current item (made on first need).
     void _applyLinkOptions();
     bool _productDbExists() const;
     QStringList _productDbProducts() const;
