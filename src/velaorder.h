@@ -228,11 +228,14 @@ public:
     void _refreshCatalogue(const QString &catalogue);
     // The linked-option rules, on the current item (made on first need).
     void _applyLinkOptions();
+    // The manually added names of the start-up product database, appended
+    // to a combo list where the list has no such name yet (in any case).
     bool _productDbExists() const;
     QStringList _productDbProducts() const;
-    QStringList _productDbSuppliers(const QString &product) const;
-    QStringList _productDbRanges(const QString &product, const QString &supplier) const;
-    QStringList _productDbColours(const QString &product, const QString &supplier, const QString &range) const;
+    void _productDbSuppliers(const QString &product, QStringList &list) const;
+    void _productDbRanges(const QString &product, const QString &supplier, QStringList &list) const;
+    void _productDbColours(const QString &product, const QString &supplier, const QString &range,
+                           QStringList &list) const;
     // end of catalogue and selection chain
     Q_INVOKABLE void processOrderItem(bool force = false);
     Q_INVOKABLE bool saveOrder(int completedState = 0);
