@@ -6,6 +6,8 @@
 #include "dcloudcomms.h"
 #include "logrotate.h"
 #include "platform.h"
+#include "productdb.h"
+#include "productdb_if.h"
 #include "qmlutils.h"
 #include "saveditem.h"
 #include "savedorders.h"
@@ -95,6 +97,8 @@ int main(int argc, char *argv[])
     AppGlobals::cloudComms = cloudComms.get();
     cloudComms->setOrder(order.get());
     cloudComms->applyAccountConfig();
+    // Lives to the end of the process: the capture lists read it until exit.
+    AppGlobals::productDb = new ProductDb;
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppGlobals::rootContext = engine->rootContext();
@@ -130,6 +134,7 @@ int main(int argc, char *argv[])
     auto btDevice = std::make_unique<BtDevice>();
     ctx->setContextProperty(QStringLiteral("btdevice"), btDevice.get());
     qmlRegisterType<DCloudComms>("velanet.drive", 1, 0, "DCloudComms");
+    qmlRegisterType<ProductDb_if>("VelaOrder", 1, 0, "ProductDb");
 
     QList<QQmlError> loadErrors;
     const auto collect = QObject::connect(engine.get(), &QQmlEngine::warnings,
