@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QtTest>
+#include <QDebug>
 
 namespace SqliteCli {
 
