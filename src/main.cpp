@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "productdb.h"
 #include "productdb_if.h"
+#include "qmlenginesetup.h"
 #include "qmlutils.h"
 #include "saveditem.h"
 #include "savedorders.h"
@@ -18,11 +19,9 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFileSelector>
 #include <QFont>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSplashScreen>
@@ -105,8 +104,7 @@ int main(int argc, char *argv[])
     savedOrders->createModels(engine.get(), app.get());
     order->createModels(engine.get(), app.get());
     engine->rootContext()->setContextProperty(QStringLiteral("_myOrder"), order.get());
-    auto *selector = new QQmlFileSelector(engine.get(), engine.get());
-    selector->setExtraSelectors(QStringList{QStringLiteral("qt%1").arg(QT_VERSION_MAJOR)});
+    QmlEngineSetup::prepare(engine.get());
 
     QQmlContext *ctx = engine->rootContext();
     ctx->setContextProperty(QStringLiteral("Utils"), qmlUtils.get());

@@ -3,6 +3,7 @@
 #include "appglobals.h"
 #include "appsettings.h"
 #include "inifile.h"
+#include "qmlenginesetup.h"
 #include "utils.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ QString applyScaleSetting()
 
 QSplashScreen *showSplash()
 {
+    // The splash image comes from the resources, before any engine registers them.
+    QmlEngineSetup::initResources();
     const QPoint pos(Utils::settings->intValue(QStringLiteral("pos/x"), 0),
                      Utils::settings->intValue(QStringLiteral("pos/y"), 0));
     QScreen *screen = QGuiApplication::screenAt(pos);

@@ -15,7 +15,8 @@ packages=(
     qtbase5-dev qtdeclarative5-dev qtdeclarative5-dev-tools qtquickcontrols2-5-dev
     qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
     qml-module-qtquick-layouts qml-module-qtquick-templates2 qml-module-qtqml-models2
-    qml-module-qttest qml-module-qtwebview qml-module-qtwebengine
+    qml-module-qttest qml-module-qtwebview qml-module-qtwebengine qml-module-qt-labs-calendar
+    fonts-font-awesome
     libqt5webview5-dev qtwebengine5-dev qtconnectivity5-dev libqt5sql5-sqlite
     libzip-dev zlib1g-dev
     xvfb xauth unzip zip sqlite3 libxml2-utils

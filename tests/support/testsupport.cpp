@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "qmlenginesetup.h"
 #include "utils.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QTextDocument>
 
 #include <cstdlib>
@@ -131,6 +133,12 @@ int htmlXPathCount(const QString &html, const QString &expression)
     bool ok = false;
     const int n = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toInt(&ok);
     return ok ? n : -1;
+}
+
+void prepareOffscreenQmlEngine(QQmlEngine *engine)
+{
+    QmlEngineSetup::prepare(engine);
+    engine->addImportPath(QStringLiteral(VELA_QML_STUBS_DIR));
 }
 
 } // namespace TestSupport

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+class QQmlEngine;
+
 namespace TestSupport {
 
 // Points HOME and the XDG folders at a fresh temporary folder so that no test
@@ -42,6 +44,11 @@ QString htmlPlainText(QString html);
 // The number of matches of an XPath expression in an HTML document as
 // xmllint's HTML parser builds it; -1 when xmllint failed.
 int htmlXPathCount(const QString &html, const QString &expression);
+
+// Prepares a QML engine as the application does (QmlEngineSetup::prepare)
+// and puts the stub WebView module of tests/qml/stubs first on its import
+// path, for offscreen runs where the real web view cannot work.
+void prepareOffscreenQmlEngine(QQmlEngine *engine);
 
 } // namespace TestSupport
 

@@ -1,0 +1,122 @@
+pragma Singleton
+import QtQuick 2.15
+
+// The colours, sizes and texts that every screen shares. Screens and
+// controls take their values from here instead of repeating literals.
+QtObject {
+    // Account e-mail fields: the window publishes the one e-mail rule of the
+    // application as `emailRegex`; without it (a bare test engine) the
+    // validator accepts any text.
+    readonly property RegularExpressionValidator emailval: RegularExpressionValidator {
+        regularExpression: typeof emailRegex !== "undefined" ? emailRegex : /.*/
+    }
+    // E-mail characters only, nothing remembered or predicted; the fields
+    // also set EnterKey.type to Qt.EnterKeyDone.
+    readonly property int emailhints: Qt.ImhEmailCharactersOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+
+    // "No column selected" for the table header buttons.
+    readonly property int selCol1: -1
+
+    readonly property int textSize: 16
+    readonly property int textHeight: 16
+    readonly property int textSizePlus: 17
+    readonly property int largeSize: 18
+
+    readonly property color darkGrey: "#404142"
+    readonly property color darkishGrey: "#707172"
+    readonly property color lightGrey: "#EFEFEF"
+    readonly property color veryLightGrey: "#EFEFEF"
+    readonly property color midGrey: "#939598"
+    readonly property color orange: "#FDB72E"
+    readonly property color purple: "#5E113D"
+    readonly property color midyellow: "#FFD117"
+    readonly property color textColor: midyellow
+    readonly property color darkBase: darkGrey
+    readonly property color todaycolor: orange
+    readonly property color fittingClr: "darkred"
+    readonly property color notafitting: "#0038ff"
+    readonly property color textBlack: "black"
+    readonly property color textRed: "red"
+
+    // Shown as rich text: the stored value is an HTML entity.
+    readonly property string currency: typeof localSettings !== "undefined"
+                                       ? String(localSettings.value("crncy", "&pound;")) : "&pound;"
+    readonly property int theme: 0
+    readonly property string apptitle: "Vela"
+    readonly property color toolbarbg: darkGrey
+    readonly property color otoolBtnTxtClr: textColor
+    readonly property string supplierLabel: "Ranges"
+
+    readonly property string settingInstruct: "Enter your Vela account email and User ID then press Check for new data...\nYour account and data must first be uploaded using Vela Setup on a PC or Mac"
+    readonly property string settingResult: "You must enter a valid Vela account email and user ID assigned using Vela Setup on a PC or Mac"
+    readonly property string settingLbl1: "Your User ID created using Vela Setup (not your password)"
+
+    // Glyphs of the icon font (the 4.7 glyph set).
+    readonly property string fa_pencil: "\uf044"
+    readonly property string fa_search: "\uf002"
+    readonly property string fa_question: "\uf059"
+    readonly property string fa_plus: "\uf067"
+    readonly property string fa_minus: "\uf068"
+    readonly property string fa_close: "\uf00d"
+    readonly property string fa_angleDown: "\uf107"
+    readonly property string fa_angleUp: "\uf106"
+
+    // The family of the icon font in the resources ("qrc:/res/
+    // fontawesome-webfont.ttf"), which QmlEngineSetup loads before any page.
+    readonly property string iconFont: "FontAwesome"
+
+    // Windows, macOS and desktop Linux are driven by mouse and keyboard;
+    // other platforms are taken to be touch screens.
+    readonly property bool touchScreen: ["windows", "osx", "linux", "unix"].indexOf(Qt.platform.os) < 0
+
+    // Standard button and tool-tip texts.
+    readonly property string yesText: "Yes"
+    readonly property string noText: "No"
+    readonly property string okText: "Ok"
+    readonly property string cancelText: "Cancel"
+    readonly property string printText: "Open for printing"
+    readonly property string addTip: "Add..."
+    readonly property string removeTip: "Remove..."
+    readonly property string editTip: "Edit..."
+    readonly property string addTitle: "Add "
+
+    // Shared geometry.
+    readonly property int buttonRadius: 4
+    readonly property int tileRadius: 10
+    readonly property int iconSize: 20
+    readonly property int toolButtonSize: 30
+    readonly property int buttonHeight: 40
+    readonly property int rowHeight: 30
+    readonly property real disabledOpacity: 0.3
+
+    // Tool tips: how long they stay, and the short delays of tool buttons.
+    readonly property int tipTimeout: 5000
+    readonly property int touchTipTimeout: 10000
+    readonly property int toolTipDelay: 100
+    readonly property int editTipDelay: 500
+
+    // Control colours.
+    readonly property color disabledFill: "#aeaeae"
+    readonly property color toolBtnFrame: "#888"
+    readonly property color hoverVeil: "#aaaaaaaa"
+    readonly property color headerFill: "#33333333"
+    readonly property color tabFill: "#eee"
+    readonly property color tabBorder: "#ddd"
+    readonly property color helpPressed: "#17a81a"
+    readonly property color addColour: "darkgreen"
+    readonly property color removeColour: "red"
+    readonly property color editColour: "blue"
+    readonly property color iconButtonColour: "green"
+    readonly property color fieldFill: "white"
+
+    // Month calendar.
+    readonly property color calFrame: "#aaa"
+    readonly property color calSelected: "#3778d0"
+    readonly property color calSelectedText: "white"
+    readonly property color calToday: "#eee"
+    readonly property color calOtherMonth: "#bbb"
+    readonly property color calDay: "#444"
+    readonly property int calCell: 40
+    readonly property int calButton: 35
+    readonly property string calLocale: "en_GB"
+}
