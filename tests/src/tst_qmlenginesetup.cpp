@@ -46,6 +46,9 @@ private slots:
         QTest::newRow("calendar placeholder") << ":/qml/OCalendar.qml";
         QTest::newRow("calendar") << ":/qml/+qt5/OCalendar.qml";
         QTest::newRow("splash") << ":/Images/splashscreen.png";
+        QTest::newRow("title") << ":/Images/VelaTitle.PNG";
+        QTest::newRow("background") << ":/Images/Background.png";
+        QTest::newRow("partner logo") << ":/Images/cuologo_dark.png";
     }
     void resourceFiles()
     {
