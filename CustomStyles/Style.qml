@@ -79,6 +79,12 @@ QtObject {
     readonly property string removeTip: "Remove..."
     readonly property string editTip: "Edit..."
     readonly property string addTitle: "Add "
+    readonly property string helpName: "Help"
+    readonly property string searchName: "Search"
+    readonly property string cutText: "Cut"
+    readonly property string copyText: "Copy"
+    readonly property string pasteText: "Paste"
+    readonly property string selectAllText: "Select all"
 
     // Shared geometry.
     readonly property int buttonRadius: 4
@@ -88,6 +94,42 @@ QtObject {
     readonly property int buttonHeight: 40
     readonly property int rowHeight: 30
     readonly property real disabledOpacity: 0.3
+    readonly property int toolBarIconGap: 6
+    readonly property int questionWidth: 300
+    readonly property int delayedDialogWidth: 380
+    readonly property int tipWidth: 400
+    readonly property int secondMs: 1000
+    // The print button's distance from the top of a document view.
+    readonly property int printButtonTop: 50
+    readonly property int pageMargin: 20
+    // Dialogs that open below the toolbar stand this far from the top.
+    readonly property int dialogTop: 60
+    readonly property int newItemWidth: 350
+    readonly property int buttonWidth: 100
+    readonly property int headerWidth: 100
+    readonly property int iconRowSpacing: 4
+    readonly property int iconRowHeight: 26
+    readonly property real iconButtonOpacity: 0.5
+    readonly property int integerTop: 10000
+
+    // Tile buttons.
+    readonly property int tileSize: 100
+    readonly property int tileMargin: 4
+    readonly property int tileTextSize: 20
+    readonly property int tileMinTextSize: 10
+    readonly property int tileLabelHeight: 30
+
+    // The combo box's search: offered above this many entries.
+    readonly property int searchFrom: 8
+    readonly property int searchButtonWidth: 40
+    readonly property int searchButtonOffset: 70
+    readonly property int searchPopupTop: 35
+    readonly property int searchPopupHeight: 300
+    readonly property int searchPopupGap: 70
+    readonly property int searchPopupMargin: 10
+    readonly property int searchRowPadding: 10
+    // The base name a document loaded as HTML is given.
+    readonly property string documentBaseName: "index.html"
 
     // Tool tips: how long they stay, and the short delays of tool buttons.
     readonly property int tipTimeout: 5000

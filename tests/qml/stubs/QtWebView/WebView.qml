@@ -28,14 +28,14 @@ Item {
 
     // What the page asked for, for tests to read.
     readonly property string loadedHtml: d.html
-    readonly property url loadedBaseUrl: d.baseUrl
+    readonly property string loadedBaseUrl: d.baseUrl
     readonly property var scripts: d.scripts
     readonly property int stopCount: d.stops
     readonly property int reloadCount: d.reloads
 
     function loadHtml(html, baseUrl) {
         d.html = html
-        d.baseUrl = baseUrl === undefined ? "" : baseUrl
+        d.baseUrl = baseUrl === undefined ? "" : String(baseUrl)
         d.start()
     }
 
@@ -67,7 +67,7 @@ Item {
         property int progress: 0
         property string title
         property string html
-        property url baseUrl
+        property string baseUrl
         property var scripts: []
         property int stops: 0
         property int reloads: 0

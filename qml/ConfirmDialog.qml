@@ -1,0 +1,40 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/CustomStyles" 1.0
+
+// A yes/no question. A page may switch the buttons for one showing (say to
+// a single OK); they are Yes and No again once the dialog has closed, so the
+// next question is never asked with the last one's buttons.
+Dialog {
+    id: dlg
+    objectName: "confirmDialog"
+
+    property string question
+    property alias label: questionLabel
+    property int labelwidth: Style.questionWidth
+
+    readonly property int defaultButtons: Dialog.Yes | Dialog.No
+
+    parent: Overlay.overlay
+    x: (parent.width - width) / 2
+    y: (parent.height - height) / 2
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    standardButtons: defaultButtons
+
+    onClosed: standardButtons = defaultButtons
+
+    contentItem: Label {
+        id: questionLabel
+        objectName: "confirmQuestion"
+        width: dlg.labelwidth
+        text: dlg.question
+        font.bold: true
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        focus: true
+        Keys.onReturnPressed: dlg.accept()
+        Keys.onEnterPressed: dlg.accept()
+    }
+}

@@ -1,0 +1,41 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "qrc:/CustomStyles" 1.0
+
+// The house button: dark, framed in orange, lighter under the mouse. It
+// takes the focus when pressed, so an edited field commits first.
+Button {
+    id: control
+    objectName: "oButton2"
+
+    property color enabledTextColor: Style.textColor
+    property color disabledTextColor: Style.lightGrey
+    // Chooses the text colour: enabledTextColor when true.
+    property bool selected: true
+    property alias bg: bgRect
+
+    implicitWidth: Style.buttonWidth
+    implicitHeight: Style.buttonHeight
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: text
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.selected ? control.enabledTextColor : control.disabledTextColor
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    background: Rectangle {
+        id: bgRect
+        radius: Style.buttonRadius
+        color: !control.enabled ? Style.midGrey
+             : control.hovered ? (control.pressed ? Style.darkishGrey : Style.midGrey)
+             : Style.darkBase
+        border.color: Style.orange
+        border.width: control.hovered ? 2 : 1
+    }
+}
