@@ -171,6 +171,9 @@ ComboBox {
                     highlighted: ListView.isCurrentItem || hovered
                     hoverEnabled: true
                     onClicked: {
+                        // A row the filter has just removed is on its way out.
+                        if (index < 0)
+                            return
                         searchField.text = model.text
                         searchList.currentIndex = index
                         control.acceptSearch()
