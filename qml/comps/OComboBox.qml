@@ -76,6 +76,8 @@ ComboBox {
     onActivated: if (index >= 0 && Combo.isAddEntry(textAt(index))) askForNewEntry()
 
     delegate: ItemDelegate {
+        objectName: "comboRow"
+        Accessible.name: text
         width: control.popupwidth
         text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
         font.pixelSize: control.font.pixelSize - 1
