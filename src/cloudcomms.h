@@ -64,6 +64,16 @@ public:
     Q_INVOKABLE bool checkInternet();
     Q_INVOKABLE int checkForDataUpdates();
     Q_INVOKABLE void downloadUniversalSettings();
+    // The orders folder and the log folder as two archives in the account's
+    // backup folder; a text for the user, empty when there is nothing to
+    // report. From the timer nothing happens until the backup interval
+    // (backupint, 7 hours) has passed since the last order backup.
+    Q_INVOKABLE QString backupOrders(bool fromTimer);
+    Q_INVOKABLE QString backupOrders();
+    // With checkLastModified the time of the last backup ("Last backup:
+    // dd-MM-yyyy hh:mm"); otherwise the backup is extracted over the orders
+    // folder, keeping files that are as new as their copy or newer.
+    Q_INVOKABLE QString restoreOrders(bool checkLastModified);
     Q_INVOKABLE void versionCheck();
     Q_INVOKABLE QVariantList getVersionCheckResult() const { return m_versionCheckResult; }
 
