@@ -4,6 +4,7 @@
 #include "cloudcomms.h"
 #include "crashhandler.h"
 #include "dcloudcomms.h"
+#include "downloadmanager.h"
 #include "logrotate.h"
 #include "platform.h"
 #include "productdb.h"
@@ -15,6 +16,7 @@
 #include "singleapplication.h"
 #include "startup.h"
 #include "utils.h"
+#include "velaadvertisement.h"
 #include "velaorder.h"
 
 #include <QApplication>
@@ -64,6 +66,7 @@ int main(int argc, char *argv[])
 
     AppGlobals::logWriter = new LogRotate(204800, Utils::logsFolder, QStringLiteral("diag"), 3);
     qInstallMessageHandler(messageHandler);
+    VelaAdvertisement::refreshAdData();
     Utils::settings->sync();
 
     const QStringList args = QCoreApplication::arguments();
@@ -126,8 +129,9 @@ int main(int argc, char *argv[])
     qmlRegisterUncreatableType<SavedItem>("SavedItem", 1, 0, "SavedItem", QStringLiteral("!!"));
     qmlRegisterUncreatableType<QQmlObjectListModelBase>("VelaOrder", 1, 0, "ObjectListModel", QStringLiteral("!!"));
     qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
-
+    qmlRegisterType<DownloadManager>("VelaOrder", 1, 0, "DownloadManager");
     qmlRegisterType<CloudComms>("VelaOrder", 1, 0, "CloudComms");
+    qmlRegisterType<VelaAdvertisement>("velanet.qmlcomponents", 1, 0, "VelaAdvertisement");
     // The laser meter link lives as long as the window and goes first at exit.
     auto btDevice = std::make_unique<BtDevice>();
     ctx->setContextProperty(QStringLiteral("btdevice"), btDevice.get());
