@@ -50,8 +50,12 @@ QString xferFolder()
 void CloudComms::getTransfers()
 {
     AppSettings *settings = Utils::settings;
-    if (!settings || !ensureConnection())
+    if (!settings)
         return;
+    if (!ensureConnection()) {
+        emit asyncResult(m_lastMessage);
+        return;
+    }
     if (m_account.isEmpty())
         m_account = settings->stringValue(QStringLiteral("regem_s"));
     const QString account = m_account.toLower();

@@ -61,6 +61,7 @@ private slots:
     void dailySignIn_data();
     void dailySignIn();
     void nothingWaitingSaysNothing();
+    void withoutCredentialsSaysWhy();
     void jobReceives();
 
 private:
@@ -259,6 +260,19 @@ void TestIncomingTransfers::nothingWaitingSaysNothing()
     QCOMPARE(requests.size(), 1);
     QVERIFY(QUrl::fromPercentEncoding(requests.first().value(QStringLiteral("url")).toString().toUtf8())
                 .contains(QStringLiteral("prefix=") + prefix));
+}
+
+void TestIncomingTransfers::withoutCredentialsSaysWhy()
+{
+    Utils::settings->remove(QStringLiteral("cloudCredentials_s"));
+    ReceivingComms comms;
+    QSignalSpy results(&comms, &CloudComms::asyncResult);
+    m_store.clearRequests();
+    comms.getTransfers();
+    QCOMPARE(results.count(), 1);
+    QVERIFY2(results.at(0).at(0).toString().startsWith(QStringLiteral("Security file decrypt failure")),
+             qPrintable(results.at(0).at(0).toString()));
+    QVERIFY(m_store.requests().isEmpty());
 }
 
 void TestIncomingTransfers::jobReceives()
