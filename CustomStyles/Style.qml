@@ -10,9 +10,9 @@ QtObject {
     readonly property RegularExpressionValidator emailval: RegularExpressionValidator {
         regularExpression: typeof emailRegex !== "undefined" ? emailRegex : /.*/
     }
-    // E-mail characters only, nothing remembered or predicted; the fields
-    // also set EnterKey.type to Qt.EnterKeyDone.
-    readonly property int emailhints: Qt.ImhEmailCharactersOnly | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+    // E-mail characters only, and nothing remembered by the keyboard; the
+    // fields also set EnterKey.type to Qt.EnterKeyDone.
+    readonly property int emailhints: Qt.ImhEmailCharactersOnly | Qt.ImhSensitiveData
 
     // "No column selected" for the table header buttons.
     readonly property int selCol1: -1

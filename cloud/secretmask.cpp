@@ -57,7 +57,12 @@ QString SecretMask::mask(const QString &text)
         QRegularExpression::CaseInsensitiveOption);
     out.replace(queryItems, QStringLiteral("\\1") + placeholder);
 
-    static const QRegularExpression userInfo(QStringLiteral("(://)[^/\\s@]+@"));
+    // The user name of "user:password@" stays readable, which says whose
+    // login a server refused; user info without a password may be a token
+    // and goes whole.
+    static const QRegularExpression userAndPassword(QStringLiteral("(://[^/\\s@:]*:)[^/\\s@]*@"));
+    out.replace(userAndPassword, QStringLiteral("\\1") + placeholder + QLatin1Char('@'));
+    static const QRegularExpression userInfo(QStringLiteral("(://)[^/\\s@:]+@"));
     out.replace(userInfo, QStringLiteral("\\1") + placeholder + QLatin1Char('@'));
     return out;
 }

@@ -14,7 +14,8 @@ public:
 
     // The text with every registered secret, the values of the signing query
     // items of a signed address (AWSAccessKeyId, Signature and the signature
-    // version 4 forms) and the user info of an address replaced by "***".
+    // version 4 forms) and the password of an address ("user:***@host"; user
+    // info without a password whole: "***@host") replaced by "***".
     static QString mask(const QString &text);
 
     static const QString placeholder;

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "cloudcomms.h"
+#include "productdb.h"
 #include "qamazonconnection.h"
 #include "utils.h"
 
@@ -56,7 +57,7 @@ void DCloudComms::syncDB()
     }
     QString tag = uploadTag;
     const QString key = CloudComms::productDbKey(m_account, Utils::settings->stringValue(QStringLiteral("userID_s")));
-    if (copyLocalToCloud(m_connection, Utils::dataFolder + QStringLiteral("/db/products.db3"), key, false, &tag)) {
+    if (copyLocalToCloud(m_connection, ProductDb::filePath(), key, false, &tag)) {
         Utils::settings->setValue(QStringLiteral("dbmod"), false);
         Utils::settings->sync();
         qInfo() << "Uploaded product db";

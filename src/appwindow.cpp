@@ -5,13 +5,16 @@
 #include "cloudcomms.h"
 #include "comboboxmodel.h"
 #include "dcloudcomms.h"
+#include "downloadmanager.h"
 #include "optiongroup.h"
+#include "productdb_if.h"
 #include "qmlenginesetup.h"
 #include "qmlutils.h"
 #include "qqmlobjectlistmodel.h"
 #include "saveditem.h"
 #include "savedorders.h"
 #include "utils.h"
+#include "velaadvertisement.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
 
@@ -38,17 +41,16 @@ void registerTypes()
     qmlRegisterUncreatableType<SavedItem>("SavedItem", 1, 0, "SavedItem", uncreatable);
     qmlRegisterUncreatableType<QQmlObjectListModelBase>("VelaOrder", 1, 0, "ObjectListModel", uncreatable);
     qmlRegisterType<OptionGroup>("VelaOrder", 1, 0, "Option");
-    // DownloadManager (VelaOrder 1.0) is registered here, before CloudComms.
+    qmlRegisterType<DownloadManager>("VelaOrder", 1, 0, "DownloadManager");
     qmlRegisterType<CloudComms>("VelaOrder", 1, 0, "CloudComms");
-    // VelaAdvertisement (velanet.qmlcomponents 1.0) is registered here, last
-    // of this run.
+    qmlRegisterType<VelaAdvertisement>("velanet.qmlcomponents", 1, 0, "VelaAdvertisement");
 }
 
 // The second run, after the laser-measure object is published.
 void registerLateTypes()
 {
     qmlRegisterType<DCloudComms>("velanet.drive", 1, 0, "DCloudComms");
-    // ProductDb_if as ProductDb (VelaOrder 1.0) is registered here.
+    qmlRegisterType<ProductDb_if>("VelaOrder", 1, 0, "ProductDb");
 }
 
 // A type registration is process-wide: a second engine (tests make one per

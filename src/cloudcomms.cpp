@@ -69,6 +69,11 @@ bool CloudComms::loadCredentials()
     return true;
 }
 
+AppSettings *CloudComms::settingsStore() const
+{
+    return m_settings ? m_settings : Utils::settings;
+}
+
 bool CloudComms::ensureConnection()
 {
     if (m_connection)
@@ -129,7 +134,8 @@ bool CloudComms::replyError(QNetworkReply *reply, bool needData)
                 + QStringLiteral(", (%1)").arg(int(code));
             break;
         }
-        if (Utils::settings && Utils::settings->boolValue(QStringLiteral("debug"), false)) {
+        const AppSettings *settings = settingsStore();
+        if (settings && settings->boolValue(QStringLiteral("debug"), false)) {
             // The reply's own text names the signed address; only what is
             // left without it may be shown.
             m_lastMessage = QStringLiteral("replyError %1 %2")

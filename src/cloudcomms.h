@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qamazonconnection.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -7,11 +9,13 @@
 #include <QNetworkReply>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
-class QAmazonConnection;
+class AppSettings;
+class QThread;
 class VelaOrder;
 
 // The cloud job object: the object-store connection, the account's cloud
@@ -55,6 +59,10 @@ public:
     void setOrder(VelaOrder *order) { m_order = order; }
     VelaOrder *order() const { return m_order; }
 
+    // Fetches the installer, checks it against the version file and starts
+    // it; the application then ends at once. When the download, the check
+    // or the start fails the user is told and the application goes on.
+    Q_INVOKABLE void installLatestVersion();
     Q_INVOKABLE void asyncCheckForData();
     Q_INVOKABLE void asyncRegisterUser(bool newID);
     Q_INVOKABLE void asyncGetTransfers();
@@ -64,6 +72,16 @@ public:
     Q_INVOKABLE bool checkInternet();
     Q_INVOKABLE int checkForDataUpdates();
     Q_INVOKABLE void downloadUniversalSettings();
+    // The orders folder and the log folder as two archives in the account's
+    // backup folder; a text for the user, empty when there is nothing to
+    // report. From the timer nothing happens until the backup interval
+    // (backupint, 7 hours) has passed since the last order backup.
+    Q_INVOKABLE QString backupOrders(bool fromTimer);
+    Q_INVOKABLE QString backupOrders();
+    // With checkLastModified the time of the last backup ("Last backup:
+    // dd-MM-yyyy hh:mm"); otherwise the backup is extracted over the orders
+    // folder, keeping files that are as new as their copy or newer.
+    Q_INVOKABLE QString restoreOrders(bool checkLastModified);
     Q_INVOKABLE void versionCheck();
     Q_INVOKABLE QVariantList getVersionCheckResult() const { return m_versionCheckResult; }
 
@@ -269,9 +287,24 @@ protected:
     // Work of the jobs and of the operations the queue calls.
     void dataCheckJob();
     bool registerUser();
+    // Orders that other users of the account sent to this user, into "in/".
     void getTransfers();
+    // Starts the version-check worker: a second object on a thread of its
+    // own, which hands its result back by signal and then ends.
     void startVersionCheck();
     void _versionCheck();
+    // The version file into the data folder, conditional on vchk_lm when a
+    // copy is there; the code of copyFileFromCloud. Call with the version
+    // files' lock held.
+    int downloadVersionFile(AppSettings *settings, const QString &dataFolder, const QByteArray &contentBucket);
+    // Ends the application for a started installer; the order is saved and
+    // the settings written before. Tests record the call instead.
+    virtual void endForInstaller();
+
+    // The settings store this object reads: its own on the version-check
+    // thread (a settings object is not shared between threads), else the
+    // application's.
+    AppSettings *settingsStore() const;
 
     QMutex m_mutex;
     QString m_account;
@@ -292,4 +325,17 @@ protected:
     bool m_stopPosting = false;
     bool m_stopJobs = false;
     bool m_newID = false;
+
+    // Version check: what the worker takes from the GUI thread before it
+    // moves, its own settings store while the check runs, and the thread of
+    // the running check (null once it has ended and gone).
+    struct VersionCheckSetup
+    {
+        QString dataFolder;
+        QByteArray contentBucket;
+        QAmazonConnection::Endpoint endpoint;
+    };
+    VersionCheckSetup m_versionSetup;
+    AppSettings *m_settings = nullptr;
+    QPointer<QThread> m_versionThread;
 };

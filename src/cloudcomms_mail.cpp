@@ -1,6 +1,7 @@
 #include "cloudcomms.h"
 
 #include "appsettings.h"
+#include "netaddress.h"
 #include "qamazonconnection.h"
 #include "utils.h"
 
@@ -8,7 +9,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -62,22 +62,6 @@ QHttpPart textPart(const QString &name, const QString &value)
     part.setRawHeader("Content-Disposition", QByteArrayLiteral("form-data; name=\"") + name.toUtf8() + '"');
     part.setBody(value.toUtf8());
     return part;
-}
-
-// The credential travels in the Authorization header: only TLS, or a
-// loopback peer, may carry it.
-bool safeForCredential(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
 }
 
 // The reply's texts can name the service address; addresses never reach
@@ -140,7 +124,8 @@ bool CloudComms::sendMultiPart(const QString &to, const QString *replyTo, const 
     if (m_mailCredential.isEmpty())
         return fail(QStringLiteral("No mail service credential configured"));
     const QUrl url(mailServiceUrl());
-    if (!url.isValid() || !safeForCredential(url))
+    // The credential travels in the Authorization header.
+    if (!url.isValid() || !NetAddress::isSecureOrLoopback(url))
         return fail(QStringLiteral("The mail service address must use https"));
 
     // Attachments are read before anything is sent: a mail must never go out

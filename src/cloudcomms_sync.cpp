@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "documents.h"
 #include "inifile.h"
+#include "productdb.h"
 #include "qamazonconnection.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QSqlDatabase>
 
 // Account data sync: the account's archives and small files arrive from the
 // object store only when they changed, replace their local folders so that
@@ -30,9 +30,6 @@ constexpr qint64 updateCheckGuardSecs = 30;
 constexpr qint64 catalogueCheckGuardSecs = 20;
 // A body shorter than this is no archive but an error page or a stub.
 constexpr int minimumArchiveBytes = 10;
-
-// Connection name of the product database (shared with its own class).
-const QString productDbConnection = QStringLiteral("prodata");
 
 QDateTime settingTime(const QString &key)
 {
@@ -404,16 +401,12 @@ void CloudComms::downloadProductsDb()
     if (!Utils::settings)
         return;
     // The open database keeps the old file; the next query opens the new one.
-    if (QSqlDatabase::contains(productDbConnection)) {
-        QSqlDatabase db = QSqlDatabase::database(productDbConnection, false);
-        if (db.isValid())
-            db.close();
-    }
+    ProductDb::close();
     const QString before = m_lastMessage;
     const QString account = m_account.isEmpty() ? Utils::settings->stringValue(QStringLiteral("regem_s")) : m_account;
-    const QString folder = Utils::dataFolder + QStringLiteral("/db");
-    Utils::mkfolder(folder);
-    const int code = copyFileFromCloud(folder + QStringLiteral("/products.db3"),
+    const QString path = ProductDb::filePath();
+    Utils::mkfolder(QFileInfo(path).path());
+    const int code = copyFileFromCloud(path,
                                        productDbKey(account, Utils::settings->stringValue(QStringLiteral("userID_s"))),
                                        nullptr, nullptr);
     if (code == 0) {

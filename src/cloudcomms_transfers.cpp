@@ -8,6 +8,9 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 // Orders handed to somebody else during a posting run: transfers to another
 // user of the account through the user's cloud transfer folder, and partner
@@ -16,6 +19,8 @@
 namespace {
 
 const QString postcheckKey = QStringLiteral("postcheck");
+// Fewer bytes than this cannot be an order document.
+constexpr int minimumTransferSize = 50;
 
 // The target user ID becomes a folder of the transfer key, so it must be
 // one plain name: a "/" would file the order in another user's folder and
@@ -38,12 +43,104 @@ QString xferFolder()
 
 } // namespace
 
-// Orders sent to this user by other users of the account. Until the
-// receiving side is in place nothing is fetched.
+// Orders sent to this user by other users of the account: each lands in
+// "in/" and its cloud copy is archived or deleted. Anything not stored here
+// stays in the cloud and is received again by a later run.
 
 void CloudComms::getTransfers()
 {
-    qInfo() << "getTransfers: receiving transfers is not available";
+    AppSettings *settings = Utils::settings;
+    if (!settings)
+        return;
+    if (!ensureConnection()) {
+        emit asyncResult(m_lastMessage);
+        return;
+    }
+    if (m_account.isEmpty())
+        m_account = settings->stringValue(QStringLiteral("regem_s"));
+    const QString account = m_account.toLower();
+    const QString accountBucket = QString::fromUtf8(bucket(AccountBucket));
+
+    const QStringList keys =
+        m_connection->getCloudDirContents(accountBucket, transferPrefix(m_account, settings->stringValue(QStringLiteral("userID_s"))));
+    if (!m_connection->lastError.isEmpty())
+        qInfo().noquote() << m_connection->lastError;
+
+    if (settings->value(postcheckKey).toDate() != Clock::now().date()) {
+        if (!registerUser()) {
+            qDebug().noquote() << "registerUser" << m_lastMessage;
+            emit asyncResult(m_lastMessage);
+            return;
+        }
+        settings->setValue(postcheckKey, Clock::now().date());
+    }
+
+    // Another user's transfer may carry the name of an order being worked
+    // on here; only names with a generated identifier cannot clash.
+    static const QRegularExpression uniqueName(QStringLiteral("[0-9a-f]{8}[-]?([0-9a-f]{4}[-]?)"));
+    const QString inFolder = Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::Received);
+
+    for (const QString &key : keys) {
+        if (key.endsWith(QLatin1Char('/')))
+            continue;
+        qInfo().noquote() << "getTransfers" << key;
+        // The sign-in's confirmation, or the failure of an earlier key, is
+        // not this transfer's outcome.
+        m_lastMessage.clear();
+        const QString relative = key.mid(key.indexOf(QLatin1Char('/')) + 1);
+
+        QString name = key.mid(key.lastIndexOf(QLatin1Char('/')) + 1);
+        if (!Utils::isSafePathElement(name)) {
+            qInfo().noquote() << "Not a usable transfer name" << key;
+            continue;
+        }
+
+        // Fetched by the key the listing gave: an account typed with
+        // capitals is still the lower-case folder the senders wrote to.
+        const auto reply = m_connection->getReply(bucket(AccountBucket), key.toUtf8());
+        if (!reply || !replyError(reply.data(), false)) {
+            if (!reply)
+                m_lastMessage = m_connection->lastError;
+            qInfo().noquote() << "Failed to get" << relative << m_lastMessage;
+            continue;
+        }
+        const QByteArray body = reply->readAll();
+
+        if (!uniqueName.match(name).hasMatch() && QFileInfo(Utils::ordersFolder + name).isFile())
+            name += QStringLiteral("-i");
+        const QString target = inFolder + name;
+
+        // A body this short is no order. It stays in the cloud, and it never
+        // replaces an order already received under that name.
+        if (body.size() < minimumTransferSize && QFileInfo::exists(target)) {
+            qCritical().noquote() << "Failed to write received order" << target;
+            continue;
+        }
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly)) {
+            qDebug().noquote() << "Failed to open received order file" << target;
+            continue;
+        }
+        const qint64 written = file.write(body);
+        if (written != body.size() || !file.commit()) {
+            qCritical().noquote() << "Failed to write received order" << target << file.errorString();
+            continue;
+        }
+        if (written < minimumTransferSize) {
+            qCritical().noquote() << "Failed to write received order" << target;
+            continue;
+        }
+
+        const QString source = account + QLatin1Char('/') + relative;
+        if (settings->boolValue(QStringLiteral("cld_b"), false)
+            && !m_connection->copyObject(source, receivedTransferArchiveKey(m_account, name), accountBucket)) {
+            qInfo().noquote() << "Failed to archive" << relative << m_connection->lastError;
+            continue;
+        }
+        if (!m_connection->remove(source, accountBucket))
+            qInfo().noquote() << "Failed to remove" << relative << m_connection->lastError;
+        emit asyncResult(m_lastMessage);
+    }
 }
 
 int CloudComms::transferOrder()

@@ -1,15 +1,18 @@
 #include "appglobals.h"
 #include "appsettings.h"
 #include "appwindow.h"
+#include "btdevice.h"
 #include "cloudcomms.h"
 #include "crashhandler.h"
 #include "logrotate.h"
 #include "platform.h"
+#include "productdb.h"
 #include "qmlutils.h"
 #include "savedorders.h"
 #include "singleapplication.h"
 #include "startup.h"
 #include "utils.h"
+#include "velaadvertisement.h"
 #include "velaorder.h"
 
 #include <QApplication>
@@ -58,6 +61,7 @@ int main(int argc, char *argv[])
 
     AppGlobals::logWriter = new LogRotate(204800, Utils::logsFolder, QStringLiteral("diag"), 3);
     qInstallMessageHandler(messageHandler);
+    VelaAdvertisement::refreshAdData();
     Utils::settings->sync();
 
     const QStringList args = QCoreApplication::arguments();
@@ -90,6 +94,8 @@ int main(int argc, char *argv[])
     AppGlobals::cloudComms = cloudComms.get();
     cloudComms->setOrder(order.get());
     cloudComms->applyAccountConfig();
+    // Lives to the end of the process: the capture lists read it until exit.
+    AppGlobals::productDb = new ProductDb;
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     AppWindow::Objects windowObjects;
@@ -97,6 +103,9 @@ int main(int argc, char *argv[])
     windowObjects.savedOrders = savedOrders.get();
     windowObjects.cloudComms = cloudComms.get();
     windowObjects.qmlUtils = qmlUtils.get();
+    // The laser meter link lives as long as the window and goes first at exit.
+    auto btDevice = std::make_unique<BtDevice>();
+    windowObjects.btdevice = btDevice.get();
     QStringList loadErrors;
     if (!AppWindow::load(engine.get(), windowObjects, app.get(), &loadErrors)) {
         // Without a window the process would hold the single-instance guard
@@ -121,6 +130,7 @@ int main(int argc, char *argv[])
     const int code = app->exec();
 
     Startup::recordExit(code);
+    btDevice.reset();
     engine.reset();
     AppGlobals::savedOrders = nullptr;
     savedOrders.reset();

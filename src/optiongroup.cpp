@@ -1,8 +1,35 @@
 #include "optiongroup.h"
 
+#include <algorithm>
+
 OptionGroup::OptionGroup(QObject *parent)
     : QObject(parent)
 {
 }
 
 OptionGroup::~OptionGroup() = default;
+
+void OptionGroup::addCode(const QString &code, const QString &description)
+{
+    if (!m_codeToDescription.contains(code))
+        m_codeOrder.append(code);
+    m_codeToDescription.insert(code, description);
+}
+
+QStringList OptionGroup::codeDescriptions() const
+{
+    QStringList descriptions;
+    QStringList unordered;
+    for (const QString &code : m_codeOrder) {
+        if (m_codeToDescription.contains(code))
+            descriptions.append(m_codeToDescription.value(code));
+    }
+    for (auto it = m_codeToDescription.cbegin(); it != m_codeToDescription.cend(); ++it) {
+        if (!m_codeOrder.contains(it.key()))
+            unordered.append(it.key());
+    }
+    std::sort(unordered.begin(), unordered.end());
+    for (const QString &code : qAsConst(unordered))
+        descriptions.append(m_codeToDescription.value(code));
+    return descriptions;
+}

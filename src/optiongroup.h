@@ -43,6 +43,14 @@ public:
 
     // Supplier code of each description, keyed by code.
     QHash<QString, QString> m_codeToDescription;
+    // The codes in the order the catalogue lists them: the hash keeps none,
+    // and lists rebuilt from the codes should read as the catalogue does.
+    QStringList m_codeOrder;
+    // Records a code and its description in catalogue order.
+    void addCode(const QString &code, const QString &description);
+    // The descriptions of the code table in catalogue order; codes put in
+    // the table without an order follow, sorted by code.
+    QStringList codeDescriptions() const;
     // Supplier code of the chosen description.
     QString m_optionCode;
     // Margin of one unit of the chosen option (review rows).

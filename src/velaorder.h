@@ -200,6 +200,9 @@ public:
     Q_INVOKABLE void colourSelected(int index);
     Q_INVOKABLE void optionSelected(const QString &optionGroup, const QString &optionName, int optIndex);
     Q_INVOKABLE void addOption(const QString &optionGroup, const QString &optionDesc, bool isMulti);
+    // Applies the linked-option rules of the current item's catalogue when
+    // it carries a rule file (the options page, after its list changed).
+    Q_INVOKABLE void checkLinkOptions();
     Q_INVOKABLE QString getOptionsDesc(int index);
     Q_INVOKABLE QString supplierNotes();
     Q_INVOKABLE QString evalStr(const QString &expr);
@@ -223,12 +226,16 @@ public:
     QStringList _controlsList(const QString &product) const;
     void _loadMeasuresAndControls(const QString &product, const QString &keepMeasure, const QString &keepControls);
     void _refreshCatalogue(const QString &catalogue);
+    // The linked-option rules, on the current item (made on first need).
     void _applyLinkOptions();
+    // The manually added names of the start-up product database, appended
+    // to a combo list where the list has no such name yet (in any case).
     bool _productDbExists() const;
     QStringList _productDbProducts() const;
-    QStringList _productDbSuppliers(const QString &product) const;
-    QStringList _productDbRanges(const QString &product, const QString &supplier) const;
-    QStringList _productDbColours(const QString &product, const QString &supplier, const QString &range) const;
+    void _productDbSuppliers(const QString &product, QStringList &list) const;
+    void _productDbRanges(const QString &product, const QString &supplier, QStringList &list) const;
+    void _productDbColours(const QString &product, const QString &supplier, const QString &range,
+                           QStringList &list) const;
     // end of catalogue and selection chain
     Q_INVOKABLE void processOrderItem(bool force = false);
     Q_INVOKABLE bool saveOrder(int completedState = 0);

@@ -7,6 +7,7 @@
 #include "appsettings.h"
 #include "csvparser.h"
 #include "inifile.h"
+#include "linkoptions.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -57,8 +58,18 @@ private:
 
 void VelaOrder::_applyLinkOptions()
 {
-    // The linked-option rules of supplier (EDI) catalogues are not part of
-    // this build yet: every choice stays open.
+    if (!m_linkOptions)
+        m_linkOptions = new LinkOptions(this);
+    m_linkOptions->checkLinkOptions();
+}
+
+void VelaOrder::checkLinkOptions()
+{
+    if (!_currentOrderItem)
+        return;
+    const QString rules = LinkOptions::ruleFilePath(_currentOrderItem->bl_catalogue());
+    if (!rules.isEmpty() && QFileInfo(rules).isFile())
+        _applyLinkOptions();
 }
 
 void VelaOrder::loadOptions()
@@ -135,7 +146,7 @@ void VelaOrder::loadOptions()
             if (!descriptions.isEmpty() && descriptions.size() == codes.size()) {
                 for (int i = 0; i < codes.size(); ++i) {
                     if (!codes.at(i).isEmpty())
-                        grp->m_codeToDescription.insert(codes.at(i), descriptions.at(i));
+                        grp->addCode(codes.at(i), descriptions.at(i));
                 }
             }
             grp->update_isMulti(multi);
@@ -176,7 +187,7 @@ void VelaOrder::loadOptions()
             if (!chosen.isEmpty() && !descriptions.contains(chosen)) {
                 descriptions.append(chosen);
                 if (!grp->m_codeToDescription.isEmpty() && !grp->m_optionCode.isEmpty())
-                    grp->m_codeToDescription.insert(grp->m_optionCode, chosen);
+                    grp->addCode(grp->m_optionCode, chosen);
             }
 
             if (defaultIndex >= 0 && defaultIndex < descriptions.size()) {

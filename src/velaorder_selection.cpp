@@ -8,6 +8,7 @@
 #include "appsettings.h"
 #include "csvparser.h"
 #include "inifile.h"
+#include "productdb.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -51,35 +52,31 @@ QString fillAndSelect(ComboBoxModel &model, const QStringList &list, const QStri
 
 bool VelaOrder::_productDbExists() const
 {
-    // Manually added products come with the product database, which this
-    // build does not carry yet: no list offers manual names.
-    return false;
+    return AppGlobals::productDb != nullptr;
 }
 
 QStringList VelaOrder::_productDbProducts() const
 {
-    return {};
+    return AppGlobals::productDb ? AppGlobals::productDb->products() : QStringList();
 }
 
-QStringList VelaOrder::_productDbSuppliers(const QString &product) const
+void VelaOrder::_productDbSuppliers(const QString &product, QStringList &list) const
 {
-    Q_UNUSED(product)
-    return {};
+    if (AppGlobals::productDb)
+        AppGlobals::productDb->suppliers(product, list);
 }
 
-QStringList VelaOrder::_productDbRanges(const QString &product, const QString &supplier) const
+void VelaOrder::_productDbRanges(const QString &product, const QString &supplier, QStringList &list) const
 {
-    Q_UNUSED(product)
-    Q_UNUSED(supplier)
-    return {};
+    if (AppGlobals::productDb)
+        AppGlobals::productDb->ranges(product, supplier, list);
 }
 
-QStringList VelaOrder::_productDbColours(const QString &product, const QString &supplier, const QString &range) const
+void VelaOrder::_productDbColours(const QString &product, const QString &supplier, const QString &range,
+                                  QStringList &list) const
 {
-    Q_UNUSED(product)
-    Q_UNUSED(supplier)
-    Q_UNUSED(range)
-    return {};
+    if (AppGlobals::productDb)
+        AppGlobals::productDb->colours(product, supplier, range, list);
 }
 
 void VelaOrder::_loadMeasuresAndControls(const QString &product, const QString &keepMeasure, const QString &keepControls)
@@ -215,7 +212,7 @@ void VelaOrder::loadSuppliers(const QString &product)
         }
         if (!item->bl_supplier().isEmpty() && !list.contains(item->bl_supplier()))
             list.append(item->bl_supplier());
-        list += _productDbSuppliers(item->bl_product());
+        _productDbSuppliers(item->bl_product(), list);
     }
     loadOptions();
     loadPriceBands(product);
@@ -258,7 +255,7 @@ void VelaOrder::loadRanges(const QString &supplier)
         const QString own = _currentOrderItem->bl_range();
         if (!own.isEmpty() && !list.contains(own))
             list.append(own);
-        list += _productDbRanges(p, s);
+        _productDbRanges(p, s, list);
     }
     initComboList(list, partner ? 0 : -1);
     m_rangeCBModel.set_comboList(list);
@@ -276,7 +273,7 @@ void VelaOrder::loadColours(const QString &range)
         const QString own = item->bl_color();
         if (!own.isEmpty() && !list.contains(own))
             list.append(own);
-        list += _productDbColours(item->bl_product(), item->bl_supplier(), item->bl_range());
+        _productDbColours(item->bl_product(), item->bl_supplier(), item->bl_range(), list);
         // Partner ranges list their colours; a range without any still
         // needs a way to name one.
         allowAdd = !Utils::isPartnerProduct(item->bl_product())
@@ -325,10 +322,23 @@ void VelaOrder::setBlind(const QString &room, int blindIndex)
 
 void VelaOrder::addProductDbItem(const QString &itemName, const QString &itemType)
 {
-    // Names typed on the capture screen go into the product database, which
-    // this build does not carry yet.
-    Q_UNUSED(itemName)
-    Q_UNUSED(itemType)
+    ProductDb *db = AppGlobals::productDb;
+    // Typed names are kept only while the user has the feature switched on.
+    if (!db || !db->enabled)
+        return;
+    if (itemType == QLatin1String("product")) {
+        db->addProduct(itemName);
+        return;
+    }
+    const VelaOrderItem *item = _currentOrderItem;
+    if (!item)
+        return;
+    if (itemType == QLatin1String("supplier"))
+        db->addSupplier(item->bl_product(), itemName);
+    else if (itemType == QLatin1String("range"))
+        db->addRange(item->bl_product(), item->bl_supplier(), itemName);
+    else if (itemType == QLatin1String("colour"))
+        db->addColour(item->bl_product(), item->bl_supplier(), item->bl_range(), itemName);
 }
 
 QString VelaOrder::evalStr(const QString &expr)

@@ -81,6 +81,7 @@ VelaOrderItem &VelaOrderItem::copyFrom(const VelaOrderItem &source)
         group->set_multiple(from->multiple());
         group->set_optionGroup(from->optionGroup());
         group->m_codeToDescription = from->m_codeToDescription;
+        group->m_codeOrder = from->m_codeOrder;
         group->update_isMulti(from->isMulti());
         group->update_isAdded(from->isAdded());
         group->update_isReqd(from->isReqd());

@@ -20,7 +20,7 @@ packages=(
     libqt5webview5-dev qtwebengine5-dev qtconnectivity5-dev libqt5sql5-sqlite
     libzip-dev zlib1g-dev
     xvfb xauth unzip zip sqlite3 libxml2-utils
-    python3 python3-botocore python3-pyftpdlib python3-pil
+    python3 python3-botocore python3-pyftpdlib python3-pil openssl
 )
 
 missing=()

@@ -14,7 +14,9 @@ Button {
     property bool selected: true
     property alias bg: bgRect
 
-    implicitWidth: Style.buttonWidth
+    // At least the house width, wider when the label needs it; a button
+    // given a width of its own cuts its label off with an ellipsis.
+    implicitWidth: Math.max(Style.buttonWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Style.buttonHeight
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus

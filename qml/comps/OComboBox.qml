@@ -76,6 +76,8 @@ ComboBox {
     onActivated: if (index >= 0 && Combo.isAddEntry(textAt(index))) askForNewEntry()
 
     delegate: ItemDelegate {
+        objectName: "comboRow"
+        Accessible.name: text
         width: control.popupwidth
         text: control.textRole ? (Array.isArray(control.model) ? modelData[control.textRole] : model[control.textRole]) : modelData
         font.pixelSize: control.font.pixelSize - 1
@@ -171,6 +173,9 @@ ComboBox {
                     highlighted: ListView.isCurrentItem || hovered
                     hoverEnabled: true
                     onClicked: {
+                        // A row the filter has just removed is on its way out.
+                        if (index < 0)
+                            return
                         searchField.text = model.text
                         searchList.currentIndex = index
                         control.acceptSearch()

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "qrc:/qml"
 import "payments.js" as P
 
 // The payments taken for the open order, edited row by row. The rows are
@@ -163,34 +164,25 @@ Dialog {
         onAccepted: if (row >= 0 && row < rows.count) rows.remove(row)
     }
 
-    // A month of days to pick a payment date from.
+    // A month of days to pick a payment date from, opening on the row's
+    // month with its day selected.
     Popup {
         id: calendar
         property int row: -1
-        property date shown: new Date()
         modal: true
         anchors.centerIn: parent
-        function openFor(r, when) { row = r; shown = when; open() }
-        ColumnLayout {
-            RowLayout {
-                Button { text: "<"; onClicked: calendar.shown = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() - 1, 1) }
-                Label { Layout.fillWidth: true; horizontalAlignment: Text.AlignHCenter; text: Qt.formatDate(calendar.shown, "MMMM yyyy") }
-                Button { text: ">"; onClicked: calendar.shown = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() + 1, 1) }
-            }
-            Grid {
-                columns: 7
-                Repeater {
-                    model: new Date(calendar.shown.getFullYear(), calendar.shown.getMonth() + 1, 0).getDate()
-                    Button {
-                        width: 40
-                        text: index + 1
-                        onClicked: {
-                            var picked = new Date(calendar.shown.getFullYear(), calendar.shown.getMonth(), index + 1, 12, 0, 0)
-                            rows.setProperty(calendar.row, "d", Qt.formatDateTime(picked, "yyyy-MM-ddThh:mm:ss.zzz"))
-                            calendar.close()
-                        }
-                    }
-                }
+        function openFor(r, when) {
+            row = r
+            picker.selectedDate = when
+            picker.showDate(when)
+            open()
+        }
+        OCalendar {
+            id: picker
+            objectName: "paymentCalendar"
+            onClicked: {
+                rows.setProperty(calendar.row, "d", Qt.formatDateTime(date, "yyyy-MM-ddThh:mm:ss.zzz"))
+                calendar.close()
             }
         }
     }

@@ -465,7 +465,9 @@ void TestAmazonSigning::secretsMasked()
     const QString masked = QAmazonConnection::stripUrlFromError(text);
     QCOMPARE(masked, QStringLiteral("Denied for *** using *** or ***"));
     QCOMPARE(SecretMask::mask(QStringLiteral("see ftp://user:pw@host/x?Signature=abc&Expires=1")),
-             QStringLiteral("see ftp://***@host/x?Signature=***&Expires=1"));
+             QStringLiteral("see ftp://user:***@host/x?Signature=***&Expires=1"));
+    QCOMPARE(SecretMask::mask(QStringLiteral("https://a%40b:p%3Aw%2F@host:21/x https://token@host/y")),
+             QStringLiteral("https://a%40b:***@host:21/x https://***@host/y"));
 }
 
 VELA_TEST_MAIN(TestAmazonSigning)

@@ -7,6 +7,9 @@ SCRIPT.json holds {"responses": [...]}: one entry per request, in order (the
 last entry answers every further request). An entry is
     {"status": 200, "headers": {"Name": "value"}, "body": "text"}
 or  {"stall": SECONDS}: read the request, send nothing, close after SECONDS.
+An answer may also hold "pauseAfter": BYTES (or a list of byte offsets) and
+"pause": SECONDS (default 0.5): the body goes out in parts, with the pause
+after each offset.
 
 Prints "LISTENING <port>" once it accepts connections on 127.0.0.1, then for
 every request one line "REQUEST <json>" with the request line exactly as
@@ -61,8 +64,19 @@ class Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
-        if self.command != "HEAD":
-            self.wfile.write(payload)
+        if self.command == "HEAD":
+            return
+        offsets = answer.get("pauseAfter", [])
+        if not isinstance(offsets, list):
+            offsets = [offsets]
+        sent = 0
+        for offset in sorted(int(o) for o in offsets):
+            if sent < offset < len(payload):
+                self.wfile.write(payload[sent:offset])
+                self.wfile.flush()
+                time.sleep(float(answer.get("pause", 0.5)))
+                sent = offset
+        self.wfile.write(payload[sent:])
 
     do_GET = do_PUT = do_HEAD = do_DELETE = do_POST = handle_any
 

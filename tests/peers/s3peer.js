@@ -3,6 +3,7 @@
 //
 //   node s3peer.js --dir DIR --bucket NAME [--bucket NAME...]
 //                  --key-id ID --secret SECRET [--endpoint vela.test] [--lifetime 120]
+//                  [--like-service yes]
 //
 // Listens on a free port of 127.0.0.1 and prints "LISTENING <port>" once it
 // accepts requests; every request that reaches it is printed as one line
@@ -11,11 +12,19 @@
 // host, "<bucket>.s3.<endpoint>"; tests reach it by using it as their HTTP
 // proxy, so no name has to resolve.
 //
+// Two things s3rver reads otherwise than the real service, which
+// "--like-service yes" puts right: it checks the signature of a bucket-level
+// request (a listing) against the resource "/bucket", where the service
+// signs "/bucket/" for a virtual-host address; and it undoes only part of
+// the percent-encoding of a copy source ("%40" stays), where the service
+// decodes it whole.
+//
 // The store ends itself when its standard input closes (the test is gone),
 // on SIGTERM, or after --lifetime seconds, whichever comes first.
 
 const S3rver = require('s3rver');
 const AWSAccount = require('s3rver/lib/models/account');
+const objectController = require('s3rver/lib/controllers/object');
 
 function parseArgs(argv) {
   const args = { bucket: [], endpoint: 'vela.test', lifetime: 120 };
@@ -47,6 +56,25 @@ async function main() {
     directory: args.dir,
     configureBuckets: args.bucket.map(name => ({ name })),
   });
+
+  if (args.likeService === 'yes') {
+    const escaped = args.endpoint.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    const vhost = new RegExp('^[^.]+\\.s3\\.' + escaped + '$');
+    // Runs before s3rver's own middleware, whose resource is the bucket
+    // followed by the mount path.
+    server.middleware.unshift((ctx, next) => {
+      if (ctx.path === '/' && vhost.test(ctx.hostname)) ctx.mountPath = '/';
+      return next();
+    });
+    // After the signature check (which reads the header as sent): the copy
+    // reads it through decodeURI, which gives back whatever encodeURI made.
+    const copy = objectController.putObjectCopy;
+    objectController.putObjectCopy = ctx => {
+      const source = ctx.headers['x-amz-copy-source'];
+      ctx.headers['x-amz-copy-source'] = encodeURI(decodeURIComponent(source));
+      return copy(ctx);
+    };
+  }
 
   const stop = code => {
     server.close().catch(() => {}).finally(() => process.exit(code));

@@ -16,6 +16,7 @@ public:
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        TestSupport::prepareOffscreenQmlEngine(engine);
         Utils::init();
         if (!m_order) {
             m_order = new VelaOrder(this);

@@ -7,8 +7,8 @@
 
 // The settings page's sign-in and first data download, and the product
 // database upload of the Home page, against the S3-compatible store on
-// loopback (tests/peers/s3peer.js) with an account of two users. Only
-// backup and restore are recorded instead of run.
+// loopback (tests/peers/s3peer.js) with an account of two users. The
+// version check and the installer are recorded instead of run.
 
 using namespace AccountPeer;
 

@@ -86,12 +86,16 @@ QVariant RecordingCloudComms::next(const QString &name, const QVariant &fallback
 QString RecordingCloudComms::backupOrders(bool fromTimer)
 {
     record(QStringLiteral("backupOrders %1").arg(fromTimer ? "true" : "false"));
+    if (m_passThrough)
+        return CloudComms::backupOrders(fromTimer);
     return next(QStringLiteral("backupOrders"), QString()).toString();
 }
 
 QString RecordingCloudComms::restoreOrders(bool checkLastModified)
 {
     record(QStringLiteral("restoreOrders %1").arg(checkLastModified ? "true" : "false"));
+    if (m_passThrough)
+        return CloudComms::restoreOrders(checkLastModified);
     return next(QStringLiteral("restoreOrders") + (checkLastModified ? "Check" : ""), QString()).toString();
 }
 
@@ -141,6 +145,8 @@ bool RecordingCloudComms::sendLogs(QString lognote)
     return a.toBool();
 }
 
+// Never run for real: a version check needs the content bucket and its
+// own thread, and the installer ends the process.
 void RecordingCloudComms::versionCheck()
 {
     record(QStringLiteral("versionCheck"));

@@ -25,10 +25,10 @@ class VelaOrder;
 
 // The cloud job object with the calls the window and the settings page
 // make recorded as "name arguments" lines. What each recorded call answers
-// is set by the test (answer(name, value)). With passThrough set, the
-// calls that the real object has run for real after being recorded, so a
-// test against the loopback object store sees the real sign-in and data
-// download.
+// is set by the test (answer(name, value)). With passThrough set, every
+// call but the version check and the installer runs for real after being
+// recorded, so a test against the loopback object store sees the real
+// sign-in, data download, backup and restore.
 class RecordingCloudComms : public CloudComms
 {
     Q_OBJECT

@@ -54,19 +54,21 @@ inline QAmazonConnection::Endpoint endpoint()
     return e;
 }
 
-inline bool startStore(LoopbackPeer &peer, const QString &dir)
+// `extra` are further arguments of tests/peers/s3peer.js.
+inline bool startStore(LoopbackPeer &peer, const QString &dir, const QStringList &extra = QStringList())
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
     if (node.isEmpty() || !QFileInfo::exists(QStringLiteral(VELA_PEERS_DIR "/node_modules/s3rver/package.json"))) {
         qWarning() << "node and the npm test peers are needed (tools/setup.sh test installs them)";
         return false;
     }
-    return peer.start(node, {QStringLiteral(VELA_PEERS_DIR "/s3peer.js"), QStringLiteral("--dir"), dir,
-                             QStringLiteral("--bucket"), QString::fromLatin1(accountBucket), QStringLiteral("--bucket"),
-                             QString::fromLatin1(contentBucket), QStringLiteral("--key-id"),
-                             QString::fromLatin1(keyId), QStringLiteral("--secret"), QString::fromLatin1(secret),
-                             QStringLiteral("--endpoint"), QStringLiteral("vela.test"), QStringLiteral("--lifetime"),
-                             QStringLiteral("250")});
+    const QStringList arguments{QStringLiteral(VELA_PEERS_DIR "/s3peer.js"), QStringLiteral("--dir"), dir,
+                                QStringLiteral("--bucket"), QString::fromLatin1(accountBucket), QStringLiteral("--bucket"),
+                                QString::fromLatin1(contentBucket), QStringLiteral("--key-id"),
+                                QString::fromLatin1(keyId), QStringLiteral("--secret"), QString::fromLatin1(secret),
+                                QStringLiteral("--endpoint"), QStringLiteral("vela.test"), QStringLiteral("--lifetime"),
+                                QStringLiteral("250")};
+    return peer.start(node, arguments + extra);
 }
 
 // The settings that point the application at the loopback store.

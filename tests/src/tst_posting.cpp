@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "supplierpeers.h"
 #include "tst_accountsync_support.h"
 
 #include "appsettings.h"
@@ -231,6 +232,8 @@ private slots:
                                 "subj_s", "wspTypes_sl", "trello"})
             s->remove(QString::fromLatin1(key));
         Utils::clearWorksheetTypes();
+        s->remove(QStringLiteral("ediEnabled"));
+        QFile::remove(Utils::cfgFolder + QStringLiteral("/edi.cfg"));
         s->sync();
 
         for (const char *state : {"post", "posted", "b", "xfer"}) {
@@ -730,6 +733,71 @@ private slots:
         const QList<Mail> sent = mails();
         QCOMPARE(sent.size(), 4);
         QCOMPARE(sent.at(0).field("subject"), QStringLiteral("Vela worksheet for Receipt c-3 12 High St"));
+    }
+
+    // A confirmed order of an account with a supplier order system goes
+    // to the supplier before any mail; the export is recorded in the order
+    // file at once, and a refused export sends no mail.
+    void exportToTheSupplierBeforeTheMails_data()
+    {
+        QTest::addColumn<QString>("ftpUser");
+        QTest::addColumn<QString>("businessRecipient");
+        QTest::addColumn<bool>("exported");
+        QTest::addColumn<int>("mailsSent");
+        QTest::newRow("exported and mailed") << "edi" << "" << true << 2;
+        QTest::newRow("exported, business mail refused") << "edi" << "fail500@blinds.example" << true << 1;
+        QTest::newRow("export refused") << "reader" << "" << false << 0;
+    }
+
+    void exportToTheSupplierBeforeTheMails()
+    {
+        QFETCH(QString, ftpUser);
+        QFETCH(QString, businessRecipient);
+        QFETCH(bool, exported);
+        QFETCH(int, mailsSent);
+        QTemporaryDir dir;
+        LoopbackPeer ftp;
+        const QString home = dir.filePath(QStringLiteral("edi"));
+        QVERIFY(SupplierPeers::startFtp(ftp, {{QStringLiteral("edi"), QStringLiteral("edi-post-pass"), home, QStringLiteral("elradfmw")},
+                                              {QStringLiteral("reader"), QStringLiteral("reader-post-pass"),
+                                               dir.filePath(QStringLiteral("reader")), QStringLiteral("elr")}}));
+        const QString password = ftpUser + QStringLiteral("-post-pass");
+        QVERIFY(TestSupport::writeFile(Utils::cfgFolder + QStringLiteral("/edi.cfg"),
+                                       "ediEnabled=true\nediRemote=Blindata\nediScheme=ftp\n"
+                                       "ediAddress=127.0.0.1:" + QByteArray::number(ftp.port()) + "\n"
+                                       "ediUserName=" + ftpUser.toUtf8() + "\n"
+                                       "ediUserPass=" + encipher(password.toUtf8()).toBase64() + "\n"
+                                       "ediAccntCode=ACME01\nediAccntName=Blinds Ltd\n"));
+        if (!businessRecipient.isEmpty())
+            set("ordersem_s", businessRecipient);
+        const QByteArray queued = fixture(QStringLiteral("B-2"));
+        queue(QStringLiteral("B-2"), queued);
+
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        const bool ok = m_comms->sendOrders();
+        QFile::remove(Utils::cfgFolder + QStringLiteral("/edi.cfg"));
+        QCOMPARE(ok, exported && businessRecipient.isEmpty());
+        QCOMPARE(mails().size(), mailsSent);
+
+        const QByteArray sent = TestSupport::readFile(home + QStringLiteral("/EDI-B-2.xml"));
+        if (exported) {
+            QCOMPARE(sent, TestSupport::readFile(Utils::dataFolder + QStringLiteral("/tmp/EDI-B-2.xml")));
+            QVERIFY(sent.contains("OrderID_=\"B-2\""));
+            QVERIFY(!sent.contains("OrderType_"));
+            const QString state = ok ? QStringLiteral("posted/B-2") : QStringLiteral("post/B-2");
+            const QJsonObject doc = jsonOf(TestSupport::readFile(Utils::ordersFolder + state));
+            QCOMPARE(doc.value(QLatin1String("supplierRcpt")).toString(), QStringLiteral("Blindata"));
+            QCOMPARE(doc.value(QLatin1String("sentDate")).toString(), QStringLiteral("2036-12-21T15:04:05.000"));
+        } else {
+            QVERIFY(sent.isEmpty());
+            QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
+            QCOMPARE(jsonOf(TestSupport::readFile(postPath(QStringLiteral("B-2")))), jsonOf(queued));
+            QVERIFY(!results.isEmpty());
+            const QString last = results.last().at(0).toString();
+            QVERIFY2(last.contains(QLatin1String("Not enough privileges")) && last.contains(QLatin1String("B-2")),
+                     qPrintable(last));
+            QVERIFY(!last.contains(password));
+        }
     }
 
     // A failed sign-in sends nothing.

@@ -47,6 +47,8 @@ private slots:
         for (const char *f : {"logs", "V3VelaData", "VelaCfg", "Orders/in", "Orders/post", "Orders/posted",
                               "Orders/xfer", "Orders/b", "tmp", "db", "st"})
             QVERIFY2(QDir(dataFolder() + "/" + f).exists(), f);
+        // The product database is opened with its table at start-up.
+        QVERIFY(QFile::exists(dataFolder() + "/db/products.db3"));
         QVERIFY(logText().startsWith("logs init\n"));
         QVERIFY(logText().contains(" Info: Version: 4.1.4"));
 

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtTest 1.15
+import "../kit/find.js" as Find
 import "../../../qml/payments"
 
 Item {
@@ -85,6 +86,35 @@ Item {
             verify(!pay.visible)
             dlg.close()
             tryCompare(dlg, "visible", false)
+        }
+
+        // A payment's date is picked from the month calendar, which opens
+        // on the payment's own month; the day stays the day picked.
+        function test_dateFromTheCalendar() {
+            _myOrder.clear(true)
+            _myOrder.updatePayment(-1, { a: "20.00", d: "2026-01-10T10:00:00.000", m: "cash" })
+            dlg.open()
+            tryCompare(dlg, "opened", true)
+            var dateButton = null
+            tryVerify(function() { dateButton = Find.child(dlg, "dateButton"); return dateButton !== null })
+            compare(dateButton.text, "10/01/26")
+            mouseClick(dateButton)
+            var picker = Find.child(dlg, "paymentCalendar")
+            verify(picker)
+            tryCompare(picker, "visible", true)
+            compare(picker.shownYear, 2026)
+            compare(picker.shownMonth, 0)
+            // Back a month, across the year, then a day of December.
+            mouseClick(findChild(picker, "calendarPrevious"))
+            compare(picker.shownYear, 2025)
+            var day = findChild(picker, "calendarDay_2025_12_24")
+            verify(day)
+            mouseClick(day)
+            tryCompare(dateButton, "text", "24/12/25")
+            dlg.close()
+            tryCompare(dlg, "visible", false)
+            compare(_myOrder.json.payments.length, 1)
+            compare(_myOrder.json.payments[0].d.substring(0, 10), "2025-12-24")
         }
     }
 }

@@ -14,8 +14,6 @@ WindowCase {
         localSettings.remove("userID_s")
         localSettings.remove("busem_s")
         cloudRecorder.clearCalls()
-        cloudRecorder.answer("restoreOrdersCheck", "No backup to restore")
-        cloudRecorder.answer("backupOrders", "")
     }
 
     function cleanup() {
@@ -23,6 +21,7 @@ WindowCase {
     }
 
     function test_registerThenFirstDownload() {
+        store.remove("jo@example.com/bkup/anna/backup.zip")
         createWindow()
         compare(state(), "SettingsState")
         compare(find("signInButton").text, "Register...")
@@ -38,6 +37,7 @@ WindowCase {
         compare(cloudRecorder.count("asyncRegisterUser true"), 1, "a new user ID")
         compare(cloudRecorder.count("asyncCheckForData"), 1)
         compare(cloudRecorder.count("restoreOrders true"), 1, "the backup date after the download")
+        compare(find("restoreResult").text, "No backup to restore")
 
         var page = find("settingsLoader").item
         compare(page.progressState, 0)
@@ -88,5 +88,30 @@ WindowCase {
         compare(state(), "Home")
         tryVerify(function () { return localSettings.value("dbmod") === false }, 10000, "uploaded")
         compare(store.object("jo@example.com/db/bob.db3"), "products added on this device")
+    }
+
+    function test_backupThenRestoreFromTheSettingsPage() {
+        localSettings.setValue("regem_s", "jo@example.com")
+        localSettings.setValue("userID_s", "anna")
+        localSettings.setValue("userName_s", "Anna Smith")
+        localSettings.setValue("AcctError", false)
+        store.remove("jo@example.com/bkup/anna/backup.zip")
+        var order = JSON.stringify({ orderID: "bk-1", custName: "Ann Able", custAddr: "Ann Able\n1 Acorn Road", items: [] })
+        verify(testTools.writeFile(testTools.ordersFolder() + "bk-1", order))
+        createWindow()
+        click("settingsButton")
+        tryCompare(find("restoreResult"), "text", "No backup to restore")
+
+        click("backupLink")
+        compare(find("backupResult").text, "Backup complete!")
+        verify(store.object("jo@example.com/bkup/anna/backup.zip") !== "", "the archive is in the store")
+        verify(find("restoreResult").text.indexOf("Last backup: ") === 0, find("restoreResult").text)
+
+        click("restoreLink")
+        tryCompare(find("restoreConfirm"), "opened", true)
+        find("restoreConfirm").accept()
+        tryCompare(find("restoreConfirm"), "visible", false)
+        compare(find("restoreResult").text, "Restore complete!")
+        verify(testTools.exists(testTools.ordersFolder() + "bk-1"))
     }
 }

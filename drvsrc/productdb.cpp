@@ -1,0 +1,344 @@
+#include "productdb.h"
+
+#include "appsettings.h"
+#include "utils.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+const QString kConnection = QStringLiteral("prodata");
+const QString kCreateTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS Products (prodID INTEGER PRIMARY KEY, product TEXT, supplier TEXT, range TEXT, "
+    "colour TEXT, UNIQUE(product, supplier, range, colour))");
+
+// Placeholder rows hold '' in their lower levels, never NULL: a NULL would
+// escape both the uniqueness rule and the placeholder deletes.
+QString boundText(const QString &s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+bool anyEmpty(const QStringList &names)
+{
+    for (const QString &n : names) {
+        if (n.trimmed().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void logFailure(const QSqlQuery &query, const QString &statement)
+{
+    qCritical().noquote() << query.lastError().text() + QStringLiteral("\r\n") + statement;
+}
+
+void bindAll(QSqlQuery &query, const QStringList &values)
+{
+    for (const QString &v : values)
+        query.addBindValue(boundText(v));
+}
+
+} // namespace
+
+ProductDb::ProductDb()
+{
+    createTables();
+    enabled = Utils::settings && Utils::settings->boolValue(QStringLiteral("prodDB_b"), false);
+}
+
+QString ProductDb::connectionName()
+{
+    return kConnection;
+}
+
+QString ProductDb::filePath()
+{
+    return Utils::dataFolder + QStringLiteral("/db/products.db3");
+}
+
+bool ProductDb::createTables()
+{
+    const QString path = filePath();
+    QSqlDatabase db = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
+                                                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+    if (!db.isValid()) {
+        qCritical().noquote() << QStringLiteral("Failed to open products db ") + db.lastError().text();
+        return false;
+    }
+    if (db.isOpen() && db.databaseName() == path && QFileInfo::exists(path))
+        return true;
+
+    // Closed by the account sync before it replaced the file, removed by
+    // "Clear all", or a data folder that moved: open the file that is there
+    // now, and give a new one its table.
+    db.close();
+    QDir().mkpath(QFileInfo(path).path());
+    db.setDatabaseName(path);
+    if (!db.open()) {
+        qCritical().noquote() << QStringLiteral("Failed to open products db ") + db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    if (!query.exec(kCreateTable)) {
+        qCritical().noquote() << QStringLiteral("Failed to create table ") + query.lastError().text()
+                                     + QStringLiteral("\r\n") + kCreateTable;
+        return false;
+    }
+    return true;
+}
+
+void ProductDb::close()
+{
+    if (!QSqlDatabase::contains(kConnection))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    if (db.isValid())
+        db.close();
+}
+
+void ProductDb::markModified()
+{
+    if (Utils::settings)
+        Utils::settings->setValue(QStringLiteral("dbmod"), true);
+}
+
+QStringList ProductDb::products()
+{
+    QStringList list;
+    if (!enabled || !createTables())
+        return list;
+    const QString statement = QStringLiteral("SELECT DISTINCT product from Products");
+    QSqlQuery query(QSqlDatabase::database(kConnection));
+    if (!query.exec(statement)) {
+        logFailure(query, statement);
+        return list;
+    }
+    while (query.next())
+        list.append(query.value(0).toString());
+    return list;
+}
+
+void ProductDb::readList(const QString &statement, const QStringList &names, QStringList &list)
+{
+    if (!enabled || !createTables())
+        return;
+    QSqlQuery query(QSqlDatabase::database(kConnection));
+    if (!query.prepare(statement)) {
+        logFailure(query, statement);
+        return;
+    }
+    bindAll(query, names);
+    if (!query.exec()) {
+        logFailure(query, statement);
+        return;
+    }
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (!name.isEmpty() && !list.contains(name, Qt::CaseInsensitive))
+            list.append(name);
+    }
+}
+
+void ProductDb::suppliers(const QString &product, QStringList &list)
+{
+    readList(QStringLiteral("SELECT DISTINCT supplier from Products WHERE product=?"), {product}, list);
+}
+
+void ProductDb::ranges(const QString &product, const QString &supplier, QStringList &list)
+{
+    readList(QStringLiteral("SELECT DISTINCT range from Products WHERE product=? AND supplier=?"), {product, supplier},
+             list);
+}
+
+void ProductDb::colours(const QString &product, const QString &supplier, const QString &range, QStringList &list)
+{
+    readList(QStringLiteral("SELECT DISTINCT colour from Products WHERE product=? AND supplier=? AND range=?"),
+             {product, supplier, range}, list);
+}
+
+bool ProductDb::runChange(QSqlQuery &query, const QString &statement)
+{
+    if (query.exec())
+        return true;
+    logFailure(query, statement);
+    return false;
+}
+
+bool ProductDb::insertBelow(const QString &insert, const QStringList &names, const QString &removePlaceholder,
+                            const QStringList &parents)
+{
+    // An empty name would read as a placeholder: a supplier '' is the
+    // product's own placeholder row, and its delete would take the row just
+    // added with it.
+    if (anyEmpty(names) || !createTables())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(kConnection);
+    // The new row and the removal of its parent's placeholder go together:
+    // a failure leaves the tree as it was.
+    db.transaction();
+    QSqlQuery query(db);
+    if (!query.prepare(insert)) {
+        logFailure(query, insert);
+        db.rollback();
+        return false;
+    }
+    bindAll(query, names);
+    if (!runChange(query, insert)) {
+        db.rollback();
+        return false;
+    }
+    if (!removePlaceholder.isEmpty()) {
+        QSqlQuery remove(db);
+        if (!remove.prepare(removePlaceholder)) {
+            logFailure(remove, removePlaceholder);
+            db.rollback();
+            return false;
+        }
+        bindAll(remove, parents);
+        if (!runChange(remove, removePlaceholder)) {
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        qCritical().noquote() << db.lastError().text() + QStringLiteral("\r\n") + insert;
+        db.rollback();
+        return false;
+    }
+    markModified();
+    return true;
+}
+
+bool ProductDb::addProduct(const QString &product)
+{
+    return insertBelow(QStringLiteral("INSERT into Products (product, supplier, range, colour) values(?, '','','')"),
+                       {product}, QString(), {});
+}
+
+bool ProductDb::addSupplier(const QString &product, const QString &supplier)
+{
+    return insertBelow(
+        QStringLiteral("INSERT into Products (product, supplier, range, colour) values(?, ?, '','')"), {product, supplier},
+        QStringLiteral("DELETE FROM Products WHERE product=? AND supplier='' AND range='' AND colour=''"), {product});
+}
+
+bool ProductDb::addRange(const QString &product, const QString &supplier, const QString &range)
+{
+    return insertBelow(
+        QStringLiteral("INSERT into Products (product, supplier, range, colour) values(?, ?, ?, '')"),
+        {product, supplier, range},
+        QStringLiteral("DELETE FROM Products WHERE product=? AND supplier=? AND range='' AND colour=''"),
+        {product, supplier});
+}
+
+bool ProductDb::addColour(const QString &product, const QString &supplier, const QString &range, const QString &colour)
+{
+    return insertBelow(QStringLiteral("INSERT into Products (product, supplier, range, colour) values(?, ?, ?, ?)"),
+                       {product, supplier, range, colour},
+                       QStringLiteral("DELETE FROM Products WHERE product=? AND supplier=? AND range=? AND colour=''"),
+                       {product, supplier, range});
+}
+
+void ProductDb::change(const QString &statement, const QStringList &values)
+{
+    if (!createTables())
+        return;
+    QSqlQuery query(QSqlDatabase::database(kConnection));
+    if (!query.prepare(statement)) {
+        logFailure(query, statement);
+        return;
+    }
+    bindAll(query, values);
+    if (runChange(query, statement))
+        markModified();
+}
+
+void ProductDb::updateProduct(const QString &was, const QString &now)
+{
+    if (anyEmpty({was, now}))
+        return;
+    change(QStringLiteral("UPDATE Products SET product=? WHERE product=?"), {now, was});
+}
+
+void ProductDb::updateSupplier(const QString &product, const QString &was, const QString &now)
+{
+    if (anyEmpty({product, was, now}))
+        return;
+    change(QStringLiteral("UPDATE Products SET supplier=? WHERE product=? AND supplier=?"), {now, product, was});
+}
+
+void ProductDb::updateRange(const QString &product, const QString &supplier, const QString &was, const QString &now)
+{
+    if (anyEmpty({product, supplier, was, now}))
+        return;
+    change(QStringLiteral("UPDATE Products SET range=? WHERE product=? AND supplier=? AND range=?"),
+           {now, product, supplier, was});
+}
+
+void ProductDb::updateColour(const QString &product, const QString &supplier, const QString &range, const QString &was,
+                             const QString &now)
+{
+    if (anyEmpty({product, supplier, range, was, now}))
+        return;
+    change(QStringLiteral("UPDATE Products SET colour=? WHERE product=? AND supplier=? AND range=? AND colour=?"),
+           {now, product, supplier, range, was});
+}
+
+// An empty name on a remove would match the placeholders of the level above.
+void ProductDb::removeProduct(const QString &product)
+{
+    if (anyEmpty({product}))
+        return;
+    change(QStringLiteral("DELETE FROM Products WHERE product=?"), {product});
+}
+
+void ProductDb::removeSupplier(const QString &product, const QString &supplier)
+{
+    if (anyEmpty({product, supplier}))
+        return;
+    change(QStringLiteral("DELETE FROM Products WHERE product=? AND supplier=?"), {product, supplier});
+}
+
+void ProductDb::removeRange(const QString &product, const QString &supplier, const QString &range)
+{
+    if (anyEmpty({product, supplier, range}))
+        return;
+    change(QStringLiteral("DELETE FROM Products WHERE product=? AND supplier=? AND range=?"), {product, supplier, range});
+}
+
+void ProductDb::removeColour(const QString &product, const QString &supplier, const QString &range, const QString &colour)
+{
+    if (anyEmpty({product, supplier, range, colour}))
+        return;
+    change(QStringLiteral("DELETE FROM Products WHERE product=? AND supplier=? AND range=? AND colour=?"),
+           {product, supplier, range, colour});
+}
+
+void ProductDb::clear()
+{
+    close();
+    QFile file(filePath());
+    const bool removed = !file.exists() || file.remove();
+    if (!removed)
+        qCritical().noquote() << QStringLiteral("Failed to remove products.db3 ") + file.errorString();
+    // The editor stays open and goes on working, so the empty table is made
+    // at once; a file that could not be removed is emptied instead.
+    if (createTables() && !removed) {
+        const QString statement = QStringLiteral("DELETE FROM Products");
+        QSqlQuery query(QSqlDatabase::database(kConnection));
+        if (!query.exec(statement)) {
+            logFailure(query, statement);
+            return;
+        }
+    }
+    // Other devices of the user take the upload, so an emptied database must
+    // be sent too.
+    markModified();
+}

@@ -1,0 +1,3 @@
+#include "supplieritem.h"
+
+SupplierItem::SupplierItem(QObject *parent) : QObject(parent) {}

@@ -1,0 +1,159 @@
+#include "velaadvertisement.h"
+
+#include "appsettings.h"
+#include "cloudcomms.h"
+#include "netaddress.h"
+#include "randomsource.h"
+#include "utils.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QImage>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString weightsKey = QStringLiteral("weights");
+
+QString dataFile()
+{
+    return VelaAdvertisement::adFolder() + QStringLiteral("/ad_data.ini");
+}
+
+QString weightsFile()
+{
+    return VelaAdvertisement::adFolder() + QStringLiteral("/ad_weights.ini");
+}
+
+QList<int> readWeights(const QSettings &ini)
+{
+    QList<int> weights;
+    for (const QString &entry : ini.value(weightsKey).toStringList())
+        weights.append(entry.trimmed().toInt());
+    return weights;
+}
+
+void writeWeights(QSettings &ini, const QList<int> &weights)
+{
+    QStringList entries;
+    for (const int w : weights)
+        entries.append(QString::number(w));
+    // A single entry is stored as a plain value, which reads back the same.
+    if (entries.size() == 1)
+        ini.setValue(weightsKey, entries.first());
+    else
+        ini.setValue(weightsKey, entries);
+    ini.sync();
+}
+
+QByteArray imageBase64(const QString &name)
+{
+    // The name comes with the downloaded data: only a plain name inside img/.
+    if (!Utils::isSafePathElement(name))
+        return QByteArray();
+    const QImage image(VelaAdvertisement::adFolder() + QStringLiteral("/img/") + name);
+    if (image.isNull())
+        return QByteArray();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return QByteArray();
+    return png.toBase64();
+}
+
+} // namespace
+
+VelaAdvertisement::VelaAdvertisement(QObject *parent) : QObject(parent) {}
+
+QString VelaAdvertisement::adFolder()
+{
+    return Utils::dataFolder + QStringLiteral("/ad_data");
+}
+
+void VelaAdvertisement::refreshAdData()
+{
+    CloudComms comms(nullptr);
+    QString prefix = QStringLiteral("ads");
+    QByteArray bucket = CloudComms::bucket(CloudComms::ContentBucket);
+    if (comms.checkForNewZip(QStringLiteral("ad_data"), &prefix, &bucket) != 1)
+        return;
+    // New advertisements, new weights: the next pick starts a new cycle.
+    QSettings weights(weightsFile(), QSettings::IniFormat);
+    writeWeights(weights, QList<int>{0});
+}
+
+void VelaAdvertisement::getAds(QList<int> &sums, QList<QStringList> &texts)
+{
+    sums.clear();
+    texts.clear();
+    const QSettings ini(dataFile(), QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        qInfo() << "error getting ad vector";
+        return;
+    }
+    const QStringList ads = ini.value(QStringLiteral("ads")).toStringList();
+    int sum = 0;
+    for (int i = 0; i + 5 <= ads.size(); i += 5) {
+        // A weight that is no number, or below 0, means not shown.
+        sum += qMax(0, ads.at(i).trimmed().toInt());
+        sums.append(sum);
+        QStringList group = ads.mid(i + 1, 4);
+        for (QString &text : group)
+            text = text.trimmed();
+        texts.append(group);
+    }
+}
+
+void VelaAdvertisement::reload(bool fat)
+{
+    if (Utils::settings && Utils::settings->boolValue(QStringLiteral("disable_ads"), false)) {
+        update_adLink(QString());
+        update_adImageB64(QByteArray());
+        return;
+    }
+
+    QSettings weightsIni(weightsFile(), QSettings::IniFormat);
+    {
+        const QSettings dataIni(dataFile(), QSettings::IniFormat);
+        if (dataIni.status() != QSettings::NoError || weightsIni.status() != QSettings::NoError) {
+            qInfo() << "ad data/weights not present";
+            return;
+        }
+    }
+
+    QList<int> left = readWeights(weightsIni);
+    QList<int> sums;
+    QList<QStringList> texts;
+    getAds(sums, texts);
+
+    // A cycle is over, or none has started: every advertisement gets its
+    // full weight again.
+    if (std::all_of(left.cbegin(), left.cend(), [](int w) { return w == 0; })) {
+        writeWeights(weightsIni, sums);
+        left = readWeights(weightsIni);
+    }
+    // Weights of another set of advertisements (the archive changed without
+    // a new cycle) say nothing about these.
+    if (texts.isEmpty() || left.size() != texts.size() || left.last() <= 0)
+        return;
+
+    // r is uniform in 0 .. total-1; the advertisement chosen is the first
+    // whose running sum of showings left is above it.
+    const quint32 total = quint32(left.last());
+    const quint32 r = quint32((quint64(total) * RandomSource::instance()->generate()) >> 32);
+    int chosen = 0;
+    while (chosen < left.size() - 1 && quint32(qMax(0, left.at(chosen))) <= r)
+        ++chosen;
+    // It has one showing fewer left: every sum from it on drops by one.
+    for (int i = chosen; i < left.size(); ++i)
+        left[i] = qMax(0, left.at(i) - 1);
+    writeWeights(weightsIni, left);
+
+    const QStringList &ad = texts.at(chosen);
+    const QUrl link(ad.value(1), QUrl::StrictMode);
+    // The link first: a panel takes the new image as its cue to show it.
+    update_adLink(NetAddress::isWebLink(link) ? ad.value(1) : QString());
+    update_adImageB64(imageBase64(ad.value(fat ? 3 : 2)));
+}
