@@ -2,8 +2,10 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "btdevice.h"
 #include "qmlutils.h"
 #include "savedorders.h"
+#include "simulatedmeter.h"
 #include "startup.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -301,6 +303,8 @@ WindowObjects::WindowObjects(QObject *parent) : QObject(parent)
     cloud = new RecordingCloudComms;
     order = new VelaOrder(this);
     savedOrders = new SavedOrders(this);
+    meter = std::make_unique<SimulatedMeter>();
+    btdevice = new BtDevice(meter.get());
     AppGlobals::currentOrder = order;
     AppGlobals::savedOrders = savedOrders;
     AppGlobals::cloudComms = cloud;
@@ -312,6 +316,7 @@ WindowObjects::~WindowObjects()
     AppGlobals::savedOrders = nullptr;
     AppGlobals::currentOrder = nullptr;
     AppGlobals::cloudComms = nullptr;
+    delete btdevice;
     delete savedOrders;
     delete order;
     delete cloud;
@@ -324,6 +329,7 @@ void WindowObjects::prepare(QQmlEngine *engine, bool realWebView)
     objects.savedOrders = savedOrders;
     objects.cloudComms = cloud;
     objects.qmlUtils = qmlUtils;
+    objects.btdevice = btdevice;
     AppWindow::prepareEngine(engine, objects, this);
     if (!realWebView)
         TestSupport::prepareOffscreenQmlEngine(engine);

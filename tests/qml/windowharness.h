@@ -18,8 +18,10 @@
 
 #include <memory>
 
+class BtDevice;
 class QQmlEngine;
 class QMLUtils;
+class SimulatedMeter;
 class SavedOrders;
 class VelaOrder;
 
@@ -146,6 +148,9 @@ public:
     SavedOrders *savedOrders = nullptr;
     RecordingCloudComms *cloud = nullptr;
     QMLUtils *qmlUtils = nullptr;
+    // The laser link on a simulated meter: no radio is touched.
+    std::unique_ptr<SimulatedMeter> meter;
+    BtDevice *btdevice = nullptr;
 };
 
 // The setup object of a window test: isolated home, the application's

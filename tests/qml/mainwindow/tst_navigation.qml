@@ -194,4 +194,24 @@ WindowCase {
         compare(state(), "Home")
         verify(!localSettings.contains("imp"))
     }
+
+    function test_bluetoothButtonOpensTheMeterPopup() {
+        createWindow()
+        var button = find("bluetoothButton")
+        verify(button.visible, "shown while the laser link exists")
+        compare(button.awsomeTxt, "\uf294")
+        win.weburl = "https://example.org/help"
+        win.mainPage.state = "WebPage"
+        verify(find("webViewLoader").visible)
+        click("bluetoothButton")
+        var loader = find("bluetoothLoader")
+        verify(loader.active)
+        verify(!find("webViewLoader").visible, "the web view makes way for the popup")
+        if (loader.pageAvailable) {
+            tryCompare(loader.item, "opened", true)
+            loader.item.close()
+            tryCompare(loader, "active", false)
+            verify(find("webViewLoader").visible)
+        }
+    }
 }
