@@ -30,6 +30,14 @@ double PriceGrid::roundPrice(double value, const QVariantMap &calc)
                       calc.value(QStringLiteral("roundDown")).toBool(), calc.value(QStringLiteral("round00")).toBool());
 }
 
+double PriceGrid::chargedPrice(double value, const QVariantMap &calc)
+{
+    double price = toCents(roundPrice(value, calc));
+    if (calc.value(QStringLiteral("roundTwice")).toBool())
+        price = toCents(roundPrice(price, calc));
+    return price;
+}
+
 double PriceGrid::vatFactor(const QVariantMap &calc)
 {
     return calc.value(QStringLiteral("applyVat")).toBool()

@@ -26,6 +26,13 @@ public:
     // The same, with the switches `doRound`, `roundDown`, `round00` of a map.
     static double roundPrice(double value, const QVariantMap &calc);
 
+    // What the lookup charged for a selling price (VAT included) priced
+    // through a map: rounded by its switches and kept to the cent, and
+    // rounded once more when the map says so (`roundTwice`: the extras that
+    // go through their settings are rounded again on top, so a whole 12
+    // with round00 is charged 14.00).
+    static double chargedPrice(double value, const QVariantMap &calc);
+
     // (1 + markup) x (1 - trade discount) x (1 + VAT when applied) x trade,
     // with the percentages of the map, before rounding.
     static double sellingPrice(double tradePrice, const QVariantMap &calc);

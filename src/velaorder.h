@@ -339,6 +339,9 @@ public:
     LinkOptions *m_linkOptions = nullptr;
 
 private:
+    // The price of one option from its extras row, both pairs; g (may be
+    // null) is the current item's group of that name.
+    double _extrasPrice(const QString &group, const QString &description, OptionGroup *g);
     // Tracking service look-up behind getEventInfo.
     QJsonObject fetchEventInfo();
     // Refills roomItemsModel with the items of `room`, in item order.

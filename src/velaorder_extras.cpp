@@ -28,6 +28,10 @@ bool catalogueFileExists(const QString &path)
     return QFileInfo(Utils::findCaseAware(path.left(slash), path.mid(slash + 1))).isFile();
 }
 
+// Marks an option's map whose price was rounded a second time on top of its
+// settings (PriceGrid::chargedPrice).
+const QString kRoundTwice = QStringLiteral("roundTwice");
+
 // Whether two calculation maps hold the same price settings (whatever their
 // trade prices).
 bool sameSettings(QVariantMap a, QVariantMap b)
@@ -45,6 +49,25 @@ double VelaOrder::_calcExtras(QString group, QString description)
 {
     if (group.isEmpty() || description.isEmpty() || !_currentOrderItem)
         return 0;
+    OptionGroup *g = _currentOrderItem->getOptionGroup(group);
+    const double price = _extrasPrice(group, description, g);
+    // The group's map describes what was charged for it. An option that
+    // comes out at nothing (no table for the band, no row, no usable cost)
+    // must not keep the trade price of an earlier pricing, or of the item it
+    // was copied from: the review rows, margins and trade costs would count
+    // money that is not charged.
+    if (g && std::fabs(price) < 0.001) {
+        QVariantMap calc = g->optsCalcMap();
+        calc.remove(QStringLiteral("tradePrice"));
+        calc.remove(QStringLiteral("custDiscVal"));
+        calc.remove(kRoundTwice);
+        g->set_optsCalcMap(calc);
+    }
+    return price;
+}
+
+double VelaOrder::_extrasPrice(const QString &group, const QString &description, OptionGroup *g)
+{
     const QString path = PriceGrid::catalogueFile(
         Utils::productsFolder, {_currentOrderItem->bl_product(), QStringLiteral("Extras"), group + QStringLiteral(".csv")});
     if (path.isEmpty())
@@ -58,7 +81,6 @@ double VelaOrder::_calcExtras(QString group, QString description)
     if (cells.size() != 4)
         return 0;
     const double a = _calcExtrasPair(cells.at(0), cells.at(1), &group);
-    OptionGroup *g = _currentOrderItem ? _currentOrderItem->getOptionGroup(group) : nullptr;
     const QVariantMap firstCalc = g ? g->optsCalcMap() : QVariantMap();
     const double b = _calcExtrasPair(cells.at(2), cells.at(3), &group);
     // A credit in the first pair is a real discount option; the second pair
@@ -105,6 +127,7 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
     const int drop = item->bl_drop();
     QVariantMap calc = g->optsCalcMap();
     double t = 0;
+    bool roundedTwice = true;
 
     if (pricing == QLatin1String("price table")) {
         QString file = PriceGrid::catalogueFile(pricesFolder, {cost + QStringLiteral(".csv")});
@@ -122,6 +145,7 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
         }
         const QString file = pricesFolder + QLatin1Char('/') + cost + QStringLiteral(".csv");
         if (pricing.contains(QLatin1String("percent"))) {
+            roundedTwice = false;
             // A share of the item's own price, so it follows the item's
             // settings rather than the extras file's.
             t = c * item->item_price() / 100.0;
@@ -140,6 +164,7 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
         } else if (pricing == QLatin1String("area")) {
             t = _applyPriceSettings(double(drop) * double(width) * c / 1000000.0, file, &calc, group);
         } else if (pricing.startsWith(QLatin1String("inc width "))) {
+            roundedTwice = false;
             // The extra fabric of a wider make-up, priced as the difference
             // of the item's own grid at the larger size.
             const int k = int(std::trunc(2 * c));
@@ -156,8 +181,13 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
 
     // For the kinds that went through the settings this rounds a second time
     // with the same switches; prices of whole units then rise by one more
-    // unit, which the account price lists expect.
+    // unit, which the account price lists expect. The map says so, so that
+    // what is shown from it is what was charged.
     const double price = roundPrice(t, &calc);
+    if (roundedTwice)
+        calc.insert(kRoundTwice, true);
+    else
+        calc.remove(kRoundTwice);
     g->set_optsCalcMap(calc);
     return price;
 }

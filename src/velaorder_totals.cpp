@@ -62,7 +62,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         trade = f.trade;
         // Kept to the cent like the price the lookup charged, so the row and
         // the net of a hand-typed price agree with what the customer pays.
-        price = PriceGrid::toCents(PriceGrid::roundPrice(f.sell * f.vat, calc));
+        price = PriceGrid::chargedPrice(f.sell * f.vat, calc);
         // The customer's discount includes VAT; the margin does not.
         margin = f.sell - f.trade - f.disc / f.vat;
         net = price - disc;
@@ -90,7 +90,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             continue;
         const QVariantMap optCalc = g->optsCalcMap();
         const CalcFigures f = figuresOf(optCalc);
-        double unitPrice = PriceGrid::toCents(PriceGrid::roundPrice(f.sell * f.vat, optCalc));
+        double unitPrice = PriceGrid::chargedPrice(f.sell * f.vat, optCalc);
         const double unitMargin = PriceGrid::toCents(f.sell - f.trade - f.disc);
         const int optQty = g->multiple() < 2 ? 1 : g->multiple();
         g->m_unitMargin = unitMargin;
@@ -189,8 +189,7 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
     // Against the catalogue price as it was quoted, i.e. computed and rounded
     // as the price lookup does it and kept to the cent: confirming an
     // unchanged price is no discount (11.875 quoted as 11.88 is not 0.01 off).
-    const double quoted =
-        PriceGrid::toCents(PriceGrid::roundPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc));
+    const double quoted = PriceGrid::chargedPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc);
     calc->insert(QStringLiteral("custDiscVal"), QString::number(quoted - charged, 'f', 2).toDouble());
 }
 

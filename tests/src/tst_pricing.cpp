@@ -350,8 +350,9 @@ private slots:
         // 1100 x 1300 is 62.50 (101.99 sold): 37.00, rounded by the item's
         // grid settings to 37.99.
         QTest::newRow("inc width") << 1000 << 1200 << "Finish" << "Wider Finish" << "37.99" << 62.5;
-        // 1200 x 1500 and 1300 x 1600 share a cell: no difference.
-        QTest::newRow("inc width, same cell") << 1200 << 1500 << "Finish" << "Wider Finish" << "" << 62.5;
+        // 1200 x 1500 and 1300 x 1600 share a cell: no difference, so
+        // nothing is charged and the map keeps no trade price to show.
+        QTest::newRow("inc width, same cell") << 1200 << 1500 << "Finish" << "Wider Finish" << "" << 0.0;
         QTest::newRow("unknown word") << 1600 << 1500 << "Finish" << "Mystery" << "" << 0.0;
         QTest::newRow("no such row") << 1600 << 1500 << "Finish" << "Matt" << "" << 0.0;
         QTest::newRow("no such group file") << 1600 << 1500 << "Tassels" << "Gold" << "" << 0.0;

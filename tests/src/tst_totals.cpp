@@ -111,6 +111,98 @@ private slots:
         QCOMPARE(rows.mid(2), QStringList({"Brackets : Ceiling|9.20|||9.20", "Chain : Metal Chain|7.50|||7.50"}));
     }
 
+    // An option that comes out at nothing after a change shows no money and
+    // counts in no margin or trade cost: its map must not keep the trade
+    // price of the pricing before. Roller Alpha 1600 x 1500, twice, with the
+    // battery motor: band A prices it from Batteries_A at 110 trade, 132.00
+    // (margin 22, trade 110 per motor); band B has no battery table.
+    void optionPricedAtNothing_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("reviewed");
+        QTest::addColumn<double>("optsMargin");
+        QTest::addColumn<double>("optsTradeCosts");
+        QTest::newRow("colour moved to band B") << "band B" << 0 << 0.0 << 0.0;
+        // The new item copies the motor and its map from the first; only
+        // the first item's two motors still count.
+        QTest::newRow("next item copied onto band B") << "copy to band B" << 1 << 2 * 22.0 << 2 * 110.0;
+        QTest::newRow("row gone from the extras file") << "no row" << 0 << 0.0 << 0.0;
+        QTest::newRow("cost no longer a number") << "bad cost" << 0 << 0.0 << 0.0;
+    }
+    void optionPricedAtNothing()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, reviewed);
+        QFETCH(double, optsMargin);
+        QFETCH(double, optsTradeCosts);
+
+        Order o;
+        VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
+        a->set_bl_multiple(2);
+        Order::addOption(a, "Motor", "Battery Motor");
+        o.process(a);
+        QCOMPARE(a->getOptionGroup("Motor")->price(), QStringLiteral("132.00"));
+        QCOMPARE(o->reviewData(0).last(), QStringLiteral("Motor : Battery Motor|264.00||44.00|264.00"));
+
+        VelaOrderItem *item = a;
+        const QString motorCsv = "V3VelaData/Products/Roller/Extras/Motor.csv";
+        if (change == "band B") {
+            a->set_bl_color("Charcoal");
+        } else if (change == "copy to band B") {
+            QCOMPARE(o->addBlind("Lounge"), 2);
+            item = o->orderItemsModel->at(1);
+            item->set_bl_width(1600);
+            item->set_bl_drop(1500);
+            item->set_bl_multiple(2);
+            item->set_bl_color("Charcoal");
+        } else if (change == "no row") {
+            PricingFixture::writeCatalogueFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
+                                                         "Somfy Motor,M1,,price table,Motors,fixed,25\n");
+        } else if (change == "bad cost") {
+            PricingFixture::writeCatalogueFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
+                                                         "Battery Motor,M2,,fixed,abc,,\n");
+        }
+        o.process(item);
+        QCOMPARE(item->getOptionGroup("Motor")->price(), QString());
+        QCOMPARE(item->extras_price(), 0.0);
+
+        const QStringList rows = o->reviewData(reviewed);
+        QCOMPARE(rows.last(), QStringLiteral("Motor : Battery Motor||||"));
+        QCOMPARE(item->m_optsMargin, 0.0);
+        QCOMPARE(item->m_optsTradeCost, 0.0);
+        o->sumPartsPrice();
+        QCOMPARE(o->optsMargin(), optsMargin);
+        QCOMPARE(o->optsTradeCosts(), optsTradeCosts);
+    }
+
+    // A "fixed" 12 through rounding to whole units is rounded a second time
+    // by the extras pricing and charged 14.00 (15 is charged 17.00): the row
+    // shows that, and freezing the price gives no discount against it.
+    void optionRoundedTwiceShowsWhatWasCharged_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("12 charged 14.00") << "Fascia Square" << "Fascia : Fascia Square|28.00|||28.00";
+        QTest::newRow("15 charged 17.00") << "Fascia Round" << "Fascia : Fascia Round|34.00|||34.00";
+    }
+    void optionRoundedTwiceShowsWhatWasCharged()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, row);
+        Order o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
+        item->set_bl_multiple(2);
+        OptionGroup *fascia = Order::addOption(item, "Fascia", description);
+        o.process(item);
+        QCOMPARE(o->reviewData(0).last(), row);
+
+        o->fixPrices();
+        QVERIFY(fascia->manualPrice());
+        o.process(item);
+        QCOMPARE(fascia->optsCalcMap().value("custDiscVal").toDouble(), 0.0);
+        QCOMPARE(o->reviewData(0).last(), row);
+    }
+
     void totals()
     {
         Order o;
