@@ -161,7 +161,12 @@ public:
     static void splitContact(const QString &contact, QString &name, QString &address, QString &postcode,
                              QString &emails, QString &phones);
     static QString uid2User(const QString &uid);
+    // The user ID of a user name; a name that is not the account's stands
+    // for itself (the screens show it as it is).
     static QString user2Uid(const QString &user);
+    // The user ID of a user of the account, empty when the name is none of
+    // them (or has no ID): whatever is sent to a user needs a real one.
+    static QString accountUserId(const QString &user, bool *known = nullptr);
     // Settings that belong to this device (its paths, version marks, window
     // position, own user and account) or to the cloud access (credentials,
     // scrambler key, endpoint, buckets); an account file never sets them.

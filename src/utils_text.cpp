@@ -253,19 +253,33 @@ QString Utils::uid2User(const QString &uid)
 
 QString Utils::user2Uid(const QString &user)
 {
-    if (user == settingsText(QStringLiteral("userName_s")))
+    bool known = false;
+    const QString uid = accountUserId(user, &known);
+    return known ? uid : user;
+}
+
+QString Utils::accountUserId(const QString &user, bool *known)
+{
+    if (known)
+        *known = false;
+    if (user == settingsText(QStringLiteral("userName_s"))) {
+        if (known)
+            *known = true;
         return settingsText(QStringLiteral("userID_s"));
+    }
     const QStringList users = settingsList(QStringLiteral("users"));
     const int i = users.indexOf(user);
     if (i < 0) {
         qCritical().noquote() << user << "not found in users list";
-        return user;
+        return QString();
     }
     const QStringList uids = settingsList(QStringLiteral("uidList"));
     if (uids.size() < i + 1) {
         qCritical().noquote() << user << "index not found in uids list";
-        return user;
+        return QString();
     }
+    if (known)
+        *known = true;
     return uids.at(i);
 }
 

@@ -387,12 +387,16 @@ bool VelaOrder::xferOrderTo(const QString &user)
 {
     AppSettings *settings = Utils::settings;
     const QString sender = settings->stringValue(QStringLiteral("userID_s"));
-    m_xferFrom = sender;
-    m_xferTo = Utils::user2Uid(user);
-    if (m_xferTo.isEmpty()) {
+    // Only a user of the account can be sent to: a name taken for an ID
+    // would send the order to a folder nobody reads. A refused transfer
+    // leaves the order as it was, with the target it had.
+    const QString to = Utils::accountUserId(user);
+    if (to.isEmpty()) {
         qInfo() << "m_xferTo empty, can't transfer";
         return false;
     }
+    m_xferFrom = sender;
+    m_xferTo = to;
 
     // The measures as sent, so the worksheet can show what the receiver changed.
     for (int i = 0; i < orderItemsModel->count(); ++i) {

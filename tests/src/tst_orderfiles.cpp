@@ -203,6 +203,50 @@ private slots:
         QVERIFY(!written.contains("origfixheight"));
     }
 
+    // A name that is no user of the account is no transfer target: the
+    // order is neither saved nor moved and keeps the target it had; nothing
+    // would ever fetch it from a folder named after that name.
+    void xferToAnUnknownUserFails_data()
+    {
+        QTest::addColumn<QStringList>("users");
+        QTest::addColumn<QStringList>("uids");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("not in the users list") << QStringList{"Other One"} << QStringList{"oth"}
+                                               << "Nobody not found in users list";
+        QTest::newRow("no ID for the user") << QStringList{"Other One", "Nobody"} << QStringList{"oth"}
+                                            << "Nobody index not found in uids list";
+    }
+    void xferToAnUnknownUserFails()
+    {
+        QFETCH(QStringList, users);
+        QFETCH(QStringList, uids);
+        QFETCH(QString, log);
+        QJsonObject sent{{"orderID", "T2"}, {"custName", "Mrs Jones"}, {"xto", "oth"}, {"xfrom", "me"}};
+        QVERIFY(TestSupport::writeFile(orders() + "T2", QJsonDocument(sent).toJson(QJsonDocument::Compact)));
+        Utils::settings->setValue("users", users);
+        Utils::settings->setValue("uidList", uids);
+        Utils::settings->setValue("xfer", "Other One");
+
+        OrderFixture fx;
+        QVERIFY(fx.order.loadOrder("T2", VelaOrder::InProgress, false));
+        const QByteArray bytes = TestSupport::readFile(orders() + "T2");
+        fx.order.set_custName("Mrs Jones-Smith");
+        fx.order.set_changed(true);
+        QTest::ignoreMessage(QtCriticalMsg, qPrintable(log));
+        QTest::ignoreMessage(QtInfoMsg, "m_xferTo empty, can't transfer");
+        QVERIFY(!fx.order.xferOrderTo("Nobody"));
+        Utils::settings->setValue("users", QStringList{"Other One"});
+        Utils::settings->setValue("uidList", QStringList{"oth"});
+
+        QCOMPARE(orderFiles(), QStringList{"T2"});
+        QCOMPARE(TestSupport::readFile(orders() + "T2"), bytes);
+        QCOMPARE(Utils::settings->stringValue("xfer"), QStringLiteral("Other One"));
+        // The open order still goes where it went before, once saved.
+        QVERIFY(fx.order.saveOrder());
+        QCOMPARE(fileJson("T2").value("xto").toString(), QStringLiteral("oth"));
+        QCOMPARE(fileJson("T2").value("custName").toString(), QStringLiteral("Mrs Jones-Smith"));
+    }
+
     // A file that is no order never loads as an empty order that a later
     // save could write over it: no ID, nothing moved, the bytes untouched.
     void failedLoad_data()
