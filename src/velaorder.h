@@ -277,6 +277,12 @@ public:
     bool posted(const QString &orderID);
     QString newOrderID();
     QString nextOrderNum();
+    // A name the own numbering can make with the current prefix and suffix:
+    // the prefix, decimal digits only, then the suffix.
+    static bool isOwnNumber(const QString &id);
+    // An order ID of an older version, which gets a new ID when the order
+    // is opened.
+    static bool isOldOrderID(const QString &id);
 
     // ---- order document (velaorder_json.cpp) ----------------------------
     void read(const QJsonObject &document);

@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QLocale>
 
@@ -51,15 +50,6 @@ bool readOrderDocument(const QString &path, QJsonObject &doc)
     }
     doc = obj;
     return true;
-}
-
-// IDs of an older version: eight and four lower-case hexadecimal digits at
-// the start. Only IDs that begin so are renamed; the account's own numbers
-// may contain such digits further on and keep their names.
-const QRegularExpression &oldIdPattern()
-{
-    static const QRegularExpression re(QStringLiteral("^[0-9a-f]{8}[-]?([0-9a-f]{4}[-]?)"));
-    return re;
 }
 
 } // namespace
@@ -114,7 +104,7 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
             clear(true);
             return false;
         }
-        if (oldIdPattern().match(id).hasMatch()) {
+        if (isOldOrderID(id)) {
             newID = newOrderID();
             if (newID.isEmpty()) {
                 clear(true);

@@ -7,6 +7,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -60,6 +63,40 @@ int stateFolderEntryCount(const QStringList &folders)
 }
 
 } // namespace
+
+bool VelaOrder::isOwnNumber(const QString &id)
+{
+    AppSettings *settings = Utils::settings;
+    const QString prefix = settings ? idPart(settings->stringValue(QStringLiteral("ordpre"))) : QString();
+    const QString suffix = settings ? idPart(settings->stringValue(QStringLiteral("orderpost"))) : QString();
+    if (id.size() <= prefix.size() + suffix.size() || !id.startsWith(prefix) || !id.endsWith(suffix))
+        return false;
+    const QStringRef number = id.midRef(prefix.size(), id.size() - prefix.size() - suffix.size());
+    return std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool VelaOrder::isOldOrderID(const QString &id)
+{
+    // An older version named orders by a random identifier: eight and four
+    // lower-case hexadecimal digits at the start (the full form goes on with
+    // four, four and twelve more). Twelve decimal digits look the same, and
+    // the own numbering makes up to twelve of them, so only the full form or
+    // a start with a letter among its twelve digits is taken for one; and a
+    // name the own numbering can make is the customer's reference, never
+    // renamed.
+    static const QRegularExpression fullForm(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    static const QRegularExpression start(QStringLiteral("^([0-9a-f]{8})-?([0-9a-f]{4})"));
+    if (isOwnNumber(id))
+        return false;
+    if (fullForm.match(id).hasMatch())
+        return true;
+    const QRegularExpressionMatch m = start.match(id);
+    if (!m.hasMatch())
+        return false;
+    const QString digits = m.captured(1) + m.captured(2);
+    return std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= QLatin1Char('a'); });
+}
 
 void VelaOrder::newOrder()
 {

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 namespace {
@@ -367,16 +368,37 @@ private slots:
     {
         QTest::addColumn<QString>("id");
         QTest::addColumn<bool>("renamed");
-        QTest::newRow("old id") << "0a1b2c3d-4e5f-6789-abcd" << true;
-        QTest::newRow("old id without dashes") << "0a1b2c3d4e5f" << true;
-        QTest::newRow("own number with hex inside") << "Q0a1b2c3d4e5f" << false;
-        QTest::newRow("upper-case hex") << "0A1B2C3D-4E5F" << false;
+        QTest::addColumn<QString>("ordpre");
+        QTest::addColumn<QString>("orderpost");
+        QTest::newRow("old id") << "0a1b2c3d-4e5f-6789-abcd" << true << "" << "";
+        QTest::newRow("old id without dashes") << "0a1b2c3d4e5f" << true << "" << "";
+        QTest::newRow("own number with hex inside") << "Q0a1b2c3d4e5f" << false << "" << "";
+        QTest::newRow("upper-case hex") << "0A1B2C3D-4E5F" << false << "" << "";
+        QTest::newRow("old layout in full") << "1b4e28ba-2fa1-11d2-883f-0016d3cca427" << true << "" << "";
+        QTest::newRow("old layout of digits only") << "12345678-1234-1234-1234-123456789012" << true << "" << "";
+        // What the account's own numbering makes is the customer's
+        // reference and keeps its name, whatever digits it holds.
+        QTest::newRow("own number of 12 digits") << "202400001234" << false << "" << "";
+        QTest::newRow("own number, prefix and digits") << "AB000123" << false << "AB" << "";
+        QTest::newRow("own number Q1041") << "Q1041" << false << "Q" << "";
+        QTest::newRow("daily id") << "240115-u1-1" << false << "" << "";
+        QTest::newRow("own number, hex prefix") << "ab1234567890" << false << "ab" << "";
+        QTest::newRow("own number, hex suffix") << "12345678cafe" << false << "" << "cafe";
+        QTest::newRow("hex prefix that is no own prefix") << "ab1234567890" << true << "Q" << "";
     }
 
     void oldIdsAreRenamed()
     {
         QFETCH(QString, id);
         QFETCH(bool, renamed);
+        QFETCH(QString, ordpre);
+        QFETCH(QString, orderpost);
+        Utils::settings->setValue("ordpre", ordpre);
+        Utils::settings->setValue("orderpost", orderpost);
+        auto restore = qScopeGuard([] {
+            Utils::settings->remove("ordpre");
+            Utils::settings->remove("orderpost");
+        });
         QVERIFY(TestSupport::writeFile(orders() + "in/" + id, orderBytes(id, "customer")));
         Utils::settings->setValue("fit_d", 35);
         OrderFixture fx;
