@@ -166,14 +166,17 @@ QString initPayments(QJsonObject &doc)
         if (!doc.contains(QStringLiteral("date_quote")) && !confirmed && hasItems)
             doc.insert(QStringLiteral("date_quote"), dateValue);
         if (!doc.contains(QStringLiteral("date_created"))) {
+            // A daily-form ID carries the day it was made; an own number may
+            // begin with the same digits without being a date, and then
+            // takes "date" like any other ID.
             const QString id = doc.value(QStringLiteral("orderID")).toString();
-            if (id.startsWith(QLatin1Char('2')) || id.startsWith(QLatin1Char('3'))) {
-                const QDateTime created = QDateTime::fromString(QStringLiteral("20") + id.left(7), QStringLiteral("yyyyMMdd-"));
-                if (created.isValid() && created < Clock::now())
-                    doc.insert(QStringLiteral("date_created"), created.toString(Qt::ISODateWithMs));
-            } else {
+            QDateTime created;
+            if (id.startsWith(QLatin1Char('2')) || id.startsWith(QLatin1Char('3')))
+                created = QDateTime::fromString(QStringLiteral("20") + id.left(7), QStringLiteral("yyyyMMdd-"));
+            if (created.isValid() && created < Clock::now())
+                doc.insert(QStringLiteral("date_created"), created.toString(Qt::ISODateWithMs));
+            else
                 doc.insert(QStringLiteral("date_created"), dateValue);
-            }
         }
     }
     return messages.join(QStringLiteral("<br>"));

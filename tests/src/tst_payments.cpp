@@ -87,7 +87,12 @@ private slots:
         QTest::newRow("no items no quote date") << QByteArray(R"({"date":"2026-03-02 10:00:00"})") << "date_quote" << "";
         QTest::newRow("created from a daily ID") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"240513-ab-2"})") << "date_created" << "2024-05-13T00:00:00.000";
         QTest::newRow("created from the date") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"Q1041"})") << "date_created" << "2026-03-02 10:00:00";
-        QTest::newRow("future daily ID") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"300101-ab-2"})") << "date_created" << "";
+        // An ID that begins like the daily form but gives no creation date
+        // before now takes "date" like any other ID.
+        QTest::newRow("future daily ID") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"300101-ab-2"})") << "date_created" << "2026-03-02 10:00:00";
+        QTest::newRow("own number starting with 2") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"2001"})") << "date_created" << "2026-03-02 10:00:00";
+        QTest::newRow("own number starting with 3") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"30000"})") << "date_created" << "2026-03-02 10:00:00";
+        QTest::newRow("own number of 12 digits") << QByteArray(R"({"date":"2026-03-02 10:00:00","orderID":"202400001234"})") << "date_created" << "2026-03-02 10:00:00";
         QTest::newRow("created kept") << QByteArray(R"({"date":"2026-03-02 10:00:00","date_created":"x"})") << "date_created" << "x";
     }
     void initPaymentsDates()
