@@ -220,7 +220,9 @@ int CloudComms::mgPost()
         return -1;
     }
     const QString folder = postFolder();
-    QStringList names = Utils::dirEntries(folder, QDir::Files);
+    // What a save cut short left beside an order is no order and must not
+    // go out as one (start-up removes it).
+    QStringList names = Utils::orderFileNames(folder);
     for (const QString &skipped : qAsConst(m_postSkipped))
         names.removeAll(skipped);
     if (names.isEmpty())

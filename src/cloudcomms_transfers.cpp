@@ -145,7 +145,7 @@ void CloudComms::getTransfers()
 
 int CloudComms::transferOrder()
 {
-    const QStringList names = Utils::dirEntries(xferFolder(), QDir::Files);
+    const QStringList names = Utils::orderFileNames(xferFolder());
     if (names.isEmpty())
         return 0;
 

@@ -140,6 +140,8 @@ void SavedOrders::getSavedItems(QString folder, QQmlObjectListModel<SavedItem> *
     QList<SavedItem *> items;
     items.reserve(files.size());
     for (const QFileInfo &fi : files) {
+        if (Utils::isSaveLeftover(fi.fileName()))
+            continue;
         QFile file(fi.filePath());
         if (!file.open(QIODevice::ReadOnly)) {
             qCritical() << "getSavedItems: Couldn't open order." << fi.filePath();
@@ -368,6 +370,9 @@ void SavedOrders::deleteOldFiles(const QString &folder, int days)
     const QDate today = Clock::now().date();
     const QFileInfoList files = dir.entryInfoList(QDir::Files);
     for (const QFileInfo &fi : files) {
+        // Leftovers of a save cut short are removed at start-up instead.
+        if (Utils::isSaveLeftover(fi.fileName()))
+            continue;
         const QDate modified = fi.lastModified().date();
         if (modified.addDays(days) < today) {
             if (QFile::remove(fi.filePath()))

@@ -11,8 +11,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 AppSettings *Utils::settings = nullptr;
 QString Utils::dataFolder;
@@ -46,6 +49,34 @@ bool ownsTmpFolder(const QString &dataFolder)
     s_tmpLock = new QLockFile(lockPath);
     s_tmpLock->setStaleLockTime(0);
     return s_tmpLock->tryLock(0);
+}
+
+// The copies that saves cut short left in the order state folders would be
+// posted, listed or transferred as orders of their own; nothing else ever
+// removes them. Only the instance that holds the data folder does, and only
+// those older than a minute, so a save of this moment is never cut.
+void removeSaveLeftovers()
+{
+    const QDateTime before = Clock::now().addSecs(-60);
+    QStringList folders;
+    for (const QString &f : qAsConst(Utils::stateFolders)) {
+        if (!folders.contains(f))
+            folders.append(f);
+    }
+    for (const QString &f : qAsConst(folders)) {
+        const QDir dir(Utils::ordersFolder + f);
+        const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QFileInfo &fi : files) {
+            if (!Utils::isSaveLeftover(fi.fileName()))
+                continue;
+            if (fi.lastModified() >= before)
+                continue;
+            if (QFile::remove(fi.filePath()))
+                qInfo().noquote() << "Removed a leftover save file" << fi.filePath();
+            else
+                qInfo().noquote() << "Cannot remove the leftover save file" << fi.filePath();
+        }
+    }
 }
 
 QString baseNameToFirstDot(const QString &path)
@@ -115,22 +146,23 @@ void Utils::init()
                                        QStringLiteral("Repair"), QStringLiteral("See notes")});
 
     const QString tmp = dataFolder + QStringLiteral("/tmp");
+    const bool ownsData = ownsTmpFolder(dataFolder);
     if (QDir(tmp).exists()) {
-        if (ownsTmpFolder(dataFolder)) {
+        if (ownsData) {
             QDir dir(tmp);
             const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
             for (const QString &f : files)
                 dir.remove(f);
         }
-    } else {
-        ownsTmpFolder(dataFolder);
-        if (!QDir().mkpath(tmp))
-            qDebug() << "Failed to mkdir: " << tmp;
+    } else if (!QDir().mkpath(tmp)) {
+        qDebug() << "Failed to mkdir: " << tmp;
     }
 
     QDir().mkpath(dataFolder + QStringLiteral("/db"));
     for (const char *sub : {"post", "posted", "in", "xfer", "b"})
         QDir().mkpath(ordersFolder + QLatin1String(sub));
+    if (ownsData)
+        removeSaveLeftovers();
     QDir().mkpath(dataFolder + QStringLiteral("/st"));
     settings->sync();
 
@@ -371,6 +403,20 @@ QStringList Utils::fileListRecursive(const QString &folder, const QString &skip)
 QStringList Utils::dirEntries(const QString &folder, QDir::Filters filters)
 {
     return QDir(folder).entryList(filters, QDir::Name | QDir::IgnoreCase);
+}
+
+bool Utils::isSaveLeftover(const QString &name)
+{
+    // QSaveFile writes "<target>.XXXXXX" and renames it over the target.
+    static const QRegularExpression leftover(QStringLiteral("^[^.]+\\.[A-Za-z0-9]{6}$"));
+    return leftover.match(name).hasMatch();
+}
+
+QStringList Utils::orderFileNames(const QString &folder)
+{
+    QStringList names = dirEntries(folder, QDir::Files);
+    names.erase(std::remove_if(names.begin(), names.end(), &isSaveLeftover), names.end());
+    return names;
 }
 
 QStringList Utils::csvTableNames(const QString &folder)

@@ -52,6 +52,14 @@ public:
     static QVariant orderFileValue(const QString &fileName, int state, const QString &key);
     static QStringList fileListRecursive(const QString &folder, const QString &skip = QString());
     static QStringList dirEntries(const QString &folder, QDir::Filters filters);
+    // Whether a file name is the temporary copy that a save cut short (a
+    // kill, a power cut) leaves beside its file: the file's name, a dot and
+    // six letters or digits. Order IDs hold no dot, so in an order state
+    // folder such a file is never an order, though it holds a whole one.
+    static bool isSaveLeftover(const QString &name);
+    // The files of a state folder that can be orders, in name order
+    // ignoring case.
+    static QStringList orderFileNames(const QString &folder);
     static QStringList csvTableNames(const QString &folder);
     static bool removeDir(const QString &path);
 

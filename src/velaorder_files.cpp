@@ -75,7 +75,8 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
             return false;
         }
     } else {
-        if (!Utils::isSafePathElement(id)) {
+        // What a save cut short left behind is never an order to open.
+        if (!Utils::isSafePathElement(id) || Utils::isSaveLeftover(id)) {
             qCritical() << "Failed to find order" << orderID;
             return false;
         }

@@ -534,6 +534,25 @@ private slots:
         QCOMPARE(fileJson("IMP1").value("orderID").toString(), QStringLiteral("IMP1"));
     }
 
+    // A save cut short leaves "<ID>.XXXXXX" beside the order; no ID holds a
+    // dot, so no search for an order opens or moves it.
+    void leftoverSaveFileIsNoOrder_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::newRow("searched in every state") << int(VelaOrder::Unknown);
+        QTest::newRow("named state") << int(VelaOrder::Received);
+    }
+    void leftoverSaveFileIsNoOrder()
+    {
+        QFETCH(int, state);
+        QVERIFY(TestSupport::writeFile(orders() + "in/X.bJzltN", orderBytes("X", "leftover")));
+        OrderFixture fx;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Failed to find order"));
+        QVERIFY(!fx.order.loadOrder("X.bJzltN", VelaOrder::OrderState(state), true));
+        QCOMPARE(fx.order.orderID(), QString());
+        QCOMPARE(orderFiles(), QStringList{"in/X.bJzltN"});
+    }
+
     void unsafeIdsTouchNoFile_data()
     {
         QTest::addColumn<QString>("id");

@@ -471,6 +471,24 @@ private slots:
         QCOMPARE(TestSupport::readFile(postPath(QStringLiteral("a-0"))), QByteArray("not an order {"));
     }
 
+    // What a save cut short leaves beside an order ("<ID>.XXXXXX", a whole
+    // copy) is no order: it is neither posted under that name nor reported,
+    // and the real order beside it goes as usual.
+    void leftoverSaveFileIsNotPosted()
+    {
+        queue(QStringLiteral("a-1.bJzltN"), fixture(QStringLiteral("a-1")));
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QCOMPARE(results.last().at(0).toString(), QString());
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"a-1.bJzltN"});
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 2);
+        for (const Mail &m : sent)
+            QVERIFY2(!m.field("subject").contains(QLatin1String("a-1")), qPrintable(m.field("subject")));
+    }
+
     // No business recipient: nothing is mailed, the board copy goes, and the
     // file is filed without the posting stamp.
     void noBusinessRecipientStillFilesAndCopiesToTheBoard()

@@ -278,6 +278,34 @@ private slots:
         QCOMPARE(queued, (QStringList{"P:3", "X:5"}));
     }
 
+    // What a save cut short leaves beside an order ("<ID>.XXXXXX", a whole
+    // copy) shows in no list and is no purge's business: its removal
+    // belongs to the next start.
+    void leftoverSaveFilesAreNoOrders()
+    {
+        for (const char *sub : {"", "in/", "post/", "posted/", "xfer/", "b/"}) {
+            const QString folder = QLatin1String(sub);
+            const QString id = folder.isEmpty() ? QStringLiteral("W") : folder.left(1).toUpper();
+            writeOrder(folder + id, QJsonObject{{"orderID", id}});
+            writeOrder(folder + id + QStringLiteral(".bJzltN"), QJsonObject{{"orderID", id}}, daysAgo(400));
+        }
+        Lists lists;
+        lists.readAll();
+        QCOMPARE(shown(lists.saved.receivedOrdersProxyModel()), QStringList{"I"});
+        QCOMPARE(shown(lists.saved.inProgressOrdersProxyModel()), QStringList{"W"});
+        QStringList queued = shown(lists.saved.toPostOrdersProxyModel());
+        queued.sort();
+        QCOMPARE(queued, (QStringList{"P", "X"}));
+        QCOMPARE(shown(lists.saved.postedOrdersProxyModel()), QStringList{"P"});
+        QCOMPARE(shown(lists.saved.backupOrdersProxyModel()), QStringList{"B"});
+
+        Utils::settings->setValue(QStringLiteral("keepdys_b"), true);
+        Utils::settings->setValue(QStringLiteral("keepdys_i"), 11);
+        const QStringList before = filesBelowOrders();
+        SavedOrders::purgeOldOrders();
+        QCOMPARE(filesBelowOrders(), before);
+    }
+
     void unreadableFileSkipped()
     {
         if (geteuid() == 0)

@@ -89,6 +89,7 @@ private slots:
 
     void transfersInNameOrder();
     void unusableTargetsArePassedOver();
+    void leftoverSaveFileIsNotTransferred();
     void failures_data();
     void failures();
     void postingPushesTransfersFirst();
@@ -262,6 +263,27 @@ void TestTransfers::unusableTargetsArePassedOver()
         QVERIFY(QFileInfo::exists(xfer(QLatin1String(name))));
     }
     QCOMPARE(requestsFor(m_store.requests(), "PUT", QStringLiteral("/xfer/")).size(), 1);
+}
+
+// What a save cut short leaves beside an order ("<ID>.XXXXXX", a whole copy)
+// is no order: it is not sent to the user it names.
+void TestTransfers::leftoverSaveFileIsNotTransferred()
+{
+    Utils::settings->setValue(QStringLiteral("postcheck"), Clock::now().date());
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("a-200.bJzltN")), orderBytes(QStringLiteral("a-200"), "bob")));
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("B-100")), orderBytes(QStringLiteral("B-100"), "bob")));
+    TransferComms comms;
+    QSignalSpy results(&comms, &CloudComms::asyncResult);
+
+    QCOMPARE(comms.transferOrder(), 1);
+    QCOMPARE(comms.transferOrder(), 0);
+    QCOMPARE(results.count(), 0);
+    QVERIFY(QFileInfo::exists(posted(QStringLiteral("B-100"))));
+    QVERIFY(QFileInfo::exists(xfer(QStringLiteral("a-200.bJzltN"))));
+    QVERIFY(!QFileInfo::exists(posted(QStringLiteral("a-200.bJzltN"))));
+    const QList<QJsonObject> puts = requestsFor(m_store.requests(), "PUT", QStringLiteral("/xfer/"));
+    QCOMPARE(puts.size(), 1);
+    QVERIFY(requestsFor(puts, "PUT", QStringLiteral("/xfer/bob/B-100")).size() == 1);
 }
 
 void TestTransfers::failures_data()

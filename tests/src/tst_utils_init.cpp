@@ -1,9 +1,11 @@
 #include "appsettings.h"
+#include "clock.h"
 #include "logrotate.h"
 #include "testsupport.h"
 #include "utils.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QStandardPaths>
 
 // Utils::init lays out the data folder; each case starts from an empty one.
@@ -90,6 +92,51 @@ private slots:
         QVERIFY(!QFile::exists(tmp + "/scratch.zip"));
         QVERIFY(!QFile::exists(tmp + "/.hidden"));
         QVERIFY(QFile::exists(tmp + "/keep/inner.txt"));
+    }
+
+    // A save cut short leaves its whole copy "<ID>.XXXXXX" beside the order.
+    // The start that holds the data folder removes the ones older than a
+    // minute (a save of this very moment is left alone), logging each; real
+    // orders and files of other forms stay. A start that does not hold the
+    // data folder touches nothing.
+    void leftoverSaveFilesRemovedAtStart_data()
+    {
+        QTest::addColumn<bool>("holdsData");
+        QTest::newRow("holding the data folder") << true;
+        QTest::newRow("another instance holds it") << false;
+    }
+    void leftoverSaveFilesRemovedAtStart()
+    {
+        QFETCH(bool, holdsData);
+        // Another instance of the same data folder holds it from the start.
+        QLockFile other(m_data->path() + "/.tmp.lock");
+        if (!holdsData)
+            QVERIFY(other.tryLock(0));
+        Utils::init();
+        const QString orders = Utils::ordersFolder;
+        const QStringList folders{"", "in/", "post/", "posted/", "xfer/", "b/"};
+        const QDateTime old = Clock::now().addSecs(-120);
+        for (const QString &f : folders) {
+            QVERIFY(TestSupport::writeFile(orders + f + "K1", "{\"orderID\":\"K1\"}"));
+            QVERIFY(TestSupport::writeFile(orders + f + "K1.bJzltN", "{\"orderID\":\"K1\"}"));
+            QVERIFY(Utils::setModified(orders + f + "K1.bJzltN", old));
+            QVERIFY(TestSupport::writeFile(orders + f + "K2.Ab12Cd", "{\"orderID\":\"K2\"}"));
+            // Not what a save leaves: not ours to remove.
+            QVERIFY(TestSupport::writeFile(orders + f + "desktop.ini", "[.ShellClassInfo]"));
+            QVERIFY(Utils::setModified(orders + f + "desktop.ini", old));
+        }
+        if (holdsData) {
+            for (const QString &f : folders)
+                QTest::ignoreMessage(QtInfoMsg, qPrintable("Removed a leftover save file " + orders + f + "K1.bJzltN"));
+        }
+        Utils::init();
+
+        for (const QString &f : folders) {
+            QVERIFY2(QFileInfo::exists(orders + f + "K1"), qPrintable(f));
+            QCOMPARE(QFileInfo::exists(orders + f + "K1.bJzltN"), !holdsData);
+            QVERIFY2(QFileInfo::exists(orders + f + "K2.Ab12Cd"), qPrintable(f));
+            QVERIFY2(QFileInfo::exists(orders + f + "desktop.ini"), qPrintable(f));
+        }
     }
 
     void verboseSwitchAcrossStarts_data()
