@@ -247,6 +247,8 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *client)
 {
     if (!client)
         return;
+    // Nothing more than a header and a whole message is ever read ahead.
+    client->setReadBufferSize(MaxMessageBytes + 1024);
     // The header may come in pieces; it must be complete within the wait.
     QByteArray bytes;
     QElapsedTimer timer;
@@ -273,6 +275,10 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *client)
     }
 
     const uint id = uint(quint8(bytes.at(blockServerName.size() + 1)));
+    if (bytes.size() - headerLength > MaxMessageBytes) {
+        dropOversized(client, id);
+        return;
+    }
     m_connections.insert(client, Connection{type, bytes.mid(headerLength)});
     connect(client, &QLocalSocket::readyRead, this, [this, client, id] { slotDataAvailable(client, id); });
     connect(client, &QLocalSocket::disconnected, this, [this, client, id] { slotClientConnectionClosed(client, id); });
@@ -288,10 +294,24 @@ void SingleApplicationPrivate::acceptConnection(QLocalSocket *client)
 
 void SingleApplicationPrivate::slotDataAvailable(QLocalSocket *client, uint instanceId)
 {
-    Q_UNUSED(instanceId)
     auto it = m_connections.find(client);
-    if (it != m_connections.end())
-        it->message += client->readAll();
+    if (it == m_connections.end())
+        return;
+    it->message += client->read(MaxMessageBytes + 1 - it->message.size());
+    if (it->message.size() > MaxMessageBytes) {
+        m_connections.erase(it);
+        dropOversized(client, instanceId);
+    }
+}
+
+void SingleApplicationPrivate::dropOversized(QLocalSocket *client, uint instanceId)
+{
+    qWarning().noquote() << QStringLiteral("Single instance: a message of more than %1 bytes from instance %2 was dropped")
+                                .arg(MaxMessageBytes)
+                                .arg(instanceId);
+    client->disconnect(this);
+    client->abort();
+    client->deleteLater();
 }
 
 void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *client, uint instanceId)
@@ -300,9 +320,13 @@ void SingleApplicationPrivate::slotClientConnectionClosed(QLocalSocket *client, 
     if (it == m_connections.end())
         return;
     // A path handed over in pieces is useless: deliver it whole, once.
-    const QByteArray message = it->message + client->readAll();
+    const QByteArray message = it->message + client->read(MaxMessageBytes + 1 - it->message.size());
     const char type = it->type;
     m_connections.erase(it);
+    if (message.size() > MaxMessageBytes) {
+        dropOversized(client, instanceId);
+        return;
+    }
     client->disconnect(this);
     client->deleteLater();
     // A message connection without bytes is a start without a file: it

@@ -32,6 +32,10 @@ public:
 
     // Longest wait of the first instance for a complete header.
     static constexpr int HeaderWaitMs = 100;
+    // Longest message a connection may carry: a file path or an address.
+    // The bytes are kept until the connection closes, so a client that
+    // never stops sending must not fill the first instance's memory.
+    static constexpr int MaxMessageBytes = 64 * 1024;
 
     explicit SingleApplicationPrivate(SingleApplication *q);
     ~SingleApplicationPrivate() override;
@@ -78,6 +82,8 @@ private:
         QByteArray message;
     };
     void acceptConnection(QLocalSocket *client);
+    // Closes a connection whose message grew past MaxMessageBytes.
+    void dropOversized(QLocalSocket *client, uint instanceId);
     void dropConnections();
 
     QHash<QLocalSocket *, Connection> m_connections;

@@ -60,6 +60,24 @@ for step in sys.argv[2:]:
 s.close()
 )PY";
 
+// A client that sends a header (hex) and then `count` bytes of "a" in
+// pieces, then closes; exit code 3 when the first instance cut it off.
+const char *floodClientScript = R"PY(
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+left = int(sys.argv[3])
+try:
+    s.sendall(bytes.fromhex(sys.argv[2]))
+    while left > 0:
+        n = min(left, 8192)
+        s.sendall(b'a' * n)
+        left -= n
+except OSError:
+    sys.exit(3)
+s.close()
+)PY";
+
 QByteArray rawHeader(const QString &name, char type, quint32 number, bool spoilChecksum = false)
 {
     QByteArray h = name.toLatin1();
@@ -375,6 +393,45 @@ private slots:
             QCOMPARE(messages.at(0).at(0).toUInt(), 4u);
             QCOMPARE(messages.at(0).at(1).toByteArray(), QByteArray("/tmp/a.vela"));
         }
+    }
+
+    // A message is a file path or an address; a client that goes on sending
+    // past the limit is cut off and its bytes dropped, not kept in memory.
+    void oversizedMessageIsDropped_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("a path") << 300 << true;
+        QTest::newRow("at the limit") << 64 * 1024 << true;
+        QTest::newRow("one byte over") << 64 * 1024 + 1 << false;
+        QTest::newRow("endless") << 8 * 1024 * 1024 << false;
+    }
+    void oversizedMessageIsDropped()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, delivered);
+        SingleApplication first(true, mainOptions, 1000, freshKey());
+        const QString name = first.blockServerName();
+        QSignalSpy messages(&first, &SingleApplication::receivedMessage);
+        if (!delivered)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Single instance: a message of more than 65536 "
+                                                                  "bytes from instance 4 was dropped$"));
+
+        QProcess client;
+        client.start(QStringLiteral(VELA_PYTHON), {"-c", floodClientScript, QDir::tempPath() + "/" + name,
+                                                    QString::fromLatin1(rawHeader(name, 'R', 4).toHex()),
+                                                    QString::number(bytes)});
+        QVERIFY(client.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(client.state() == QProcess::NotRunning, 20000);
+        QVERIFY2(client.exitStatus() == QProcess::NormalExit && (client.exitCode() == 0 || client.exitCode() == 3),
+                 client.readAllStandardError());
+
+        writeAndClose(name, rawHeader(name, 'R', 9) + "marker");
+        QTRY_VERIFY_WITH_TIMEOUT(!messages.isEmpty() && messages.last().at(1).toByteArray() == "marker", 5000);
+        messages.removeLast();
+        QCOMPARE(messages.count(), delivered ? 1 : 0);
+        if (delivered)
+            QCOMPARE(messages.at(0).at(1).toByteArray(), QByteArray(bytes, 'a'));
     }
 
     void notifyModeAnnouncesAdditionalInstances()
