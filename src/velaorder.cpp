@@ -186,8 +186,9 @@ void VelaOrder::createModels(QQmlEngine *engine, QObject *parent)
     orderItemsProxyModel = new OrderSortFilterProxyModel(this);
     orderItemsProxyModel->setSourceModel(orderItemsModel);
     roomItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArray(), QByteArray());
-    // Lives until the process ends: QML may read it during shutdown.
-    roomsModel = new QQmlVariantListModel(nullptr);
+    // Owned with the item lists: the application's owner outlives the QML
+    // engine, which may read it during shutdown.
+    roomsModel = new QQmlVariantListModel(parent);
     m_currentRoom.clear();
 
     if (engine) {

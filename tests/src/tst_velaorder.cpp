@@ -315,11 +315,27 @@ private slots:
         QCOMPARE(o.roomItemsModel->parent(), &parent);
         QCOMPARE(o.orderItemsProxyModel->parent(), &o);
         QCOMPARE(o.orderItemsProxyModel->sourceModel(), o.orderItemsModel.data());
-        QVERIFY(o.roomsModel->parent() == nullptr);
+        QCOMPARE(o.roomsModel->parent(), &parent);
         // The item list serves the room as its display value.
         QCOMPARE(o.orderItemsModel->roleNames().value(Qt::DisplayRole), QByteArray("display"));
         QVERIFY(!o.roomItemsModel->roleNames().contains(Qt::DisplayRole));
-        delete o.roomsModel.data();
+    }
+
+    // The lists belong to the owner given to createModels and go with it,
+    // the rooms list too; the order then adds no items and does not crash.
+    void listsGoWithTheirOwner()
+    {
+        auto owner = std::make_unique<QObject>();
+        VelaOrder o;
+        o.createModels(nullptr, owner.get());
+        const QPointer<QQmlVariantListModel> rooms = o.roomsModel.data();
+        const QPointer<QQmlObjectListModel<VelaOrderItem>> items = o.orderItemsModel.data();
+        owner.reset();
+        QVERIFY(rooms.isNull());
+        QVERIFY(items.isNull());
+        QVERIFY(o.roomsModel.isNull());
+        QTest::ignoreMessage(QtCriticalMsg, "addBlind before the order's models exist");
+        QCOMPARE(o.addBlind("Lounge"), 0);
     }
 
     void anyFailWarnings_data()
