@@ -480,10 +480,22 @@ QString QAmazonConnection::stripUrlFromError(const QString &text)
     const int start = text.indexOf(QLatin1String("http"));
     if (start < 0)
         return SecretMask::mask(text);
-    const int blank = text.indexOf(QLatin1Char(' '), start);
-    QString stripped = blank < 0 ? text.left(start) : text.left(start) + text.mid(blank);
-    // The network layer quotes addresses decoded, so a key with blanks
-    // leaves the signed query behind the first blank; that goes too.
+    // The network layer quotes addresses decoded, so a key with blanks shows
+    // as several words. A reply's text says where the address ends; every
+    // word of it goes, not only the first.
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    const int replied = text.indexOf(QLatin1String(" - server replied"), start);
+    QString stripped;
+    if (replied >= 0) {
+        QString address = text.mid(start, replied - start);
+        address.remove(word);
+        stripped = text.left(start) + address + text.mid(replied);
+    } else {
+        const int blank = text.indexOf(QLatin1Char(' '), start);
+        stripped = blank < 0 ? text.left(start) : text.left(start) + text.mid(blank);
+    }
+    // Elsewhere a key with blanks leaves the signed query behind the first
+    // blank; that goes too.
     static const QRegularExpression signedTail(QStringLiteral("\\S*\\?AWSAccessKeyId=\\S*"));
     stripped.remove(signedTail);
     return SecretMask::mask(stripped);

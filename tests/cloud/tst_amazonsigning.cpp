@@ -408,6 +408,14 @@ void TestAmazonSigning::stripUrlFromError_data()
         << "Error transferring http://b.s3.amazonaws.com/jo@x.com/Living Room.zip?AWSAccessKeyId=AKIAX&Signature=S%2B"
            "&Expires=1700000200 - server replied: Forbidden"
         << "Error transferring   - server replied: Forbidden";
+    // However many blanks the key holds, no word of the address is left.
+    QTest::newRow("decoded address with two blanks")
+        << "Error transferring http://b.s3.amazonaws.com/jo@x.com/Vela Cat_adj.zip Latest.zip?AWSAccessKeyId=AKIAX"
+           "&Signature=S%2B&Expires=1700000200 - server replied: Not Found"
+        << "Error transferring    - server replied: Not Found";
+    QTest::newRow("unsigned address with a blank")
+        << "Error transferring http://vela-content.s3.amazonaws.com/Acme Cat_adj.zip - server replied: Not Found"
+        << "Error transferring   - server replied: Not Found";
 }
 
 void TestAmazonSigning::stripUrlFromError()
