@@ -3,7 +3,6 @@
 #include "appsettings.h"
 #include "clock.h"
 #include "documents.h"
-#include "inifile.h"
 #include "qamazonconnection.h"
 #include "qqmlobjectlistmodel.h"
 #include "utils.h"
@@ -95,28 +94,6 @@ QString worksheetFileName(const QString &type)
     if (!Utils::isSafePathElement(name) || name.startsWith(QLatin1Char('.')))
         name = QStringLiteral("worksheet-type");
     return name;
-}
-
-// Items of the order that the partner suppliers of partner_suppliers.ini
-// ("quotables": match text, display name, ...) quote for, in item order.
-QList<VelaOrderItem *> partnerQuoteItems(VelaOrder *order)
-{
-    QList<VelaOrderItem *> result;
-    if (!order->orderItemsModel)
-        return result;
-    const QStringList quotables =
-        IniFile(Utils::dataFolder + QStringLiteral("/partner_suppliers.ini")).list(QStringLiteral("quotables"));
-    for (int p = 0; p + 1 < quotables.size(); p += 2) {
-        const QString match = quotables.at(p);
-        if (match.isEmpty())
-            continue;
-        for (int i = 0; i < order->orderItemsModel->count(); ++i) {
-            VelaOrderItem *item = order->orderItemsModel->at(i);
-            if (item && item->bl_product().contains(match, Qt::CaseInsensitive) && !result.contains(item))
-                result.append(item);
-        }
-    }
-    return result;
 }
 
 // Clears a busy flag however the run ends.
@@ -393,7 +370,7 @@ int CloudComms::mgPost2()
     if (partner.first && partner.second) {
         const QString info = QStringLiteral("%1,N/A,Vela Mobile Partner Order")
                                  .arg(QLocale::c().toString(Clock::now(), QStringLiteral("dd MMM yyyy hh:mma")));
-        for (VelaOrderItem *item : partnerQuoteItems(order))
+        for (VelaOrderItem *item : order->partnerQuotables())
             item->set_bl_poInfo(info);
         order->set_changed(true);
         if (!order->saveOrder(3))

@@ -148,6 +148,9 @@ public:
     static QVariantList accountGroupTag(const QString &group, const QString &key);
     static QVariantList accountTag(const QString &key);
     static QString partnerQuoteEmail();
+    // The partner suppliers' settings of the account, "partner_suppliers.ini"
+    // in the data folder.
+    static QString partnerSuppliersFile();
     static QString stripPartnerSupplier(const QString &product);
     static bool dunderPartners(const QString &fileName, int state);
 

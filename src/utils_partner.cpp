@@ -86,11 +86,6 @@ bool tagValueIsTrue(const QString &tag)
     return parts.size() >= 2 && parts.at(1).contains(QLatin1String("true"));
 }
 
-QString partnerSuppliersFile()
-{
-    return Utils::dataFolder + QStringLiteral("/partner_suppliers.ini");
-}
-
 } // namespace
 
 void Utils::addPartnerPrefix(QString &product)
@@ -238,6 +233,11 @@ QVariantList Utils::accountGroupTag(const QString &group, const QString &key)
 QVariantList Utils::accountTag(const QString &key)
 {
     return accountGroupTag(QString(), key);
+}
+
+QString Utils::partnerSuppliersFile()
+{
+    return dataFolder + QStringLiteral("/partner_suppliers.ini");
 }
 
 QString Utils::partnerQuoteEmail()

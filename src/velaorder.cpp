@@ -36,6 +36,8 @@ VelaOrder::VelaOrder(QObject *parent) : QObject(parent)
                                         QStringLiteral("Sent"),
                                         QStringLiteral("Queued for sending")};
     }
+    // The partner quotables reach QML as a list of items.
+    qRegisterMetaType<QList<VelaOrderItem *>>("QList<VelaOrderItem*>");
     clear(true);
     m_productCBModel.set_name(QStringLiteral("product"));
     m_supplierCBModel.set_name(QStringLiteral("supplier"));

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -256,9 +257,38 @@ public:
     Q_INVOKABLE void sortOrdersBy(const QByteArray &roleName);
     Q_INVOKABLE void filterOrdersBy(const QByteArray &roleName, const QString &filter);
 
-    // documents (velaorder_documents.cpp): 0 the customer document, any
-    // other value the worksheet of all items.
+    // ---- print files and order views (velaorder_documents.cpp, velaorder_views.cpp)
+    // 0 the customer document, any other value the worksheet of all items.
     Q_INVOKABLE QString documentHTML(int docType);
+    // Writes html as the one print file of the print folder, named for the
+    // order and the type (0 "Order", else "Worksheet"); its file URL, or ""
+    // when it could not be written.
+    Q_INVOKABLE QString printHtml(const QString &orderID, int type, const QString &html);
+    // Saves the open order, loads a saved one, writes its document (0 the
+    // customer document as "Quote" or "Order", else "Worksheet") as the
+    // print file, opens that with the desktop's handler and closes the order.
+    Q_INVOKABLE void printOrder(const QString &orderID, VelaOrder::OrderState ostate, int type);
+    // Where the signature page leaves the image it grabbed: the scratch
+    // folder, never the account's configuration.
+    Q_INVOKABLE QString signatureImageFile() const;
+    // The signature from an image file, as a PNG data URL.
+    Q_INVOKABLE void imageToSignature(const QString &imagePath);
+    // The newest diagnostic log: its path, or with content its text as HTML.
+    Q_INVOKABLE QString recentLogFile(bool content = false);
+    // The file URL of the newest diagnostic log; "" when there is none.
+    Q_INVOKABLE QString recentLogFileUrl();
+    // Fills the customer fields from a pasted contact block.
+    Q_INVOKABLE void processAddress(const QString &text);
+    // The supplier-system account names, where the supplier export is set up.
+    Q_INVOKABLE QStringList bdAccounts();
+    static QString bdAccountCode(const QString &name);
+    static QString bdAccountName(const QString &code);
+    // The pairs (match text, display name) of the partner suppliers' list.
+    static QList<QPair<QString, QString>> quotablePartners();
+    // The items of the open order that partner suppliers quote for.
+    Q_INVOKABLE QList<VelaOrderItem *> partnerQuotables();
+    // Their partners' names for the complete page, as "A, B and C".
+    Q_INVOKABLE QString partnerQuotablesPretty();
 
     // ---- order files and IDs (velaorder_files.cpp, velaorder_ids.cpp) ---
     Q_INVOKABLE void copyOrder();
@@ -359,6 +389,4 @@ private:
     void reloadItemSuppliers();
     // order document: local catalogue products and supplier accounts.
     QStringList localProductList();
-    static QString accountCodeOf(const QString &name);
-    static QString accountNameOf(const QString &code);
 };

@@ -2,12 +2,9 @@
 
 #include "appsettings.h"
 #include "clock.h"
-#include "csvparser.h"
 #include "payments.h"
 #include "utils.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -49,51 +46,7 @@ bool boolOf(const QJsonObject &doc, const QString &key)
     return doc.value(key).toBool(false);
 }
 
-// The supplier-system accounts of the business ("bdaccounts.csv": code,
-// name), offered only where the supplier export is set up ("edi.cfg").
-bool accountsFile(csvParser **out)
-{
-    const QString folder = Utils::cfgFolder + QLatin1Char('/');
-    if (!QFileInfo::exists(folder + QStringLiteral("edi.cfg")) || !QFileInfo::exists(folder + QStringLiteral("bdaccounts.csv")))
-        return false;
-    *out = new csvParser(folder + QStringLiteral("bdaccounts.csv"), true);
-    if ((*out)->header.size() < 2) {
-        delete *out;
-        *out = nullptr;
-        return false;
-    }
-    return true;
-}
-
-QString accountLookup(const QString &value, int fromColumn, int toColumn)
-{
-    if (value.isEmpty())
-        return QString();
-    csvParser *csv = nullptr;
-    if (!accountsFile(&csv))
-        return QString();
-    QString result;
-    for (const QStringList &row : qAsConst(csv->rows)) {
-        if (row.value(fromColumn) == value && !row.value(toColumn).isEmpty()) {
-            result = row.value(toColumn);
-            break;
-        }
-    }
-    delete csv;
-    return result;
-}
-
 } // namespace
-
-QString VelaOrder::accountCodeOf(const QString &name)
-{
-    return accountLookup(name, 1, 0);
-}
-
-QString VelaOrder::accountNameOf(const QString &code)
-{
-    return accountLookup(code, 0, 1);
-}
 
 QStringList VelaOrder::localProductList()
 {
@@ -171,10 +124,10 @@ void VelaOrder::write(QJsonObject &doc)
     Utils::setJsonString(doc, QStringLiteral("xfrom"), m_xferFrom);
     Utils::setJsonString(doc, QStringLiteral("kvid"), m_kvid);
     Utils::setJsonInt(doc, QStringLiteral("staffID"), m_staffID);
-    const QString accountCode = accountCodeOf(m_bdaccnt);
+    const QString accountCode = bdAccountCode(m_bdaccnt);
     if (!accountCode.isEmpty()) {
         Utils::setJsonString(doc, QStringLiteral("bdaccCode"), accountCode);
-    } else if (m_bdaccnt.isEmpty() && !accountNameOf(textOf(doc.value(QStringLiteral("bdaccCode")))).isEmpty()) {
+    } else if (m_bdaccnt.isEmpty() && !bdAccountName(textOf(doc.value(QStringLiteral("bdaccCode")))).isEmpty()) {
         // The account was taken off the order.
         doc.remove(QStringLiteral("bdaccCode"));
     }
@@ -254,7 +207,7 @@ void VelaOrder::read(const QJsonObject &doc)
     set_zeroVat(boolOf(doc, QStringLiteral("zeroVat")));
     set_agreeChk(boolOf(doc, QStringLiteral("agreeChk")));
 
-    set_bdaccnt(accountNameOf(textOf(doc.value(QStringLiteral("bdaccCode")))));
+    set_bdaccnt(bdAccountName(textOf(doc.value(QStringLiteral("bdaccCode")))));
     m_supplierRcpt = textOf(doc.value(QStringLiteral("supplierRcpt")));
 
     const QJsonValue props = doc.value(QStringLiteral("props"));
