@@ -387,6 +387,6 @@ private:
     // `rewrite` false keeps the file read untouched (an outside file).
     bool loadFile(const QString &path, bool rewrite, const QString &renameTo);
     void reloadItemSuppliers();
-    // order document: local catalogue products and supplier accounts.
+    // order document: the products of the local catalogue.
     QStringList localProductList();
 };
