@@ -53,5 +53,10 @@ SavedItem::SavedItem(const QJsonObject &doc, const QFileInfo &file, int state, Q
         const QDateTime date = Utils::parseDateTime(doc.value(QStringLiteral("date")).toString());
         m_sortDate = date.isValid() ? date.toLocalTime() : file.lastModified();
     }
-    m_sortDate_s = c.toString(m_sortDate, QStringLiteral("ddd d MMM yyyy"));
+    m_sortDate_s = dayHeading(m_sortDate);
+}
+
+QString SavedItem::dayHeading(const QDateTime &when)
+{
+    return QLocale::c().toString(when, QStringLiteral("ddd d MMM yyyy"));
 }

@@ -38,6 +38,10 @@ public:
 
     SavedItem *thisItem() { return this; }
 
+    // The day heading a list groups its rows under ("Tue 14 May 2024"),
+    // English whatever the machine's language.
+    static QString dayHeading(const QDateTime &when);
+
     // Fields the list filter matches against; not shown in a row.
     QString custPhone() const { return m_custPhone; } // spaces removed
     QString custEmail() const { return m_custEmail; }

@@ -344,6 +344,18 @@ void SavedOrders::postedFilter(int filterType)
     m_postedProxy->invalidate();
 }
 
+QString SavedOrders::todayHeading() const
+{
+    return SavedItem::dayHeading(Clock::now());
+}
+
+bool SavedOrders::hasOrder(QString orderID, int orderState) const
+{
+    if (orderState < 0 || orderState >= Utils::stateFolders.size() || !Utils::isSafePathElement(orderID))
+        return false;
+    return QFileInfo(stateFolder(orderState) + orderID).isFile();
+}
+
 void SavedOrders::purgeOldOrders()
 {
     if (Utils::ordersFolder.isEmpty())

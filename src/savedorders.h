@@ -51,6 +51,13 @@ public:
     Q_INVOKABLE void sortLists(bool ascending);
     Q_INVOKABLE void search(QString filter);
     Q_INVOKABLE void postedFilter(int filterType);
+    // Today's day heading, by the application's clock: the heading a list
+    // draws in the today colour.
+    Q_INVOKABLE QString todayHeading() const;
+    // Whether a saved order of that state is still there. The page checks
+    // the order a row menu was opened for before acting on it: the lists
+    // may have been rebuilt, and the order moved or gone, since.
+    Q_INVOKABLE bool hasOrder(QString orderID, int orderState) const;
 
     // Appends the orders of one folder to a list, newest file name first.
     void getSavedItems(QString folder, QQmlObjectListModel<SavedItem> *model, VelaOrder::OrderState state);

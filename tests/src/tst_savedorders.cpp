@@ -835,6 +835,70 @@ private slots:
         QCOMPARE(saved.usersCBModel()->comboList(), list);
         Utils::settings->setValue(QStringLiteral("users"), kept);
     }
+
+    // Today's heading follows the application's clock, in the form of the
+    // lists' day headings, whatever the machine's language.
+    void todayHeading_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("heading");
+
+        QTest::newRow("midday") << kNow << "Tue 14 May 2024";
+        QTest::newRow("just after midnight") << QDateTime(QDate(2024, 5, 15), QTime(0, 0, 1)) << "Wed 15 May 2024";
+        QTest::newRow("last minute of the day") << QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)) << "Tue 31 Dec 2024";
+    }
+
+    void todayHeading()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, heading);
+        m_clock.set(now);
+        SavedOrders saved;
+        QCOMPARE(saved.todayHeading(), heading);
+        // Today's orders are listed under that very heading.
+        writeOrder(QStringLiteral("posted/S1"), QJsonObject{{"date", now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))}});
+        Lists lists;
+        lists.readAll();
+        QCOMPARE(lists.saved.postedOrdersModel()->at(0)->sortDate_s(), heading);
+        m_clock.set(kNow);
+    }
+
+    // An order is found by its ID in the folder of its state only, and a
+    // name that could reach another folder finds nothing.
+    void hasOrder_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("found");
+
+        QTest::newRow("received") << "in/X" << "X" << 1 << true;
+        QTest::newRow("in progress") << "X" << "X" << 2 << true;
+        QTest::newRow("queued") << "post/X" << "X" << 3 << true;
+        QTest::newRow("sent") << "posted/X" << "X" << 4 << true;
+        QTest::newRow("transfer") << "xfer/X" << "X" << 5 << true;
+        QTest::newRow("backup") << "b/X-b" << "X-b" << 7 << true;
+        QTest::newRow("other state") << "posted/X" << "X" << 3 << false;
+        QTest::newRow("moved to progress") << "X" << "X" << 1 << false;
+        QTest::newRow("other ID") << "posted/X" << "Y" << 4 << false;
+        QTest::newRow("state below the folders") << "X" << "X" << -1 << false;
+        QTest::newRow("state beyond the folders") << "X" << "X" << 9 << false;
+        QTest::newRow("empty ID") << "X" << "" << 2 << false;
+        QTest::newRow("parent folder") << "X" << "../Orders/X" << 1 << false;
+        QTest::newRow("sub-folder") << "posted/X" << "posted/X" << 2 << false;
+        QTest::newRow("folder itself") << "post/X" << "post" << 2 << false;
+    }
+
+    void hasOrder()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, id);
+        QFETCH(int, state);
+        QFETCH(bool, found);
+        writeOrder(file, QJsonObject{});
+        SavedOrders saved;
+        QCOMPARE(saved.hasOrder(id, state), found);
+    }
 };
 
 VELA_TEST_MAIN(TestSavedOrders)
