@@ -34,6 +34,9 @@ QtObject {
     readonly property color darkBase: darkGrey
     readonly property color todaycolor: orange
     readonly property color fittingClr: "darkred"
+    // Orders paid in full.
+    readonly property color paidClr: "darkgreen"
+    readonly property color darkRed: "darkred"
     readonly property color notafitting: "#0038ff"
     readonly property color textBlack: "black"
     readonly property color textRed: "red"
@@ -60,6 +63,9 @@ QtObject {
     readonly property string fa_close: "\uf00d"
     readonly property string fa_angleDown: "\uf107"
     readonly property string fa_angleUp: "\uf106"
+    readonly property string fa_bars: "\uf0c9"
+    readonly property string fa_check: "\uf00c"
+    readonly property string fa_refresh: "\uf021"
 
     // The family of the icon font in the resources ("qrc:/res/
     // fontawesome-webfont.ttf"), which QmlEngineSetup loads before any page.

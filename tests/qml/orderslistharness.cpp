@@ -1,0 +1,321 @@
+#include "orderslistharness.h"
+
+#include "../src/tst_accountsync_support.h"
+
+#include "appsettings.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSignalSpy>
+
+namespace {
+
+const QString mailDomainForTest = QStringLiteral("mg.orders.example");
+const QByteArray trackingBucketName("vela-track-test");
+const QByteArray worksheetBucketName("vela-ws-test");
+
+const QStringList stateSubFolders{QString(), QStringLiteral("in/"), QStringLiteral("post/"), QStringLiteral("posted/"),
+                                  QStringLiteral("xfer/"), QStringLiteral("b/")};
+
+QDateTime isoTime(const QVariant &v)
+{
+    return QDateTime::fromString(v.toString(), Qt::ISODate);
+}
+
+} // namespace
+
+// ---- OrderMaker ----------------------------------------------------------------
+
+OrderMaker::OrderMaker(QObject *parent) : QObject(parent)
+{
+    m_order = new VelaOrder(this);
+    m_order->createModels(nullptr, &m_modelParent);
+}
+
+OrderMaker::~OrderMaker()
+{
+    delete m_order;
+}
+
+QString OrderMaker::make(int state, const QVariantMap &fields)
+{
+    VelaOrder &o = *m_order;
+    o.clear(true);
+    o.set_orderID(fields.contains(QStringLiteral("id")) ? fields.value(QStringLiteral("id")).toString() : o.newOrderID());
+    const QString id = o.orderID();
+    o.set_custAddress(fields.value(QStringLiteral("custAddress")).toString());
+    o.set_custEmail(fields.value(QStringLiteral("custEmail")).toString());
+    o.set_custPhone(fields.value(QStringLiteral("custPhone")).toString());
+    o.set_orderNotes(fields.value(QStringLiteral("orderNotes")).toString());
+    o.set_confirmed(fields.value(QStringLiteral("confirmed")).toBool());
+    if (fields.value(QStringLiteral("pif")).toBool())
+        o.set_properties(QVariantMap{{QStringLiteral("pif"), true}});
+    if (fields.contains(QStringLiteral("apmnt"))) {
+        o.set_appointment(isoTime(fields.value(QStringLiteral("apmnt"))));
+        o.set_apType(fields.value(QStringLiteral("apType"), QStringLiteral("Survey")).toString());
+        o.set_apmins(fields.value(QStringLiteral("apmins")).toInt());
+    }
+    if (fields.contains(QStringLiteral("date")))
+        o.set_date(isoTime(fields.value(QStringLiteral("date"))));
+    o.m_supplierRcpt = fields.value(QStringLiteral("supplierRcpt")).toString();
+    o.m_xferFrom = fields.value(QStringLiteral("xfrom")).toString();
+    o.set_sendEmailToCustomer(true);
+    o.set_changed(true);
+    if (!o.saveOrder(0))
+        return QString();
+
+    bool ok = true;
+    switch (state) {
+    case VelaOrder::Received:
+        ok = VelaOrder::moveOrder(id, VelaOrder::InProgress, VelaOrder::Received);
+        break;
+    case VelaOrder::InProgress:
+        break;
+    case VelaOrder::ForPosting:
+        ok = o.saveOrder(1);
+        break;
+    case VelaOrder::Posted:
+        ok = o.saveOrder(1) && o.posted(id);
+        break;
+    case VelaOrder::ForTransfer:
+        ok = o.xferOrderTo(fields.value(QStringLiteral("xto")).toString());
+        break;
+    case VelaOrder::Backup:
+        ok = o.deleteOrder(id, VelaOrder::InProgress);
+        break;
+    default:
+        ok = false;
+    }
+    if (!ok)
+        return QString();
+    if (fields.contains(QStringLiteral("modified"))) {
+        const QString folder = Utils::stateFolders.value(state);
+        const QString name = state == VelaOrder::Backup ? id + QStringLiteral("-b") : id;
+        Utils::setModified(Utils::ordersFolder + folder + name, isoTime(fields.value(QStringLiteral("modified"))));
+    }
+    o.clear(true);
+    return state == VelaOrder::Backup ? id + QStringLiteral("-b") : id;
+}
+
+bool OrderMaker::move(const QString &orderID, int from, int to)
+{
+    return VelaOrder::moveOrder(orderID, VelaOrder::OrderState(from), VelaOrder::OrderState(to));
+}
+
+void OrderMaker::reset()
+{
+    for (const QString &sub : stateSubFolders) {
+        const QString folder = Utils::ordersFolder + sub;
+        for (const QString &f : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + f);
+    }
+}
+
+void OrderMaker::clearBackups()
+{
+    const QString folder = Utils::ordersFolder + QStringLiteral("b/");
+    for (const QString &f : QDir(folder).entryList(QDir::Files))
+        QFile::remove(folder + f);
+}
+
+QStringList OrderMaker::files() const
+{
+    QStringList all;
+    for (const QString &sub : stateSubFolders) {
+        for (const QString &f : QDir(Utils::ordersFolder + sub).entryList(QDir::Files))
+            all << sub + f;
+    }
+    all.sort();
+    return all;
+}
+
+QVariantMap OrderMaker::read(const QString &relative) const
+{
+    return QJsonDocument::fromJson(TestSupport::readFile(Utils::ordersFolder + relative)).object().toVariantMap();
+}
+
+// ---- PostingPeers ----------------------------------------------------------------
+
+PostingPeers::PostingPeers(QObject *parent) : QObject(parent) {}
+
+PostingPeers::~PostingPeers()
+{
+    stop();
+}
+
+bool PostingPeers::startPrinting(QProcess &process, const QString &script, const QStringList &args, quint16 &port)
+{
+    process.start(QStringLiteral(VELA_PYTHON), QStringList{QStringLiteral(VELA_PEERS_DIR "/") + script} + args
+                                                   + QStringList{QStringLiteral("--lifetime"), QStringLiteral("290"),
+                                                                 QStringLiteral("--until-stdin-closes")});
+    if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000))
+        return false;
+    const QByteArray line = process.readLine().trimmed();
+    if (!line.startsWith("PORT "))
+        return false;
+    port = quint16(line.mid(5).toUInt());
+    return port != 0;
+}
+
+bool PostingPeers::start()
+{
+    using namespace AccountPeer;
+    if (!m_storeDir.isValid())
+        return false;
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        return false;
+    if (!m_store.start(node, {QStringLiteral(VELA_PEERS_DIR "/s3peer.js"), QStringLiteral("--dir"), m_storeDir.path(),
+                              QStringLiteral("--bucket"), QString::fromLatin1(accountBucket), QStringLiteral("--bucket"),
+                              QString::fromLatin1(contentBucket), QStringLiteral("--bucket"),
+                              QString::fromLatin1(trackingBucketName), QStringLiteral("--bucket"),
+                              QString::fromLatin1(worksheetBucketName), QStringLiteral("--key-id"),
+                              QString::fromLatin1(keyId), QStringLiteral("--secret"), QString::fromLatin1(secret),
+                              QStringLiteral("--endpoint"), QStringLiteral("vela.test"), QStringLiteral("--lifetime"),
+                              QStringLiteral("290")}))
+        return false;
+    m_store.useAsProxy();
+    Store setup;
+    if (!setup.put(accountBucket, account + QStringLiteral("/uids/anna"), userRecord("7:Anna Smith:x")))
+        return false;
+    if (!startPrinting(m_mail, QStringLiteral("mailpeer.py"),
+                       {QStringLiteral("--domain"), mailDomainForTest, QStringLiteral("--credential"),
+                        QStringLiteral("mail-credential")},
+                       m_mailPort))
+        return false;
+    return startPrinting(m_web, QStringLiteral("replypeer.py"), {}, m_webPort);
+}
+
+void PostingPeers::stop()
+{
+    m_store.stop();
+    LoopbackPeer::clearProxy();
+    for (QProcess *p : {&m_mail, &m_web}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->closeWriteChannel();
+        if (!p->waitForFinished(3000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+}
+
+void PostingPeers::configure()
+{
+    AccountPeer::configure();
+    AppSettings *s = Utils::settings;
+    s->setValue(QStringLiteral("trackingBucket_s"), QString::fromLatin1(trackingBucketName));
+    s->setValue(QStringLiteral("wsbucket_s"), QString::fromLatin1(worksheetBucketName));
+    s->setValue(QStringLiteral("mgurl"), mailBase() + QStringLiteral("/v3/") + mailDomainForTest + QStringLiteral("/messages"));
+    s->setValue(QStringLiteral("mailDomain_s"), mailDomainForTest);
+    s->setValue(QStringLiteral("netCheckEndpoint_s"), webBase() + QStringLiteral("/head-only"));
+    s->setValue(QStringLiteral("fixMissingCodes"), false);
+    s->sync();
+    for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
+        const QString name = QString::fromLatin1(fixture).section(QLatin1Char('/'), 1);
+        const QString target = Utils::cfgFolder + QLatin1Char('/') + name;
+        QFile::remove(target);
+        QFile::copy(TestSupport::dataPath(QString::fromLatin1(fixture)), target);
+    }
+}
+
+QString PostingPeers::mailBase() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_mailPort);
+}
+
+QString PostingPeers::webBase() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_webPort);
+}
+
+QByteArray PostingPeers::mailCall(const QByteArray &verb, const QString &path)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(mailBase() + path)};
+    request.setTransferTimeout(5000);
+    QNetworkReply *reply = manager.sendCustomRequest(request, verb);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(6000);
+    const QByteArray body = reply->readAll();
+    delete reply;
+    return body;
+}
+
+QVariantList PostingPeers::mails()
+{
+    QVariantList result;
+    const QJsonArray requests = QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array();
+    for (const QJsonValue &r : requests) {
+        const QJsonObject request = r.toObject();
+        if (request.contains(QLatin1String("rejected")))
+            continue;
+        QVariantMap mail;
+        QStringList attachments;
+        for (const QJsonValue &v : request.value(QLatin1String("parts")).toArray()) {
+            const QJsonObject p = v.toObject();
+            const QString name = p.value(QLatin1String("name")).toString();
+            if (name == QLatin1String("attachment")) {
+                attachments << p.value(QLatin1String("filename")).toString();
+                continue;
+            }
+            if (name == QLatin1String("to") || name == QLatin1String("subject") || name == QLatin1String("from"))
+                mail.insert(name, QString::fromUtf8(
+                                      QByteArray::fromBase64(p.value(QLatin1String("data")).toString().toLatin1())));
+        }
+        mail.insert(QStringLiteral("attachments"), attachments);
+        result << mail;
+    }
+    return result;
+}
+
+int PostingPeers::mailRequests()
+{
+    return QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array().size();
+}
+
+void PostingPeers::resetMail()
+{
+    mailCall("POST", QStringLiteral("/_reset"));
+}
+
+// ---- OrdersListSetup ----------------------------------------------------------------
+
+OrdersListSetup::OrdersListSetup(bool realWebView) : WindowTestSetup(realWebView) {}
+
+void OrdersListSetup::applicationAvailable()
+{
+    WindowTestSetup::applicationAvailable();
+    m_peers = new PostingPeers(this);
+    if (!m_peers->start())
+        qFatal("the loopback peers of the orders page did not start");
+    m_peers->configure();
+    m_maker = new OrderMaker(this);
+}
+
+void OrdersListSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    WindowTestSetup::qmlEngineAvailable(engine);
+    engine->rootContext()->setContextProperty(QStringLiteral("peers"), m_peers);
+    engine->rootContext()->setContextProperty(QStringLiteral("orderMaker"), m_maker);
+}
+
+void OrdersListSetup::cleanupTestCase()
+{
+    WindowTestSetup::cleanupTestCase();
+    delete m_maker;
+    m_maker = nullptr;
+    if (m_peers)
+        m_peers->stop();
+}
