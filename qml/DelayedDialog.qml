@@ -37,6 +37,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
 
     onClosed: countdown.stop()
+    // Enter answers the question also when a button took the focus at an
+    // earlier showing.
+    onOpened: question.forceActiveFocus()
 
     Timer {
         id: countdown
@@ -50,6 +53,7 @@ Dialog {
     }
 
     contentItem: Label {
+        id: question
         objectName: "delayedQuestion"
         text: dlg.questionText
         wrapMode: Text.WordWrap
@@ -58,7 +62,11 @@ Dialog {
         Keys.onEnterPressed: if (okButton.enabled) dlg.accept()
     }
 
+    // Aligned, the box keeps each button at its own width: stretched, it
+    // placed the buttons before OK had taken the width of its text and the
+    // two overlapped, so a click on OK could land on Cancel.
     footer: DialogButtonBox {
+        alignment: Qt.AlignRight
         Button {
             id: okButton
             objectName: "delayedOk"

@@ -124,6 +124,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        alignment: Qt.AlignRight
         OButton2 {
             objectName: "emailSendButton"
             text: dlg.resending ? "Send" : "Try again"

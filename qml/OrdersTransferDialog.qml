@@ -68,6 +68,7 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        alignment: Qt.AlignRight
         OButton2 {
             objectName: "transferButton"
             text: "Transfer..."

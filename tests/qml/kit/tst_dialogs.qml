@@ -84,6 +84,29 @@ Item {
             compare(delayedAccepted.count, 0)
         }
 
+        // A click on OK accepts, also once a countdown has run out and the
+        // button has taken its wider text; the buttons never overlap.
+        function test_delayedOkByMouse_data() {
+            return [ { tag: "no countdown", delay: 0 }, { tag: "after a countdown", delay: 1 } ]
+        }
+        function test_delayedOkByMouse(row) {
+            var ok = Find.child(delayed, "delayedOk")
+            var cancel = Find.child(delayed, "delayedCancel")
+            delayed.okText = "I'm Sure"
+            delayed.start(row.delay)
+            tryCompare(delayed, "opened", true)
+            tryCompare(ok, "enabled", true, 3000)
+            waitForRendering(delayed.contentItem)
+            var a = ok.mapToItem(root, 0, 0)
+            var b = cancel.mapToItem(root, 0, 0)
+            verify(a.x + ok.width <= b.x || b.x + cancel.width <= a.x,
+                   "apart: " + a.x + "+" + ok.width + " and " + b.x + "+" + cancel.width)
+            mouseClick(ok)
+            compare(delayedAccepted.count, 1)
+            tryCompare(delayed, "visible", false)
+            delayed.okText = "Delete"
+        }
+
         // A page switched the dialog to a single OK for one question; the
         // next showing asks with Yes and No again.
         function test_confirmRestoresItsButtons() {

@@ -43,12 +43,20 @@ WindowCase {
         click("viewOrdersButton")
         compare(state(), "SavedOrders")
         page = find("ordersList")
+        settle()
         return page
     }
 
     function reopenPage() {
         win.mainPage.state = "Home"
         return openPage()
+    }
+
+    // The rows of lists read again are replaced; the old ones go at the next
+    // turn of the event loop, before anything is looked for.
+    function settle() {
+        wait(0)
+        wait(0)
     }
 
     // The row of an order, once its list has laid it out.
@@ -110,6 +118,7 @@ WindowCase {
 
     // Opens the row menu of an order and clicks one of its items.
     function menuAction(state, id, itemName) {
+        settle()
         var button = findWaiting("menuButton:" + state + ":" + id)
         reveal(button)
         mouseClick(button)
@@ -122,6 +131,7 @@ WindowCase {
     }
 
     function menuOffers(state, id) {
+        settle()
         var button = findWaiting("menuButton:" + state + ":" + id)
         mouseClick(button)
         var menu = find("rowMenu")
