@@ -189,10 +189,8 @@ Item {
         if (r.shown !== "" && r.mailFailure) {
             var f = Logic.mailFailure(text, _myOrder.orderID)
             mailOrderID = f.orderID
-            if (f.orderID !== "" && f.orderID === _myOrder.orderID && f.check >= 0)
-                setMailCheck(f.check)
             resultText = f.message
-            openEmailDialog(false)
+            openEmailDialog(false, f.check)
         }
     }
 
@@ -204,9 +202,12 @@ Item {
     // ---- the e-mail dialog ---------------------------------------------------------
 
     // The check result lives on the order object, where the customer page
-    // resets it; the dialog shows it.
-    function setMailCheck(value) {
+    // resets it; it holds for the order it was given for.
+    property string mailCheckOrder: ""
+
+    function setMailCheck(value, orderID) {
         _myOrder.mailCheckResult = value
+        mailCheckOrder = orderID
         emailDialog.mailCheck = value
     }
 
@@ -223,17 +224,28 @@ Item {
         }
     }
 
-    function openEmailDialog(resending) {
+    // Opens the e-mail dialog for mailOrderID (or the open order): queued
+    // after a failed posting, sent when resending. `check`, when given, is
+    // the e-mail check result of the failure.
+    function openEmailDialog(resending, check) {
         var state = resending ? Logic.Posted : Logic.ForPosting
-        if (_myOrder.orderID === "") {
-            if (mailOrderID === "" || !savedOrders.hasOrder(mailOrderID, state)
-                    || !_myOrder.loadOrder(mailOrderID, state, false)) {
-                resultText = Logic.goneText(mailOrderID, state)
+        var want = mailOrderID
+        if (want !== "" && _myOrder.orderID !== want) {
+            // A running posting holds its own order; it is not swapped.
+            if (busy)
+                return
+            if (!savedOrders.hasOrder(want, state) || !_myOrder.loadOrder(want, state, false)) {
+                _myOrder.clear()
+                resultText = Logic.goneText(want, state)
                 return
             }
+        } else if (_myOrder.orderID === "") {
+            return
         }
         mailOrderID = _myOrder.orderID
-        emailDialog.mailCheck = mailCheck()
+        if (check !== undefined && check >= 0)
+            setMailCheck(check, mailOrderID)
+        emailDialog.mailCheck = mailCheckOrder === mailOrderID ? mailCheck() : 0
         emailDialog.show(resending, _myOrder, labels())
     }
 
@@ -253,7 +265,7 @@ Item {
         if (a !== "")
             _myOrder.sendEmailToCustomer = true
         if (a !== _myOrder.custEmail)
-            setMailCheck(0)
+            setMailCheck(0, id)
         _myOrder.custEmail = a
         if (!_myOrder.saveOrder(resending ? 2 : 1)) {
             resultText = "Order " + id + " could not be put in the queue for sending."

@@ -206,17 +206,17 @@ OrdersCase {
         waitIds("inboxColumn", ["IN-2", "IN-1", "IN-3"])
     }
 
-    // The page covers Home: a click on an empty part of it reaches nothing
-    // below.
+    // The page covers Home: a click where a Home button lies below it
+    // reaches nothing of Home.
     function test_pageCoversHome() {
-        var view = find("inboxColumnView")
-        var before = cloudRecorder.calls.length
-        mouseClick(view, view.width / 2, view.height - 5)
-        compare(state(), "SavedOrders")
-        var home = find("sendOrdersButton")
-        var p = home.mapToItem(page, home.width / 2, home.height / 2)
-        mouseClick(page, p.x, p.y)
-        compare(state(), "SavedOrders")
+        var names = ["newOrderButton", "viewOrdersButton", "sendOrdersButton"]
+        for (var i = 0; i < names.length; ++i) {
+            var b = find(names[i])
+            var p = b.mapToItem(page, b.width / 2, b.height / 2)
+            mouseClick(page, p.x, p.y)
+            compare(state(), "SavedOrders", names[i])
+            compare(_myOrder.orderID, "", names[i])
+        }
     }
 
     // Keyboard: the lists are Tab stops, arrows move between rows, Enter
