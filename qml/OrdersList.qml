@@ -741,11 +741,22 @@ Item {
                     onInfoRequested: page.showInfo(order, source, x, y)
                     extras: [
                         ToolButton {
+                            id: refreshButton
                             objectName: "inboxRefreshButton"
                             text: Style.fa_refresh
                             font.family: Style.iconFont
                             font.pixelSize: Style.iconSize
-                            palette.buttonText: Style.textColor
+                            implicitWidth: Style.toolButtonSize
+                            implicitHeight: Style.toolButtonSize
+                            padding: 0
+                            contentItem: Text {
+                                text: refreshButton.text
+                                font: refreshButton.font
+                                color: Style.textColor
+                                opacity: refreshButton.enabled ? 1 : Style.disabledOpacity
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
                             Accessible.name: "Refresh"
                             ToolTip.visible: hovered
                             ToolTip.text: "Check for orders sent to you"
@@ -781,12 +792,11 @@ Item {
                     onMenuRequested: page.openMenu(order, source)
                     onInfoRequested: page.showInfo(order, source, x, y)
                     extras: [
-                        BusyIndicator {
+                        ProgressBar {
                             objectName: "busyBar"
-                            running: page.busy
+                            indeterminate: true
                             visible: page.busy
-                            implicitWidth: Style.toolButtonSize
-                            implicitHeight: Style.toolButtonSize
+                            implicitWidth: Style.buttonWidth / 2
                             Accessible.name: "Sending"
                         },
                         OButton2 {

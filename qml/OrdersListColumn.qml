@@ -60,7 +60,8 @@ ColumnLayout {
     Rectangle {
         objectName: column.objectName + "Heading"
         Layout.fillWidth: true
-        implicitHeight: Math.max(Style.buttonHeight, headingRow.implicitHeight + 8)
+        // One height for every list, whatever buttons stand beside a heading.
+        implicitHeight: Style.buttonHeight
         color: Style.darkBase
 
         RowLayout {

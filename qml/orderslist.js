@@ -51,11 +51,11 @@ function isTodayHeading(heading, today) {
     return String(heading) !== "" && String(heading) === String(today)
 }
 
-// The label of a row: the customer's address, or the order ID while the
-// order has none.
+// The label of a row: the customer's address (its lines joined by ",",
+// shown with a space after each), or the order ID while the order has none.
 function rowLabel(custAddr, orderID) {
     var a = String(custAddr === undefined || custAddr === null ? "" : custAddr)
-    return a.trim() !== "" ? a : String(orderID)
+    return a.trim() !== "" ? a.replace(/,(?=\S)/g, ", ") : String(orderID)
 }
 
 // Which colour a row's label takes: "supplier", "grey", "paid", "fitting"

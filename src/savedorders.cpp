@@ -291,17 +291,24 @@ QString SavedOrders::infoText(QString orderID, int orderState)
             html = QStringLiteral("<h6>%1 <font color=\"blue\" >Confirmed Order</font></h6><font color=\"#404142\" size=\"3\">").arg(id);
     }
 
+    // An appointment without a length leaves its line open.
+    bool lineOpen = false;
     if (appointment.isValid()) {
         html += QStringLiteral("<h5><u>%1 Appointment</u></h5>%2")
                     .arg(htmlText(apType), QLocale::c().toString(appointment, QStringLiteral("ddd d MMM hh:mm")));
         if (minutes > 0)
             html += QStringLiteral(" [%1]<br>").arg(durationText(minutes));
+        else
+            lineOpen = true;
     }
 
     if (orderState > VelaOrder::InProgress) {
         if (!xto.isEmpty())
             html += QStringLiteral("<br>To: %1").arg(htmlText(toUser));
     } else if (!xfrom.isEmpty() && xfrom != kTrackingUser) {
+        // The sender has a line of its own, not the end of the appointment's.
+        if (lineOpen)
+            html += QStringLiteral("<br>");
         html += QStringLiteral("From: %1").arg(htmlText(fromUser));
     }
 

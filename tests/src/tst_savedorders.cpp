@@ -526,8 +526,17 @@ private slots:
             << QJsonObject{{"confirm", "true"}, {"apmnt", "2024-05-21 09:00:00"}, {"apType", "Measure"},
                            {"xfrom", "oth"}, {"custAddr", "Mr Brown"}}
             << "<h6>240514-oth-3 <font color=\"blue\" >Confirmed Order</font></h6>" + font
-                   + "<h5><u>Measure Appointment</u></h5>Tue 21 May 09:00From: Other &lt;One&gt;"
+                   + "<h5><u>Measure Appointment</u></h5>Tue 21 May 09:00<br>From: Other &lt;One&gt;"
                      "<h5><u>Customer</u></h5>Mr Brown</font>";
+
+        QJsonObject timed = receipt;
+        timed.insert("xfrom", "oth");
+        timed.remove("orderNotes");
+        QTest::newRow("appointment with length, from another user")
+            << "240514-oth-8" << 1 << timed
+            << "<h6>240514-oth-8 <font color=\"green\" >Receipt</font></h6>" + font
+                   + "<h5><u>Fitting Appointment</u></h5>Mon 20 May 10:30 [1.5 hrs]<br>From: Other &lt;One&gt;"
+                     "<h5><u>Customer</u></h5>Mrs Smith<br>1 High St<br>0779 123<br>a@b.org</font>";
 
         QTest::newRow("sent, transferred to another user")
             << "240514-me-4" << 4 << QJsonObject{{"confirm", true}, {"xto", "two"}, {"xfrom", "oth"}, {"custAddr", "Mr Brown"}}

@@ -107,7 +107,7 @@ OrdersCase {
     function test_rowDelegate() {
         var in1 = rowOf(1, "IN-1")
         compare(findIn(in1, "appTime").text, "2:00 pm")
-        compare(findIn(in1, "rowLabel").text, "Ivy Inn,1 Inbox Rd")
+        compare(findIn(in1, "rowLabel").text, "Ivy Inn, 1 Inbox Rd")
         verify(Qt.colorEqual(findIn(in1, "rowLabel").color, Style.fittingClr), "Style.fittingClr")
         verify(!findIn(in1, "rowLabel").font.underline, "a fitting is not underlined")
         verify(!findIn(in1, "paidMark").visible)
@@ -124,7 +124,7 @@ OrdersCase {
 
         // Markup in an address is shown as typed.
         var p2 = findIn(rowOf(2, "P-2"), "rowLabel")
-        compare(p2.text, "<b>Bold</b> & Co,5 Progress St")
+        compare(p2.text, "<b>Bold</b> & Co, 5 Progress St")
         compare(p2.textFormat, Text.PlainText)
 
         // An order without an address is listed by its ID.

@@ -47,10 +47,11 @@ TestCase {
 
     function test_rowLabel_data() {
         return [
-            { tag: "address", addr: "Ann Able,1 High St", id: "A-1", want: "Ann Able,1 High St" },
+            { tag: "address", addr: "Ann Able,1 High St", id: "A-1", want: "Ann Able, 1 High St" },
+            { tag: "commas already spaced", addr: "Ann Able, 1 High St,,Town", id: "A-1", want: "Ann Able, 1 High St, , Town" },
             { tag: "no address", addr: "", id: "A-1", want: "A-1" },
             { tag: "blank address", addr: "  ", id: "A-1", want: "A-1" },
-            { tag: "markup stays text", addr: "<b>Bo</b>", id: "A-1", want: "<b>Bo</b>" },
+            { tag: "markup stays text", addr: "<b>Bo</b>,&amp;", id: "A-1", want: "<b>Bo</b>, &amp;" },
             { tag: "undefined", addr: undefined, id: "A-1", want: "A-1" }
         ]
     }
