@@ -97,6 +97,7 @@ Item {
         resultText = ""
         infoPopup.close()
         readSettings()
+        searchField.forceActiveFocus()
     }
 
     onVisibleChanged: {
@@ -153,6 +154,11 @@ Item {
         velaData.sendOrders()
         busy = false
         stopping = false
+        // The posting leaves its last order loaded; it is filed now and not
+        // for editing from the toolbar. The e-mail dialog keeps the order it
+        // asks about.
+        if (!emailDialog.visible)
+            _myOrder.clear()
         // What was sent, what is left and what came in, as it is now.
         savedOrders.getToPost()
         savedOrders.getPosted()

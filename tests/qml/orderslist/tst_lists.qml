@@ -202,6 +202,7 @@ OrdersCase {
         compare(find("searchField").text, "")
         openPage()
         compare(find("searchField").text, "")
+        verify(find("searchField").activeFocus, "the page starts in its search field")
         compare(resultText(), "")
         waitIds("inboxColumn", ["IN-2", "IN-1", "IN-3"])
     }

@@ -85,6 +85,9 @@ OrdersCase {
             verify(busyAtResults[i].busy, "toolbar waits at " + JSON.stringify(busyAtResults[i]))
         verify(!win.commsBusy, "toolbar given back")
         verify(find("homeButton").enabled)
+        // The last order sent is not left open for editing.
+        compare(_myOrder.orderID, "")
+        verify(!find("customerButton").enabled)
         compare(find("sendButton").text, "Send")
         verify(!find("sendButton").enabled, "nothing left to send")
         verify(!page.busy)
@@ -120,7 +123,11 @@ OrdersCase {
         compare(find("emailResult").text, "Invalid email address (order B-2)")
         compare(find("emailField").text, "invalid@example.com")
         verify(find("emailHint").visible, "asks to check the address")
+        // The check result is kept on the order object, for the customer
+        // page too, also through a garbage collection.
+        gc()
         compare(_myOrder.mailCheckResult, 1)
+        compare(_myOrder.orderID, "B-2", "the order asked about stays open")
         compare(find("emailSendButton").text, "Try again")
         verify(!find("emailS3Note").visible)
         // Nothing went to the customer; the business had its copy.
