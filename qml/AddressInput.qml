@@ -1,0 +1,480 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import "qrc:/CustomStyles" 1.0
+import "qrc:/qml"
+import "qrc:/qml/comps"
+import "qrc:/qml/appointment.js" as Apt
+import "qrc:/qml/orderpages.js" as Pages
+
+// The customer page: who the order is for, how to reach them, the
+// appointment and the order's notes. Every field writes into the open
+// order; the order is saved when the page is left.
+Page {
+    id: page
+    objectName: "customerPage"
+
+    // Home, the capture page, and a change of the ex-VAT choice (after
+    // which the order must pass the review page again before completing).
+    signal finished()
+    signal tradeChanged()
+    signal capture()
+
+    property var order: typeof _myOrder !== "undefined" ? _myOrder : null
+    // Reset whenever a pasted block brought a new e-mail address.
+    property int mailCheckResult: 0
+
+    // Read from the settings each time the page is shown.
+    property var accounts: []
+    property bool showAppointments: true
+    property bool exVatOffered: false
+    property var pickList1: []
+    property string pickList1Label: "Select"
+
+    readonly property string appointmentText: order ? Apt.appointmentText(order.apType, order.appointment) : ""
+    readonly property bool hasAppointment: order ? Apt.isValidDate(order.appointment) : false
+
+    function settingsValue(key, fallback) {
+        return typeof localSettings !== "undefined" ? localSettings.value(key, fallback) : fallback
+    }
+
+    function showError(text) {
+        if (typeof errorPopup !== "undefined" && errorPopup)
+            errorPopup.show(text)
+        else
+            console.warn(text)
+    }
+
+    readonly property string saveFailedText: "The order could not be saved.\nIt is still open on this page: check that the data folder can be written to, then try again."
+
+    // What becoming visible reads afresh.
+    function refresh() {
+        if (typeof savedOrders !== "undefined" && savedOrders)
+            savedOrders.setUserList()
+        accounts = order ? order.bdAccounts() : []
+        showAppointments = settingsValue("showAppointments_b", true) === true
+        exVatOffered = Pages.exVatShown(settingsValue("vr_b", ""), settingsValue("vr_d", 20), settingsValue("uae_compliant", ""))
+        pickList1 = Pages.pickEntries(typeof localSettings !== "undefined" ? localSettings.getList("list1_sl") : "")
+        pickList1Label = Pages.textOr(settingsValue("list1lbl_s", "Select"), "Select")
+        list1Combo.currentIndex = Pages.pickIndex(pickList1, order && order.properties ? order.properties.list1sel_s : "")
+        accountCombo.currentIndex = order ? accounts.indexOf(order.bdaccnt) : -1
+        addressArea.textarea.forceActiveFocus()
+    }
+
+    // The field being edited writes its text before anything else reads
+    // the order.
+    function commitFocused() {
+        page.forceActiveFocus()
+    }
+
+    // Leaving the page saves the order; when that fails the user is told
+    // and the window comes back here, so nothing typed is lost unseen.
+    function leave() {
+        if (!order || order.orderID === "")
+            return true
+        commitFocused()
+        order.changed = true
+        if (order.saveOrder())
+            return true
+        showError(saveFailedText)
+        if (typeof mainPage !== "undefined" && mainPage)
+            mainPage.state = "Customer"
+        return false
+    }
+
+    function storeAddress(text) {
+        if (!order)
+            return
+        var email = order.custEmail
+        if (String(text).trim() === "") {
+            order.custAddress = ""
+            return
+        }
+        order.custAddress = text
+        // A pasted contact block is split into the separate fields.
+        order.processAddress(text)
+        if (order.custEmail !== email)
+            mailCheckResult = 0
+    }
+
+    function setProperty(key, value) {
+        var p = order.properties ? order.properties : {}
+        if (value === "")
+            delete p[key]
+        else
+            p[key] = value
+        order.properties = p
+        order.changed = true
+    }
+
+    // The ex-VAT choice changes every price, so the deposit goes; a
+    // deposit already taken is dropped only when the user agrees. The
+    // payments recorded are left as they are.
+    function exVatChosen(want) {
+        exVatBox.checked = Qt.binding(function () { return page.order ? page.order.exVat : false })
+        if (!order || want === order.exVat)
+            return
+        if (Pages.depositToDrop(order.deposit)) {
+            depositQuestion.wanted = want
+            depositQuestion.question = "Changing how VAT is shown on the quote or invoice clears the deposit of "
+                    + Style.currency + Number(order.deposit).toFixed(2)
+                    + ".<p>The payments already recorded are kept.<p>Press 'Yes' to continue"
+            depositQuestion.open()
+            return
+        }
+        applyExVat(want)
+    }
+
+    function applyExVat(want) {
+        order.exVat = want
+        order.deposit = 0
+        order.recalcPrices()
+        order.changed = true
+        tradeChanged()
+    }
+
+    function next() {
+        nextButton.forceActiveFocus()
+        capture()
+    }
+
+    onVisibleChanged: {
+        if (visible)
+            refresh()
+        else
+            leave()
+    }
+    Component.onCompleted: if (visible) refresh()
+
+    background: Rectangle { color: Style.fieldFill }
+
+    Flickable {
+        id: flick
+        objectName: "customerFlick"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 2 * Style.pageMargin
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        RowLayout {
+            id: content
+            x: Style.pageMargin
+            y: Style.pageMargin
+            width: flick.width - 2 * Style.pageMargin
+            spacing: Style.pageMargin
+
+            // ---- the customer ------------------------------------------
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
+                spacing: 6
+
+                Label {
+                    text: "Name and Address:"
+                    font.pixelSize: Style.textSize
+                    font.bold: true
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 150
+                    border.color: addressArea.textarea.activeFocus ? Style.orange : Style.midGrey
+                    border.width: addressArea.textarea.activeFocus ? 2 : 1
+                    OTextArea2 {
+                        id: addressArea
+                        objectName: "addressArea"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        text: page.order ? page.order.custAddress : ""
+                        textarea.objectName: "addressText"
+                        textarea.Accessible.name: "Name and Address"
+                        textarea.placeholderText: "Name, address and postcode, or a pasted contact block"
+                        nextTab: emailField
+                        onEditingFinished: page.storeAddress(text)
+                    }
+                }
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 2
+                    columnSpacing: 10
+                    rowSpacing: 6
+
+                    Label { text: "Email"; font.pixelSize: Style.textSize }
+                    OTextField {
+                        id: emailField
+                        objectName: "emailField"
+                        Accessible.name: "Email"
+                        Accessible.description: "Press Enter to change the e-mail address"
+                        Layout.fillWidth: true
+                        readOnly: true
+                        placeholderText: "Email"
+                        text: page.order ? page.order.custEmail : ""
+                        textColor: text !== "" && typeof Utils !== "undefined" && !Utils.validEmail(text)
+                                   ? Style.textRed : Style.textBlack
+                        Keys.onReturnPressed: emailPopup.openFor()
+                        Keys.onEnterPressed: emailPopup.openFor()
+                        Keys.onSpacePressed: emailPopup.openFor()
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: emailPopup.openFor()
+                        }
+                    }
+
+                    Label {
+                        text: "Phone Number"
+                        font.pixelSize: Style.textSize
+                        visible: phoneField.visible
+                    }
+                    OTextField {
+                        id: phoneField
+                        objectName: "phoneField"
+                        Accessible.name: "Phone Number"
+                        Layout.fillWidth: true
+                        visible: Style.theme === 0
+                        placeholderText: "Phone Number"
+                        inputMethodHints: Qt.ImhDialableCharactersOnly
+                        text: page.order ? page.order.custPhone : ""
+                        onEditingFinished: if (page.order) page.order.custPhone = text.trim()
+                    }
+
+                    Label { text: "Postcode"; font.pixelSize: Style.textSize }
+                    OTextField {
+                        id: postcodeField
+                        objectName: "postcodeField"
+                        Accessible.name: "Postcode"
+                        Layout.fillWidth: true
+                        placeholderText: "Postcode"
+                        text: page.order ? page.order.custPcode : ""
+                        onEditingFinished: if (page.order) page.order.custPcode = text.trim()
+                    }
+
+                    Label {
+                        text: "Account:"
+                        font.pixelSize: Style.textSize
+                        visible: accountCombo.visible
+                    }
+                    OComboBox {
+                        id: accountCombo
+                        objectName: "accountCombo"
+                        Accessible.name: "Account"
+                        Layout.fillWidth: true
+                        visible: page.accounts.length > 0
+                        model: page.accounts
+                        onActivated: if (page.order) { page.order.bdaccnt = page.accounts[index]; page.order.changed = true }
+                    }
+
+                    Label {
+                        text: page.pickList1Label
+                        textFormat: Text.PlainText
+                        font.pixelSize: Style.textSize
+                        visible: list1Combo.visible
+                    }
+                    OComboBox {
+                        id: list1Combo
+                        objectName: "customerList1"
+                        Accessible.name: page.pickList1Label
+                        Layout.fillWidth: true
+                        visible: page.pickList1.length > 0
+                        model: page.pickList1
+                        onActivated: if (page.order) page.setProperty("list1sel_s", page.pickList1[index])
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+                    OButton2 {
+                        id: appointmentButton
+                        objectName: "appointmentButton"
+                        text: "Appointment:"
+                        visible: page.showAppointments
+                        onClicked: appointmentDialog.openForOrder()
+                    }
+                    Label {
+                        text: "Appointment:"
+                        font.pixelSize: Style.textSize
+                        visible: !page.showAppointments && page.hasAppointment
+                    }
+                    Label {
+                        objectName: "appointmentText"
+                        Layout.fillWidth: true
+                        text: page.appointmentText
+                        textFormat: Text.PlainText
+                        font.pixelSize: Style.textSize
+                        elide: Text.ElideRight
+                        Accessible.name: text
+                    }
+                }
+
+                CheckBox {
+                    id: exVatBox
+                    objectName: "exVatBox"
+                    text: "Show ex VAT prices on quote/invoice"
+                    Accessible.name: text
+                    visible: page.exVatOffered
+                    checked: page.order ? page.order.exVat : false
+                    onToggled: page.exVatChosen(checked)
+                }
+            }
+
+            // ---- notes -------------------------------------------------
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.preferredWidth: 1
+                Layout.alignment: Qt.AlignTop
+                spacing: 6
+
+                Label { text: "Appointment notes:"; font.pixelSize: Style.textSize; font.bold: true }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Pages.notesHeight(page.height)
+                    border.color: orderNotesArea.textarea.activeFocus ? Style.orange : Style.midGrey
+                    border.width: orderNotesArea.textarea.activeFocus ? 2 : 1
+                    OTextArea2 {
+                        id: orderNotesArea
+                        objectName: "orderNotesArea"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        text: page.order ? page.order.orderNotes : ""
+                        textarea.objectName: "orderNotesText"
+                        textarea.Accessible.name: "Appointment notes"
+                        nextTab: quoteNotesArea.visible ? quoteNotesArea.textarea : jobNotesArea.textarea
+                        onEditingFinished: if (page.order) page.order.orderNotes = text
+                    }
+                }
+
+                Label {
+                    text: "Customer notes:"
+                    font.pixelSize: Style.textSize
+                    font.bold: true
+                    visible: quoteNotesBox.visible
+                }
+                Rectangle {
+                    id: quoteNotesBox
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Pages.notesHeight(page.height)
+                    visible: Style.theme === 0
+                    border.color: quoteNotesArea.textarea.activeFocus ? Style.orange : Style.midGrey
+                    border.width: quoteNotesArea.textarea.activeFocus ? 2 : 1
+                    OTextArea2 {
+                        id: quoteNotesArea
+                        objectName: "quoteNotesArea"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        text: page.order ? page.order.quoteNotes : ""
+                        textarea.objectName: "quoteNotesText"
+                        textarea.Accessible.name: "Customer notes"
+                        nextTab: jobNotesArea.textarea
+                        onEditingFinished: if (page.order) page.order.quoteNotes = text
+                    }
+                }
+
+                Label {
+                    text: Style.theme === 0 ? "Worksheet notes:" : "Order Notes:"
+                    font.pixelSize: Style.textSize
+                    font.bold: true
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Pages.notesHeight(page.height)
+                    border.color: jobNotesArea.textarea.activeFocus ? Style.orange : Style.midGrey
+                    border.width: jobNotesArea.textarea.activeFocus ? 2 : 1
+                    OTextArea2 {
+                        id: jobNotesArea
+                        objectName: "jobNotesArea"
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        text: page.order ? page.order.jobNotes : ""
+                        textarea.objectName: "jobNotesText"
+                        textarea.Accessible.name: Style.theme === 0 ? "Worksheet notes" : "Order Notes"
+                        nextTab: nextButton
+                        onEditingFinished: if (page.order) page.order.jobNotes = text
+                    }
+                }
+
+                OButton2 {
+                    id: nextButton
+                    objectName: "nextButton"
+                    Layout.alignment: Qt.AlignRight
+                    Layout.topMargin: 6
+                    text: "Next..."
+                    onClicked: page.next()
+                    Keys.onReturnPressed: page.next()
+                    Keys.onEnterPressed: page.next()
+                }
+            }
+        }
+    }
+
+    // ---- dialogs ---------------------------------------------------------
+
+    AppointmentDialog {
+        id: appointmentDialog
+        onSaved: if (!ok) page.showError(page.saveFailedText)
+    }
+
+    // The e-mail address is changed in a field of its own, shown in lower
+    // case as it is stored; Escape leaves the address as it was.
+    Popup {
+        id: emailPopup
+        objectName: "emailPopup"
+        parent: Overlay.overlay
+        x: Math.round((parent.width - width) / 2)
+        y: Style.dialogTop
+        width: 420
+        modal: true
+        focus: true
+        closePolicy: Popup.CloseOnEscape
+
+        function openFor() {
+            emailEdit.text = page.order ? page.order.custEmail : ""
+            open()
+        }
+
+        function store() {
+            var t = emailEdit.text.trim().toLowerCase()
+            if (page.order && t !== page.order.custEmail) {
+                page.order.custEmail = t
+                page.order.changed = true
+            }
+            close()
+        }
+
+        onOpened: emailEdit.forceActiveFocus()
+        onClosed: emailField.forceActiveFocus()
+
+        contentItem: RowLayout {
+            spacing: 8
+            OTextField {
+                id: emailEdit
+                objectName: "emailEdit"
+                Accessible.name: "Email"
+                Layout.fillWidth: true
+                placeholderText: "Email"
+                font.capitalization: Font.AllLowercase
+                inputMethodHints: Style.emailhints
+                EnterKey.type: Qt.EnterKeyDone
+                textColor: text !== "" && typeof Utils !== "undefined" && !Utils.validEmail(text.trim().toLowerCase())
+                           ? Style.textRed : Style.textBlack
+                onAccepted: emailPopup.store()
+            }
+            OButton2 {
+                objectName: "emailClose"
+                text: "Close"
+                onClicked: emailPopup.store()
+                Keys.onReturnPressed: emailPopup.store()
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: depositQuestion
+        objectName: "depositQuestion"
+        property bool wanted: false
+        onAccepted: page.applyExVat(wanted)
+    }
+}
