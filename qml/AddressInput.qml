@@ -67,9 +67,9 @@ Page {
         page.forceActiveFocus()
     }
 
-    // Leaving the page saves the order; when that fails the user is told
-    // and the window comes back here, so nothing typed is lost unseen.
-    function leave() {
+    // Leaving the page saves the order; a failed save is shown and the user
+    // stays here (or is brought back), so nothing typed is lost unseen.
+    function saveOrder() {
         if (!order || order.orderID === "")
             return true
         commitFocused()
@@ -77,20 +77,48 @@ Page {
         if (order.saveOrder())
             return true
         showError(saveFailedText)
-        if (typeof mainPage !== "undefined" && mainPage)
-            mainPage.state = "Customer"
         return false
+    }
+
+    // Set while "Next..." has saved already, so hiding does not save again.
+    property bool savedForLeaving: false
+
+    function leave() {
+        if (savedForLeaving) {
+            savedForLeaving = false
+            return
+        }
+        if (saveOrder())
+            return
+        // The window is changing its state right now and takes no other
+        // change until it is done; the order is still open unless the
+        // window closed it (Home).
+        Qt.callLater(function () {
+            if (order && order.orderID !== "" && typeof mainPage !== "undefined" && mainPage)
+                mainPage.state = "Customer"
+        })
+    }
+
+    // An edit is a change of the order: whoever saves it next (this page
+    // or the window on its way Home) writes it.
+    function store(name, value) {
+        if (!order || order[name] === value)
+            return
+        order[name] = value
+        order.changed = true
     }
 
     function storeAddress(text) {
         if (!order)
             return
-        var email = order.custEmail
         if (String(text).trim() === "") {
-            order.custAddress = ""
+            store("custAddress", "")
             return
         }
-        order.custAddress = text
+        if (text === order.custAddress)
+            return
+        var email = order.custEmail
+        store("custAddress", text)
         // A pasted contact block is split into the separate fields.
         order.processAddress(text)
         if (order.custEmail !== email)
@@ -135,7 +163,13 @@ Page {
 
     function next() {
         nextButton.forceActiveFocus()
+        if (!saveOrder())
+            return
+        savedForLeaving = true
         capture()
+        // A window that did not leave the page (no capture page) saves next time.
+        if (visible)
+            savedForLeaving = false
     }
 
     onVisibleChanged: {
@@ -153,7 +187,9 @@ Page {
         objectName: "customerFlick"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: content.implicitHeight + 2 * Style.pageMargin
+        // The laid-out height: reading the implicit one here would lay the
+        // wrapped texts out again while it is read.
+        contentHeight: content.height + 2 * Style.pageMargin
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
@@ -184,13 +220,13 @@ Page {
                     border.width: addressArea.textarea.activeFocus ? 2 : 1
                     OTextArea2 {
                         id: addressArea
-                        objectName: "addressArea"
+                        objectName: "customerAddress"
                         anchors.fill: parent
                         anchors.margins: 2
                         text: page.order ? page.order.custAddress : ""
-                        textarea.objectName: "addressText"
-                        textarea.Accessible.name: "Name and Address"
-                        textarea.placeholderText: "Name, address and postcode, or a pasted contact block"
+                        textarea.objectName: "customerAddressText"
+                        // Also the area's accessible name.
+                        textarea.placeholderText: "Name and Address"
                         nextTab: emailField
                         onEditingFinished: page.storeAddress(text)
                     }
@@ -205,7 +241,7 @@ Page {
                     Label { text: "Email"; font.pixelSize: Style.textSize }
                     OTextField {
                         id: emailField
-                        objectName: "emailField"
+                        objectName: "customerEmail"
                         Accessible.name: "Email"
                         Accessible.description: "Press Enter to change the e-mail address"
                         Layout.fillWidth: true
@@ -231,25 +267,25 @@ Page {
                     }
                     OTextField {
                         id: phoneField
-                        objectName: "phoneField"
+                        objectName: "customerPhone"
                         Accessible.name: "Phone Number"
                         Layout.fillWidth: true
                         visible: Style.theme === 0
                         placeholderText: "Phone Number"
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         text: page.order ? page.order.custPhone : ""
-                        onEditingFinished: if (page.order) page.order.custPhone = text.trim()
+                        onEditingFinished: page.store("custPhone", text.trim())
                     }
 
                     Label { text: "Postcode"; font.pixelSize: Style.textSize }
                     OTextField {
                         id: postcodeField
-                        objectName: "postcodeField"
+                        objectName: "customerPostcode"
                         Accessible.name: "Postcode"
                         Layout.fillWidth: true
                         placeholderText: "Postcode"
                         text: page.order ? page.order.custPcode : ""
-                        onEditingFinished: if (page.order) page.order.custPcode = text.trim()
+                        onEditingFinished: page.store("custPcode", text.trim())
                     }
 
                     Label {
@@ -264,7 +300,7 @@ Page {
                         Layout.fillWidth: true
                         visible: page.accounts.length > 0
                         model: page.accounts
-                        onActivated: if (page.order) { page.order.bdaccnt = page.accounts[index]; page.order.changed = true }
+                        onActivated: page.store("bdaccnt", page.accounts[index])
                     }
 
                     Label {
@@ -289,7 +325,7 @@ Page {
                     spacing: 10
                     OButton2 {
                         id: appointmentButton
-                        objectName: "appointmentButton"
+                        objectName: "customerAppointmentButton"
                         text: "Appointment:"
                         visible: page.showAppointments
                         onClicked: appointmentDialog.openForOrder()
@@ -300,7 +336,7 @@ Page {
                         visible: !page.showAppointments && page.hasAppointment
                     }
                     Label {
-                        objectName: "appointmentText"
+                        objectName: "customerAppointmentText"
                         Layout.fillWidth: true
                         text: page.appointmentText
                         textFormat: Text.PlainText
@@ -341,9 +377,9 @@ Page {
                         anchors.margins: 2
                         text: page.order ? page.order.orderNotes : ""
                         textarea.objectName: "orderNotesText"
-                        textarea.Accessible.name: "Appointment notes"
+                        textarea.placeholderText: "Appointment notes"
                         nextTab: quoteNotesArea.visible ? quoteNotesArea.textarea : jobNotesArea.textarea
-                        onEditingFinished: if (page.order) page.order.orderNotes = text
+                        onEditingFinished: page.store("orderNotes", text)
                     }
                 }
 
@@ -367,9 +403,9 @@ Page {
                         anchors.margins: 2
                         text: page.order ? page.order.quoteNotes : ""
                         textarea.objectName: "quoteNotesText"
-                        textarea.Accessible.name: "Customer notes"
+                        textarea.placeholderText: "Customer notes"
                         nextTab: jobNotesArea.textarea
-                        onEditingFinished: if (page.order) page.order.quoteNotes = text
+                        onEditingFinished: page.store("quoteNotes", text)
                     }
                 }
 
@@ -390,15 +426,15 @@ Page {
                         anchors.margins: 2
                         text: page.order ? page.order.jobNotes : ""
                         textarea.objectName: "jobNotesText"
-                        textarea.Accessible.name: Style.theme === 0 ? "Worksheet notes" : "Order Notes"
+                        textarea.placeholderText: Style.theme === 0 ? "Worksheet notes" : "Order Notes"
                         nextTab: nextButton
-                        onEditingFinished: if (page.order) page.order.jobNotes = text
+                        onEditingFinished: page.store("jobNotes", text)
                     }
                 }
 
                 OButton2 {
                     id: nextButton
-                    objectName: "nextButton"
+                    objectName: "customerNext"
                     Layout.alignment: Qt.AlignRight
                     Layout.topMargin: 6
                     text: "Next..."
@@ -421,7 +457,7 @@ Page {
     // case as it is stored; Escape leaves the address as it was.
     Popup {
         id: emailPopup
-        objectName: "emailPopup"
+        objectName: "customerEmailPopup"
         parent: Overlay.overlay
         x: Math.round((parent.width - width) / 2)
         y: Style.dialogTop
@@ -436,11 +472,7 @@ Page {
         }
 
         function store() {
-            var t = emailEdit.text.trim().toLowerCase()
-            if (page.order && t !== page.order.custEmail) {
-                page.order.custEmail = t
-                page.order.changed = true
-            }
+            page.store("custEmail", emailEdit.text.trim().toLowerCase())
             close()
         }
 
@@ -451,7 +483,7 @@ Page {
             spacing: 8
             OTextField {
                 id: emailEdit
-                objectName: "emailEdit"
+                objectName: "customerEmailEdit"
                 Accessible.name: "Email"
                 Layout.fillWidth: true
                 placeholderText: "Email"
@@ -463,7 +495,7 @@ Page {
                 onAccepted: emailPopup.store()
             }
             OButton2 {
-                objectName: "emailClose"
+                objectName: "customerEmailClose"
                 text: "Close"
                 onClicked: emailPopup.store()
                 Keys.onReturnPressed: emailPopup.store()
@@ -475,6 +507,8 @@ Page {
         id: depositQuestion
         objectName: "depositQuestion"
         property bool wanted: false
+        // The currency is an HTML entity, which only rich text knows.
+        label.textFormat: Text.RichText
         onAccepted: page.applyExVat(wanted)
     }
 }

@@ -132,6 +132,9 @@ Dialog {
             }
             OComboBox {
                 id: typeCombo
+                // A closed combo takes Enter for itself; here it means OK.
+                Keys.onReturnPressed: dlg.accept()
+                Keys.onEnterPressed: dlg.accept()
                 objectName: "appointmentType"
                 Accessible.name: "Appointment Type"
                 Layout.fillWidth: true
@@ -178,6 +181,9 @@ Dialog {
             }
             OComboBox {
                 id: timeCombo
+                // A closed combo takes Enter for itself; here it means OK.
+                Keys.onReturnPressed: dlg.accept()
+                Keys.onEnterPressed: dlg.accept()
                 objectName: "appointmentTime"
                 Accessible.name: "Time"
                 Layout.preferredWidth: 130
@@ -185,6 +191,9 @@ Dialog {
             }
             OComboBox {
                 id: durationCombo
+                // A closed combo takes Enter for itself; here it means OK.
+                Keys.onReturnPressed: dlg.accept()
+                Keys.onEnterPressed: dlg.accept()
                 objectName: "appointmentDuration"
                 Accessible.name: "Duration"
                 Layout.preferredWidth: 170

@@ -76,7 +76,13 @@ Page {
         priorityOffered = Pages.priorityShown(settingsValue("ediRemote", ""))
         priorityCombo.currentIndex = Pages.priorityIndex(props.delType_s)
         sendBox.checked = order ? order.sendEmailToCustomer : false
-        viewButton.forceActiveFocus()
+    }
+
+    function focusFirst() {
+        if (docOverlay.visible)
+            docClose.forceActiveFocus()
+        else
+            viewButton.forceActiveFocus()
     }
 
     // A choice that the documents and the supplier export read is saved
@@ -143,7 +149,12 @@ Page {
         return true
     }
 
-    Component.onCompleted: setup()
+    Component.onCompleted: {
+        setup()
+        // The window places the page only after making it.
+        Qt.callLater(focusFirst)
+    }
+    onVisibleChanged: if (visible) focusFirst()
 
     background: Rectangle { color: Style.fieldFill }
 
@@ -152,7 +163,9 @@ Page {
         objectName: "completeFlick"
         anchors.fill: parent
         contentWidth: width
-        contentHeight: content.implicitHeight + 2 * Style.pageMargin
+        // The laid-out height: reading the implicit one here would lay the
+        // wrapped texts out again while it is read.
+        contentHeight: content.height + 2 * Style.pageMargin
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
