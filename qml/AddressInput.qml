@@ -205,7 +205,7 @@ Page {
             ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                Layout.alignment: Qt.AlignTop
+                Layout.fillHeight: true
                 spacing: 6
 
                 Label {
@@ -213,16 +213,13 @@ Page {
                     font.pixelSize: Style.textSize
                     font.bold: true
                 }
-                Rectangle {
+                Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 150
-                    border.color: addressArea.textarea.activeFocus ? Style.orange : Style.midGrey
-                    border.width: addressArea.textarea.activeFocus ? 2 : 1
                     OTextArea2 {
                         id: addressArea
                         objectName: "customerAddress"
                         anchors.fill: parent
-                        anchors.margins: 2
                         text: page.order ? page.order.custAddress : ""
                         textarea.objectName: "customerAddressText"
                         // Also the area's accessible name.
@@ -355,6 +352,17 @@ Page {
                     checked: page.order ? page.order.exVat : false
                     onToggled: page.exVatChosen(checked)
                 }
+
+                // At the foot of the left column, level with the last notes.
+                Item { Layout.fillHeight: true; Layout.minimumHeight: Style.pageMargin }
+                OButton2 {
+                    id: nextButton
+                    objectName: "customerNext"
+                    text: "Next..."
+                    onClicked: page.next()
+                    Keys.onReturnPressed: page.next()
+                    Keys.onEnterPressed: page.next()
+                }
             }
 
             // ---- notes -------------------------------------------------
@@ -365,16 +373,13 @@ Page {
                 spacing: 6
 
                 Label { text: "Appointment notes:"; font.pixelSize: Style.textSize; font.bold: true }
-                Rectangle {
+                Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Pages.notesHeight(page.height)
-                    border.color: orderNotesArea.textarea.activeFocus ? Style.orange : Style.midGrey
-                    border.width: orderNotesArea.textarea.activeFocus ? 2 : 1
                     OTextArea2 {
                         id: orderNotesArea
                         objectName: "orderNotesArea"
                         anchors.fill: parent
-                        anchors.margins: 2
                         text: page.order ? page.order.orderNotes : ""
                         textarea.objectName: "orderNotesText"
                         textarea.placeholderText: "Appointment notes"
@@ -389,18 +394,15 @@ Page {
                     font.bold: true
                     visible: quoteNotesBox.visible
                 }
-                Rectangle {
+                Item {
                     id: quoteNotesBox
                     Layout.fillWidth: true
                     Layout.preferredHeight: Pages.notesHeight(page.height)
                     visible: Style.theme === 0
-                    border.color: quoteNotesArea.textarea.activeFocus ? Style.orange : Style.midGrey
-                    border.width: quoteNotesArea.textarea.activeFocus ? 2 : 1
                     OTextArea2 {
                         id: quoteNotesArea
                         objectName: "quoteNotesArea"
                         anchors.fill: parent
-                        anchors.margins: 2
                         text: page.order ? page.order.quoteNotes : ""
                         textarea.objectName: "quoteNotesText"
                         textarea.placeholderText: "Customer notes"
@@ -414,34 +416,22 @@ Page {
                     font.pixelSize: Style.textSize
                     font.bold: true
                 }
-                Rectangle {
+                Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: Pages.notesHeight(page.height)
-                    border.color: jobNotesArea.textarea.activeFocus ? Style.orange : Style.midGrey
-                    border.width: jobNotesArea.textarea.activeFocus ? 2 : 1
                     OTextArea2 {
                         id: jobNotesArea
                         objectName: "jobNotesArea"
                         anchors.fill: parent
-                        anchors.margins: 2
                         text: page.order ? page.order.jobNotes : ""
                         textarea.objectName: "jobNotesText"
                         textarea.placeholderText: Style.theme === 0 ? "Worksheet notes" : "Order Notes"
-                        nextTab: nextButton
+                        // The last field: Tab goes round to the first.
+                        nextTab: addressArea.textarea
                         onEditingFinished: page.store("jobNotes", text)
                     }
                 }
 
-                OButton2 {
-                    id: nextButton
-                    objectName: "customerNext"
-                    Layout.alignment: Qt.AlignRight
-                    Layout.topMargin: 6
-                    text: "Next..."
-                    onClicked: page.next()
-                    Keys.onReturnPressed: page.next()
-                    Keys.onEnterPressed: page.next()
-                }
             }
         }
     }

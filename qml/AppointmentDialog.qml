@@ -111,7 +111,7 @@ Dialog {
     title: "Appointment"
     parent: Overlay.overlay
     x: Math.round((parent.width - width) / 2)
-    y: Style.dialogTop / 2
+    y: Math.max(0, Math.round((parent.height - height) / 2))
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape

@@ -312,12 +312,13 @@ Page {
                 CheckBox {
                     id: quoteBox
                     objectName: "partnerQuoteBox"
-                    Layout.fillWidth: true
-                    Accessible.name: contentItem.text
+                    Layout.maximumWidth: 560
+                    text: Pages.partnerQuoteText(page.partnerNames)
+                    Accessible.name: text
                     // The names come from downloaded partner data: shown as text.
                     contentItem: Label {
                         leftPadding: quoteBox.indicator.width + quoteBox.spacing
-                        text: Pages.partnerQuoteText(page.partnerNames)
+                        text: quoteBox.text
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         verticalAlignment: Text.AlignVCenter
@@ -335,11 +336,12 @@ Page {
                 CheckBox {
                     id: partnerOrderBox
                     objectName: "partnerOrderBox"
-                    Layout.fillWidth: true
-                    Accessible.name: contentItem.text
+                    Layout.maximumWidth: 560
+                    text: Pages.partnerOrderText(page.partnerNames)
+                    Accessible.name: text
                     contentItem: Label {
                         leftPadding: partnerOrderBox.indicator.width + partnerOrderBox.spacing
-                        text: Pages.partnerOrderText(page.partnerNames)
+                        text: partnerOrderBox.text
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
                         verticalAlignment: Text.AlignVCenter
@@ -429,26 +431,38 @@ Page {
 
         Keys.onEscapePressed: page.closeDocument()
 
+        // "Close" has a bar of its own, so it never covers the document.
+        Rectangle {
+            id: docBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: Style.buttonHeight + Style.pageMargin
+            color: Style.lightGrey
+
+            OButton2 {
+                id: docClose
+                objectName: "documentClose"
+                text: "Close"
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.left: parent.left
+                anchors.leftMargin: Style.pageMargin
+                onClicked: page.closeDocument()
+                Keys.onReturnPressed: page.closeDocument()
+                Keys.onEnterPressed: page.closeDocument()
+                Keys.onEscapePressed: page.closeDocument()
+            }
+        }
+
         OWebView {
             id: docView
             objectName: "documentView"
-            anchors.fill: parent
+            anchors.top: docBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
             orderState: 2
             noPrint: false
-        }
-
-        OButton2 {
-            id: docClose
-            objectName: "documentClose"
-            text: "Close"
-            anchors.top: parent.top
-            anchors.topMargin: Style.printButtonTop
-            anchors.left: parent.left
-            anchors.leftMargin: Style.pageMargin
-            onClicked: page.closeDocument()
-            Keys.onReturnPressed: page.closeDocument()
-            Keys.onEnterPressed: page.closeDocument()
-            Keys.onEscapePressed: page.closeDocument()
         }
     }
 }

@@ -198,9 +198,10 @@ WindowCase {
 
     function test_tabOrderFollowsTheReadingOrder() {
         openNewOrder()
+        // The left column, then the notes, then round to the first field.
         var chain = ["customerAddressText", "customerEmail", "customerPhone", "customerPostcode",
-                     "customerAppointmentButton", "exVatBox", "orderNotesText", "quoteNotesText", "jobNotesText",
-                     "customerNext"]
+                     "customerAppointmentButton", "exVatBox", "customerNext", "orderNotesText", "quoteNotesText",
+                     "jobNotesText", "customerAddressText"]
         var first = find(chain[0])
         first.forceActiveFocus()
         for (var i = 1; i < chain.length; ++i) {
