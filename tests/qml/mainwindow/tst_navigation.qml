@@ -91,8 +91,9 @@ WindowCase {
         verify(!find("surveyButton").enabled)
         verify(!find("reviewButton").enabled)
         verify(!find("completeButton").enabled)
-        // Until the customer page exists it says what will be there.
-        compare(find("customerLoader").item.heading, "Customer")
+        // The customer page itself is shown.
+        verify(find("customerLoader").pageAvailable)
+        verify(find("customerPage").visible)
     }
 
     function test_pendingPagesSayWhatWillBeThere_data() {
