@@ -21,6 +21,11 @@ Page {
     signal capture()
 
     property var order: typeof _myOrder !== "undefined" ? _myOrder : null
+
+    // The page's own sizes.
+    readonly property int gap: 10
+    readonly property int addressHeight: 150
+    readonly property int emailPopupWidth: 420
     // Reset whenever a pasted block brought a new e-mail address.
     property int mailCheckResult: 0
 
@@ -53,7 +58,9 @@ Page {
             savedOrders.setUserList()
         accounts = order ? order.bdAccounts() : []
         showAppointments = settingsValue("showAppointments_b", true) === true
-        exVatOffered = Pages.exVatShown(settingsValue("vr_b", ""), settingsValue("vr_d", 20), settingsValue("uae_compliant", ""))
+        // A missing rate is the one the application started with.
+        var rate = settingsValue("vr_d", typeof Utils !== "undefined" ? Utils.baseVATrate() : 0)
+        exVatOffered = Pages.exVatShown(settingsValue("vr_b", ""), rate, settingsValue("uae_compliant", ""))
         pickList1 = Pages.pickEntries(typeof localSettings !== "undefined" ? localSettings.getList("list1_sl") : "")
         pickList1Label = Pages.textOr(settingsValue("list1lbl_s", "Select"), "Select")
         list1Combo.currentIndex = Pages.pickIndex(pickList1, order && order.properties ? order.properties.list1sel_s : "")
@@ -215,7 +222,7 @@ Page {
                 }
                 Item {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: 150
+                    Layout.preferredHeight: page.addressHeight
                     OTextArea2 {
                         id: addressArea
                         objectName: "customerAddress"
@@ -232,7 +239,7 @@ Page {
                 GridLayout {
                     Layout.fillWidth: true
                     columns: 2
-                    columnSpacing: 10
+                    columnSpacing: page.gap
                     rowSpacing: 6
 
                     Label { text: "Email"; font.pixelSize: Style.textSize }
@@ -319,7 +326,7 @@ Page {
 
                 RowLayout {
                     Layout.fillWidth: true
-                    spacing: 10
+                    spacing: page.gap
                     OButton2 {
                         id: appointmentButton
                         objectName: "customerAppointmentButton"
@@ -451,7 +458,7 @@ Page {
         parent: Overlay.overlay
         x: Math.round((parent.width - width) / 2)
         y: Style.dialogTop
-        width: 420
+        width: page.emailPopupWidth
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape

@@ -108,6 +108,11 @@ Dialog {
 
     property bool calendarShown: false
 
+    // The dialog's own sizes.
+    readonly property int typeWidth: 200
+    readonly property int dateWidth: 170
+    readonly property int timeWidth: 130
+
     title: "Appointment"
     parent: Overlay.overlay
     x: Math.round((parent.width - width) / 2)
@@ -138,7 +143,7 @@ Dialog {
                 objectName: "appointmentType"
                 Accessible.name: "Appointment Type"
                 Layout.fillWidth: true
-                Layout.minimumWidth: 200
+                Layout.minimumWidth: dlg.typeWidth
                 model: dlg.types
             }
             HelpButton {
@@ -162,7 +167,7 @@ Dialog {
                 objectName: "appointmentDate"
                 Accessible.name: "Date"
                 Accessible.description: text
-                Layout.preferredWidth: 170
+                Layout.preferredWidth: dlg.dateWidth
                 text: Apt.isValidDate(dlg.pickedDate) ? Qt.formatDate(dlg.pickedDate, "ddd d MMM yyyy") : ""
                 contentItem: Text {
                     text: dateField.text
@@ -186,7 +191,7 @@ Dialog {
                 Keys.onEnterPressed: dlg.accept()
                 objectName: "appointmentTime"
                 Accessible.name: "Time"
-                Layout.preferredWidth: 130
+                Layout.preferredWidth: dlg.timeWidth
                 model: dlg.times
             }
             OComboBox {
@@ -196,7 +201,7 @@ Dialog {
                 Keys.onEnterPressed: dlg.accept()
                 objectName: "appointmentDuration"
                 Accessible.name: "Duration"
-                Layout.preferredWidth: 170
+                Layout.preferredWidth: dlg.dateWidth
                 model: dlg.durations.map(function (d) { return d.text })
             }
             Button {

@@ -19,6 +19,14 @@ Page {
 
     property var order: typeof _myOrder !== "undefined" ? _myOrder : null
 
+    // The page's own sizes.
+    readonly property int gap: 10
+    readonly property int viewButtonWidth: 140
+    readonly property int viewButtonHeight: 70
+    readonly property int comboWidth: 260
+    readonly property int partnerTextWidth: 560
+    readonly property int indent: 30
+
     function settingsValue(key, fallback) {
         return typeof localSettings !== "undefined" ? localSettings.value(key, fallback) : fallback
     }
@@ -76,6 +84,18 @@ Page {
         priorityOffered = Pages.priorityShown(settingsValue("ediRemote", ""))
         priorityCombo.currentIndex = Pages.priorityIndex(props.delType_s)
         sendBox.checked = order ? order.sendEmailToCustomer : false
+    }
+
+    FontMetrics { id: metrics }
+
+    // The width of a text's longest line.
+    function textWidth(text, font) {
+        metrics.font = font
+        var lines = String(text).split("\n")
+        var w = 0
+        for (var i = 0; i < lines.length; ++i)
+            w = Math.max(w, metrics.advanceWidth(lines[i]))
+        return Math.ceil(w)
     }
 
     function focusFirst() {
@@ -175,7 +195,7 @@ Page {
             x: Style.pageMargin
             y: Style.pageMargin
             width: flick.width - 2 * Style.pageMargin
-            spacing: 10
+            spacing: page.gap
 
             RowLayout {
                 spacing: Style.pageMargin
@@ -183,8 +203,8 @@ Page {
                     id: viewButton
                     objectName: "viewDocumentButton"
                     Accessible.name: "View " + page.kind
-                    implicitWidth: 140
-                    implicitHeight: 70
+                    implicitWidth: page.viewButtonWidth
+                    implicitHeight: page.viewButtonHeight
                     text: "View\n" + page.kind
                     border.color: activeFocus ? Style.orange : "transparent"
                     border.width: 2
@@ -194,8 +214,8 @@ Page {
                     id: worksheetButton
                     objectName: "viewWorksheetButton"
                     Accessible.name: "View WorkSheet"
-                    implicitWidth: 140
-                    implicitHeight: 70
+                    implicitWidth: page.viewButtonWidth
+                    implicitHeight: page.viewButtonHeight
                     text: "View\nWorkSheet"
                     border.color: activeFocus ? Style.orange : "transparent"
                     border.width: 2
@@ -268,7 +288,7 @@ Page {
             CheckBox {
                 id: itemDiscBox
                 objectName: "itemDiscountBox"
-                Layout.leftMargin: 30
+                Layout.leftMargin: page.indent
                 text: "Show item discounts"
                 Accessible.name: text
                 visible: page.order ? page.order.perItemPrice : false
@@ -292,13 +312,13 @@ Page {
             }
 
             RowLayout {
-                spacing: 10
+                spacing: page.gap
                 Label { text: "Extras visibility"; font.pixelSize: Style.textSize }
                 OComboBox {
                     id: extrasCombo
                     objectName: "extrasVisibility"
                     Accessible.name: "Extras visibility"
-                    Layout.preferredWidth: 220
+                    Layout.preferredWidth: page.comboWidth
                     model: ["Hide Default Extras", "Hide All Extras", "Show All Extras"]
                     currentIndex: page.order ? page.order.hideExtra : 0
                     onActivated: page.documentOption("hideExtra", index)
@@ -312,7 +332,9 @@ Page {
                 CheckBox {
                     id: quoteBox
                     objectName: "partnerQuoteBox"
-                    Layout.maximumWidth: 560
+                    // As wide as its longest line, so the help button stands beside it.
+                    Layout.preferredWidth: page.textWidth(text, font) + contentItem.leftPadding + leftPadding + rightPadding + 1
+                    Layout.maximumWidth: page.partnerTextWidth
                     text: Pages.partnerQuoteText(page.partnerNames)
                     Accessible.name: text
                     // The names come from downloaded partner data: shown as text.
@@ -336,7 +358,9 @@ Page {
                 CheckBox {
                     id: partnerOrderBox
                     objectName: "partnerOrderBox"
-                    Layout.maximumWidth: 560
+                    // As wide as its longest line, so the help button stands beside it.
+                    Layout.preferredWidth: page.textWidth(text, font) + contentItem.leftPadding + leftPadding + rightPadding + 1
+                    Layout.maximumWidth: page.partnerTextWidth
                     text: Pages.partnerOrderText(page.partnerNames)
                     Accessible.name: text
                     contentItem: Label {
@@ -357,8 +381,8 @@ Page {
             // ---- the account's lists and the delivery priority ---------
             GridLayout {
                 columns: 2
-                columnSpacing: 10
-                rowSpacing: 6
+                columnSpacing: page.gap
+                rowSpacing: page.gap / 2
 
                 Label {
                     text: page.pickList1Label
@@ -370,7 +394,7 @@ Page {
                     id: list1Combo
                     objectName: "completeList1"
                     Accessible.name: page.pickList1Label
-                    Layout.preferredWidth: 260
+                    Layout.preferredWidth: page.comboWidth
                     visible: page.pickList1.length > 0
                     model: page.pickList1
                     onActivated: page.storeChoice("list1sel_s", page.pickList1[index])
@@ -385,7 +409,7 @@ Page {
                     id: list2Combo
                     objectName: "completeList2"
                     Accessible.name: page.pickList2Label
-                    Layout.preferredWidth: 260
+                    Layout.preferredWidth: page.comboWidth
                     visible: page.pickList2.length > 0
                     model: page.pickList2
                     onActivated: page.storeChoice("list2sel_s", page.pickList2[index])
@@ -399,7 +423,7 @@ Page {
                     id: priorityCombo
                     objectName: "priorityCombo"
                     Accessible.name: "Priority"
-                    Layout.preferredWidth: 260
+                    Layout.preferredWidth: page.comboWidth
                     visible: page.priorityOffered
                     model: Pages.priorities
                     onActivated: page.storeChoice("delType_s", Pages.priorities[index])
@@ -409,7 +433,7 @@ Page {
             OButton2 {
                 id: queueButton
                 objectName: "queueButton"
-                Layout.topMargin: 10
+                Layout.topMargin: page.gap
                 text: "Queue For Sending"
                 enabled: page.queueAllowed
                 onClicked: page.queueForSending()
