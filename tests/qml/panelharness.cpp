@@ -1,0 +1,191 @@
+#include "panelharness.h"
+
+#include "btdevice.h"
+#include "productdb.h"
+#include "randomsource.h"
+#include "simulatedmeter.h"
+#include "sqlitecli.h"
+#include "testsupport.h"
+#include "velaadvertisement.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// The meters' GATT identifiers as the meters publish them.
+const QBluetoothUuid meterService(QStringLiteral("{3ab10100-f831-4395-b29d-570977d5bf94}"));
+const QBluetoothUuid distanceCharacteristic(QStringLiteral("{3ab10101-f831-4395-b29d-570977d5bf94}"));
+const QBluetoothUuid secondCharacteristic(QStringLiteral("{3ab10102-f831-4395-b29d-570977d5bf94}"));
+
+QByteArray floatBytes(float f)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(bits, bytes.data());
+    return bytes;
+}
+
+} // namespace
+
+// ---- MeterBench ------------------------------------------------------------
+
+MeterBench::MeterBench(QObject *parent)
+    : QObject(parent)
+    , m_meter(new SimulatedMeter)
+    , m_link(new BtDevice(m_meter.get()))
+{
+}
+
+MeterBench::~MeterBench()
+{
+    // The link talks to the meter until it is gone.
+    m_link.reset();
+    m_meter.reset();
+}
+
+// ---- PanelTools ------------------------------------------------------------
+
+PanelTools::PanelTools(QObject *parent) : QObject(parent) {}
+
+PanelTools::~PanelTools()
+{
+    if (m_random)
+        RandomSource::install(nullptr);
+}
+
+void PanelTools::addMeter(const QString &name, const QString &address)
+{
+    if (!m_bench)
+        return;
+    SimulatedMeter::Device d;
+    d.info = SimulatedMeter::deviceInfo(name, address);
+    d.services = {{QBluetoothUuid(QBluetoothUuid::DeviceInformation), {}},
+                  {meterService, {{distanceCharacteristic, true}, {secondCharacteristic, true}}}};
+    m_bench->meter()->addDevice(d);
+}
+
+void PanelTools::reading(double metres)
+{
+    if (m_bench)
+        m_bench->meter()->notify(distanceCharacteristic, floatBytes(float(metres)));
+}
+
+void PanelTools::dropLink()
+{
+    if (m_bench)
+        m_bench->meter()->dropLink();
+}
+
+QStringList PanelTools::linkAddresses() const
+{
+    return m_bench ? m_bench->meter()->linkAddresses() : QStringList();
+}
+
+QStringList PanelTools::productRows() const
+{
+    QStringList lines;
+    if (!QFile::exists(ProductDb::filePath()))
+        return lines;
+    const QList<QStringList> rows = SqliteCli::rows(
+        ProductDb::filePath(),
+        QStringLiteral("SELECT product, supplier, range, colour FROM Products ORDER BY product, supplier, range, colour"));
+    for (const QStringList &row : rows)
+        lines << row.join(QLatin1Char('|'));
+    return lines;
+}
+
+bool PanelTools::runProductSql(const QString &sql) const
+{
+    return SqliteCli::run(ProductDb::filePath(), sql.toUtf8() + "\n") == 0;
+}
+
+void PanelTools::removeProductDb() const
+{
+    ProductDb::close();
+    QFile::remove(ProductDb::filePath());
+}
+
+QString PanelTools::productDbPath() const
+{
+    return ProductDb::filePath();
+}
+
+bool PanelTools::installAds(const QVariantList &ads) const
+{
+    const QString folder = VelaAdvertisement::adFolder();
+    QDir(folder).removeRecursively();
+    if (!TestSupport::copyTree(TestSupport::dataPath(QStringLiteral("ads")), folder))
+        return false;
+    if (!ads.isEmpty()) {
+        QStringList entries;
+        for (const QVariant &v : ads)
+            entries << v.toString();
+        QSettings ini(folder + QStringLiteral("/ad_data.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("ads"), entries);
+        ini.sync();
+        if (ini.status() != QSettings::NoError)
+            return false;
+    }
+    QSettings weights(folder + QStringLiteral("/ad_weights.ini"), QSettings::IniFormat);
+    weights.setValue(QStringLiteral("weights"), 0);
+    weights.sync();
+    return weights.status() == QSettings::NoError;
+}
+
+void PanelTools::removeAds() const
+{
+    QDir(VelaAdvertisement::adFolder()).removeRecursively();
+}
+
+QStringList PanelTools::adWeights() const
+{
+    const QSettings weights(VelaAdvertisement::adFolder() + QStringLiteral("/ad_weights.ini"), QSettings::IniFormat);
+    return weights.value(QStringLiteral("weights")).toStringList();
+}
+
+void PanelTools::setRandom(const QVariantList &values)
+{
+    QList<quint32> list;
+    for (const QVariant &v : values)
+        list << quint32(v.toLongLong());
+    if (!m_random) {
+        m_random.reset(new FixedRandomSource(list));
+        RandomSource::install(m_random.get());
+    } else {
+        m_random->setValues(list);
+    }
+}
+
+// ---- PanelTestSetup --------------------------------------------------------
+
+PanelTestSetup::PanelTestSetup(bool realWebView) : WindowTestSetup(realWebView) {}
+
+void PanelTestSetup::applicationAvailable()
+{
+    WindowTestSetup::applicationAvailable();
+    m_panelTools = new PanelTools(this);
+}
+
+void PanelTestSetup::qmlEngineAvailable(QQmlEngine *engine)
+{
+    WindowTestSetup::qmlEngineAvailable(engine);
+    // Goes with the window objects, when the next engine comes.
+    auto *bench = new MeterBench(m_objects);
+    m_panelTools->setBench(bench);
+    engine->rootContext()->setContextProperty(QStringLiteral("btdevice"), bench->link());
+    engine->rootContext()->setContextProperty(QStringLiteral("panelTools"), m_panelTools);
+}
+
+void PanelTestSetup::cleanupTestCase()
+{
+    m_panelTools->setBench(nullptr);
+    WindowTestSetup::cleanupTestCase();
+}
