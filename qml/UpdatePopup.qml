@@ -58,6 +58,11 @@ Popup {
                 onClicked: {
                     popup.downloading = true
                     popup.installRequested()
+                    // The request returns only when the installer could not
+                    // be fetched or started (the user was told why): the
+                    // offer stands again, so the window is not left locked
+                    // behind a popup without buttons.
+                    popup.downloading = false
                 }
             }
             Button {

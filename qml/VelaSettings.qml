@@ -998,6 +998,11 @@ Page {
     Timer {
         id: reinstallTimer
         interval: 10
-        onTriggered: cloudComms.installLatestVersion()
+        onTriggered: {
+            cloudComms.installLatestVersion()
+            // Back only when the installer could not be fetched or started,
+            // which the user has been told; the page goes on.
+            downloadingDialog.close()
+        }
     }
 }

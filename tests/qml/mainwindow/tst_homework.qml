@@ -173,11 +173,21 @@ WindowCase {
         }
         cloudRecorder.announceVersion([true, d.forced, "again"])
         tryCompare(popup, "opened", true)
+        // What the popup shows while the installer is fetched; the recorded
+        // call returns at once, as only a failed download does.
+        var during = null
+        function snapshot() {
+            if (during === null)
+                during = { text: find("updateMessage").text, update: find("updateButton").visible,
+                           later: find("laterButton").visible }
+        }
+        cloudRecorder.callsChanged.connect(snapshot)
         mouseClick(find("updateButton"))
-        compare(find("updateMessage").text, "Downloading...")
-        verify(!find("updateButton").visible)
-        verify(!find("laterButton").visible)
+        cloudRecorder.callsChanged.disconnect(snapshot)
         compare(cloudRecorder.count("installLatestVersion"), 1)
+        compare(during.text, "Downloading...")
+        verify(!during.update)
+        verify(!during.later)
     }
 
     function test_noUpdateNoPopup() {

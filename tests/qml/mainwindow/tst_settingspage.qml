@@ -295,11 +295,21 @@ WindowCase {
         click("quickFixesLink")
         var popup = find("quickFixPopup")
         tryCompare(popup, "opened", true)
+        // Whether the dialog is up while the installer is fetched; the
+        // recorded call returns at once, as only a failed download does.
+        var dlg = find("downloadingDialog")
+        var openedDuring = null
+        function snapshot() {
+            if (openedDuring === null)
+                openedDuring = dlg.opened
+        }
+        cloudRecorder.callsChanged.connect(snapshot)
         click("quickReinstallButton")
         tryCompare(popup, "visible", false)
-        tryCompare(find("downloadingDialog"), "opened", true)
-        compare(find("downloadingDialog").title, "Downloading...")
         tryVerify(function () { return cloudRecorder.count("installLatestVersion") === 1 })
+        cloudRecorder.callsChanged.disconnect(snapshot)
+        verify(openedDuring, "the download runs under the dialog")
+        compare(dlg.title, "Downloading...")
     }
 
     function test_quickFixesClose() {

@@ -32,8 +32,14 @@ WindowCase {
         destroyWindow()
     }
 
+    // A control of the popup shown now: a closed one may still wait to be
+    // freed.
+    function inPopup(name) {
+        return findIn(find("bluetoothLoader").item, name)
+    }
+
     function logLines() {
-        var t = find("btLog").text
+        var t = inPopup("btLog").text
         return t === "" ? [] : t.split("\n")
     }
 
@@ -76,7 +82,7 @@ WindowCase {
     function test_openingScansAndConnects() {
         openPopup()
         connected()
-        tryCompare(find("btLog"), "text",
+        tryCompare(inPopup("btLog"), "text",
                    ["Scanning for devices ...", "Device added: DISTO D2", "Connecting to device...", "Connected!",
                     "Device Ready"].join("\n"))
         compare(find("btDeviceName").text, "DISTO D2")

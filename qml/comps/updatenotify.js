@@ -1,0 +1,37 @@
+.pragma library
+.import "links.js" as Links
+
+// Rules of the release-notes popup that are not layout: which page it
+// shows and under which title. The pages are published beside the
+// installer, so their address is the installer store's web address, a
+// setting with its default here.
+
+var installerWebKey = "installerWebUrl_s"
+var installerWebDefault = "https://vela-installer.s3.amazonaws.com/"
+var announcementPage = "velamobile/announcement.html"
+var releaseNotesPage = "velamobile/releasenotes.html"
+
+// The setting "announce" arrives with the account's configuration, as a
+// boolean or as its text.
+function isAnnouncement(value) {
+    return value === true || String(value).toLowerCase() === "true"
+}
+
+function title(announcement) {
+    return announcement ? "Vela Mobile Announcement" : "Vela Mobile Release Notes"
+}
+
+function installerWebAddress(settings) {
+    var v = settings ? settings.value(installerWebKey, installerWebDefault) : installerWebDefault
+    var base = v === undefined || v === null || String(v).trim() === "" ? installerWebDefault : String(v).trim()
+    return base.charAt(base.length - 1) === "/" ? base : base + "/"
+}
+
+// The page to show; empty when the setting names no web address, so that
+// the popup never opens a local file or another scheme's handler.
+function pageUrl(settings, announcement) {
+    var base = installerWebAddress(settings)
+    if (!Links.isWebLink(base))
+        return ""
+    return base + (announcement ? announcementPage : releaseNotesPage)
+}
