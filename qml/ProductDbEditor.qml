@@ -36,7 +36,10 @@ Page {
     Component.onCompleted: {
         enableBox.checked = localSettings.value("prodDB_b", false) === true
         reloadFrom(Rules.Product, ["", "", "", ""])
-        closeButton.forceActiveFocus()
+        if (featureOn)
+            productCombo.forceActiveFocus()
+        else
+            enableBox.forceActiveFocus()
     }
 
     // The name chosen on a level, "" when none is.
