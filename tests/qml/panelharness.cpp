@@ -1,6 +1,5 @@
 #include "panelharness.h"
 
-#include "btdevice.h"
 #include "productdb.h"
 #include "randomsource.h"
 #include "simulatedmeter.h"
@@ -35,22 +34,6 @@ QByteArray floatBytes(float f)
 
 } // namespace
 
-// ---- MeterBench ------------------------------------------------------------
-
-MeterBench::MeterBench(QObject *parent)
-    : QObject(parent)
-    , m_meter(new SimulatedMeter)
-    , m_link(new BtDevice(m_meter.get()))
-{
-}
-
-MeterBench::~MeterBench()
-{
-    // The link talks to the meter until it is gone.
-    m_link.reset();
-    m_meter.reset();
-}
-
 // ---- PanelTools ------------------------------------------------------------
 
 PanelTools::PanelTools(QObject *parent) : QObject(parent) {}
@@ -63,30 +46,30 @@ PanelTools::~PanelTools()
 
 void PanelTools::addMeter(const QString &name, const QString &address)
 {
-    if (!m_bench)
+    if (!m_objects)
         return;
     SimulatedMeter::Device d;
     d.info = SimulatedMeter::deviceInfo(name, address);
     d.services = {{QBluetoothUuid(QBluetoothUuid::DeviceInformation), {}},
                   {meterService, {{distanceCharacteristic, true}, {secondCharacteristic, true}}}};
-    m_bench->meter()->addDevice(d);
+    m_objects->meter->addDevice(d);
 }
 
 void PanelTools::reading(double metres)
 {
-    if (m_bench)
-        m_bench->meter()->notify(distanceCharacteristic, floatBytes(float(metres)));
+    if (m_objects)
+        m_objects->meter->notify(distanceCharacteristic, floatBytes(float(metres)));
 }
 
 void PanelTools::dropLink()
 {
-    if (m_bench)
-        m_bench->meter()->dropLink();
+    if (m_objects)
+        m_objects->meter->dropLink();
 }
 
 QStringList PanelTools::linkAddresses() const
 {
-    return m_bench ? m_bench->meter()->linkAddresses() : QStringList();
+    return m_objects ? m_objects->meter->linkAddresses() : QStringList();
 }
 
 QStringList PanelTools::productRows() const
@@ -177,15 +160,12 @@ void PanelTestSetup::applicationAvailable()
 void PanelTestSetup::qmlEngineAvailable(QQmlEngine *engine)
 {
     WindowTestSetup::qmlEngineAvailable(engine);
-    // Goes with the window objects, when the next engine comes.
-    auto *bench = new MeterBench(m_objects);
-    m_panelTools->setBench(bench);
-    engine->rootContext()->setContextProperty(QStringLiteral("btdevice"), bench->link());
+    m_panelTools->setObjects(m_objects);
     engine->rootContext()->setContextProperty(QStringLiteral("panelTools"), m_panelTools);
 }
 
 void PanelTestSetup::cleanupTestCase()
 {
-    m_panelTools->setBench(nullptr);
+    m_panelTools->setObjects(nullptr);
     WindowTestSetup::cleanupTestCase();
 }

@@ -2,11 +2,11 @@
 
 // What the tests of the window's panels share (the editor of manually added
 // products, the laser-measure popup, the release notes and the
-// advertisement panel): the window as AppWindow builds it, with a laser
-// link over a simulated meter published as `btdevice`, and `panelTools`
-// for what the QML side cannot do itself: the meter's readings, the
-// product database read back by the sqlite3 tool, the advertisement
-// fixture and the random source of the draw.
+// advertisement panel): the window as AppWindow builds it, whose laser link
+// (btdevice) runs on a simulated meter, and `panelTools` for what the QML
+// side cannot do itself: the meter's devices and readings, the product
+// database read back by the sqlite3 tool, the advertisement fixture and
+// the random source of the draw.
 
 #include "windowharness.h"
 
@@ -17,26 +17,7 @@
 
 #include <memory>
 
-class BtDevice;
 class FixedRandomSource;
-class SimulatedMeter;
-
-// One simulated neighbourhood of meters and the link over it, made afresh
-// for every engine.
-class MeterBench : public QObject
-{
-    Q_OBJECT
-public:
-    explicit MeterBench(QObject *parent = nullptr);
-    ~MeterBench() override;
-
-    SimulatedMeter *meter() const { return m_meter.get(); }
-    BtDevice *link() const { return m_link.get(); }
-
-private:
-    std::unique_ptr<SimulatedMeter> m_meter;
-    std::unique_ptr<BtDevice> m_link;
-};
 
 class PanelTools : public QObject
 {
@@ -45,7 +26,8 @@ public:
     explicit PanelTools(QObject *parent = nullptr);
     ~PanelTools() override;
 
-    void setBench(MeterBench *bench) { m_bench = bench; }
+    // The window objects of the engine now running, whose meter this drives.
+    void setObjects(WindowObjects *objects) { m_objects = objects; }
 
     // A meter that every scan finds from now on, with the measuring service.
     Q_INVOKABLE void addMeter(const QString &name, const QString &address);
@@ -74,7 +56,7 @@ public:
     Q_INVOKABLE void setRandom(const QVariantList &values);
 
 private:
-    QPointer<MeterBench> m_bench;
+    QPointer<WindowObjects> m_objects;
     std::unique_ptr<FixedRandomSource> m_random;
 };
 
