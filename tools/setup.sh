@@ -55,6 +55,11 @@ cmake --build "$build" -j"$(nproc)"
 
 case "$mode" in
     run)
+        # The web engine refuses to start as root with its sandbox on; users
+        # are never root, so the sandbox is only switched off for root.
+        if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_DISABLE_SANDBOX:-}" ]; then
+            export QTWEBENGINE_DISABLE_SANDBOX=1
+        fi
         exec "$build/velamobile" "$@"
         ;;
     test)
