@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "html.js" as Html
 
 // Chooses the items that receive a copy of one item: the other items of its
 // room, or with copyToAll the items of the whole order. Each listed item's
@@ -28,8 +29,7 @@ Dialog {
 
     // Room and product names are typed by users and shown as rich text.
     function escapeHtml(text) {
-        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                           .replace(/>/g, "&gt;").replace(/"/g, "&quot;")
+        return Html.escapeHtml(text)
     }
 
     function headerText() {
