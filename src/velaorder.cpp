@@ -38,6 +38,12 @@ VelaOrder::VelaOrder(QObject *parent) : QObject(parent)
     }
     // The partner quotables reach QML as a list of items.
     qRegisterMetaType<QList<VelaOrderItem *>>("QList<VelaOrderItem*>");
+    // The pages reach the current item, its option view and its groups as
+    // return values of the invokables; QML only takes pointer types it has
+    // been told about, whatever registration of QML types has run.
+    qRegisterMetaType<QSortFilterProxyModel *>();
+    qRegisterMetaType<VelaOrderItem *>();
+    qRegisterMetaType<OptionGroup *>();
     clear(true);
     m_productCBModel.set_name(QStringLiteral("product"));
     m_supplierCBModel.set_name(QStringLiteral("supplier"));

@@ -62,6 +62,21 @@ Item {
             compare(first.roomName, "Kitchen 2")
         }
 
+        // The options page shows the current item's option view and edits
+        // its groups through getOption.
+        function test_optionViewReachesQml() {
+            verify(_myOrder.getOptionsProxyModel() === null)
+            _myOrder.addBlind("Kitchen")
+            _myOrder.addOption("Motor", "Somfy Motor", false)
+            var view = _myOrder.getOptionsProxyModel()
+            verify(view !== null)
+            compare(view.rowCount(), 1)
+            var option = _myOrder.getOption(0)
+            compare(option.optionGroup, "Motor")
+            compare(option.description, "Somfy Motor")
+            verify(_myOrder.getOption(1) === null)
+        }
+
         function test_selectRoomDialog() {
             var dialog = createTemporaryObject(roomDialogComponent, root)
             verify(dialog !== null)
