@@ -143,6 +143,31 @@ QtObject {
     readonly property int toolTipDelay: 100
     readonly property int editTipDelay: 500
 
+    // Capture page, options and price entry.
+    readonly property color manualPriceColour: "blue"
+    readonly property color optionNotesColour: "darkblue"
+    readonly property color requiredColour: "red"
+    readonly property color pageFill: "white"
+    readonly property int itemButtonSize: 80
+    readonly property int sideColumnWidth: 132
+    readonly property int formSpacing: 8
+    readonly property int sizeFieldWidth: 150
+    readonly property int formComboWidth: 280
+    readonly property int notesHeight: 90
+    readonly property int advertHeight: 100
+    readonly property int descComboWidth: 365
+    readonly property int priceFieldWidth: 80
+    readonly property int multipleSpinWidth: 120
+    readonly property int formulaWidth: 320
+    readonly property int calcMaxWidth: 500
+    readonly property int calcMaxHeight: 550
+    readonly property int laserListWidth: 120
+    readonly property int laserRowHeight: 32
+    readonly property int busyMs: 500
+    readonly property string fa_warning: "\uf071"
+    readonly property string fa_calculator: "\uf1ec"
+    readonly property string fa_paste: "\uf0ea"
+
     // Control colours.
     readonly property color disabledFill: "#aeaeae"
     readonly property color toolBtnFrame: "#888"

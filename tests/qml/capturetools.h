@@ -1,0 +1,113 @@
+#pragma once
+
+// What the capture page's window tests add to the window harness: the
+// fixture catalogue in the data folder (with the supplier catalogue's rule
+// file built from its SQL text), a laser meter whose readings a test sets,
+// and the order files to read back and to make unwritable.
+
+#include "windowharness.h"
+
+#include "btdevice.h"
+#include "simulatedmeter.h"
+#include "sqlitecli.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "appglobals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <memory>
+
+class CaptureTools : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CaptureTools(QObject *parent = nullptr) : QObject(parent) {}
+
+    BtDevice *laser = nullptr;
+
+    // The fixture catalogues, fresh, with the local catalogue current.
+    Q_INVOKABLE bool installCatalogue() const
+    {
+        if (!TestSupport::installCatalogueFixture())
+            return false;
+        Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
+        Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
+        Utils::setPromotedPrefix(QStringLiteral("[P]"));
+        Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
+        nonLocalCatalogue = false;
+        const QString acme = Utils::dataFolder + QStringLiteral("/Acme EDI");
+        return SqliteCli::build(acme + QStringLiteral("/LinkOptions.db3"),
+                                TestSupport::readFile(acme + QStringLiteral("/LinkOptions.sql")));
+    }
+
+    Q_INVOKABLE bool writeDataFile(const QString &relative, const QString &text) const
+    {
+        return TestSupport::writeFile(Utils::dataFolder + QLatin1Char('/') + relative, text.toUtf8());
+    }
+
+    // The file of an order in progress.
+    Q_INVOKABLE QString orderFile(const QString &orderID) const
+    {
+        return Utils::ordersFolder + Utils::stateFolders.value(2) + orderID;
+    }
+
+    Q_INVOKABLE QString readFile(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // A folder in place of the file: no save can replace it.
+    Q_INVOKABLE bool blockFile(const QString &path) const
+    {
+        QFile::remove(path);
+        return QDir().mkpath(path);
+    }
+
+    Q_INVOKABLE bool unblockFile(const QString &path) const
+    {
+        return QDir(path).removeRecursively();
+    }
+
+    Q_INVOKABLE void setReadings(const QStringList &readings) const
+    {
+        if (laser)
+            laser->update_measures(readings);
+    }
+};
+
+// The window harness's setup with the capture tools and a laser meter
+// published as the window's btdevice.
+class CaptureSetup : public WindowTestSetup
+{
+    Q_OBJECT
+public:
+    using WindowTestSetup::WindowTestSetup;
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine) override
+    {
+        WindowTestSetup::qmlEngineAvailable(engine);
+        m_laser.reset(new BtDevice(&m_meter));
+        m_tools.laser = m_laser.get();
+        engine->rootContext()->setContextProperty(QStringLiteral("btdevice"), m_laser.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("captureTools"), &m_tools);
+    }
+
+    void cleanupTestCase() override
+    {
+        m_tools.laser = nullptr;
+        m_laser.reset();
+        WindowTestSetup::cleanupTestCase();
+    }
+
+private:
+    SimulatedMeter m_meter;
+    std::unique_ptr<BtDevice> m_laser;
+    CaptureTools m_tools;
+};
