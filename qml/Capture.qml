@@ -180,9 +180,15 @@ CaptureForm {
             rangeCombo.currentIndex = Logic.comboIndexOf(rangeCBModel.comboList, it.bl_range)
             colourCombo.currentIndex = Logic.comboIndexOf(colourCBModel.comboList, it.bl_color)
             bandCombo.currentIndex = bandCBModel.comboList.indexOf(Logic.shownBand(it.bl_bandOverride, it.bl_band))
-            controlsCombo.currentIndex = Math.max(0, Utils.indexOfCaseAware(controlsCBModel.comboList, it.bl_controls, Qt.CaseInsensitive))
-            fixingCombo.currentIndex = Math.max(0, Utils.indexOfCaseAware(fixtypeCBModel.comboList, it.bl_fixType, Qt.CaseInsensitive))
-            measureCombo.currentIndex = Math.max(0, Utils.indexOfCaseAware(measureTypeCBModel.comboList, it.bl_measureType, Qt.CaseInsensitive))
+            // The models' own current entries follow too: a product change
+            // keeps the shown item's measure and control types where the new
+            // product offers them.
+            controlsCBModel.currentIndex = Math.max(0, Utils.indexOfCaseAware(controlsCBModel.comboList, it.bl_controls, Qt.CaseInsensitive))
+            fixtypeCBModel.currentIndex = Math.max(0, Utils.indexOfCaseAware(fixtypeCBModel.comboList, it.bl_fixType, Qt.CaseInsensitive))
+            measureTypeCBModel.currentIndex = Math.max(0, Utils.indexOfCaseAware(measureTypeCBModel.comboList, it.bl_measureType, Qt.CaseInsensitive))
+            controlsCombo.currentIndex = controlsCBModel.currentIndex
+            fixingCombo.currentIndex = fixtypeCBModel.currentIndex
+            measureCombo.currentIndex = measureTypeCBModel.currentIndex
             if (catalogueList.length > 0)
                 catalogueCombo.currentIndex = Logic.catalogueIndex(catalogueList, it.bl_catalogue)
         } else {
@@ -770,11 +776,17 @@ CaptureForm {
         id: calcLoader
         objectName: "calcLoader"
         property int optionIndex: -1
+        function discard() {
+            if (item && !item.visible)
+                active = false
+        }
         active: false
         sourceComponent: Component {
             PriceCalc {
                 optionIndex: calcLoader.optionIndex
-                onClosed: calcLoader.active = false
+                // Not from inside its own closing: the dialog still reports
+                // how it was closed after that.
+                onClosed: Qt.callLater(calcLoader.discard)
             }
         }
     }

@@ -120,16 +120,16 @@ function vatWarning(base, current) {
     return "\uf071 WARNING: VAT Rate is nonstandard" + "\n(base: %1%, current: %2%)".replace("%1", b).replace("%2", c)
 }
 
-// Row of an item's value in a combo list, -1 when it is not listed. A
-// partner product is stored with "__" before its name but listed under its
-// display prefix ("[P] Shade Pro"), so such a value also matches the entry
-// that ends with its bare name after a prefix.
+// Row of an item's value in a combo list, -1 when it is not listed. Partner
+// products are listed under a display prefix ("[P] Shade Pro") while the
+// item keeps the name with "__" in front, or without any prefix; such a
+// value matches the entry that is one prefix word and its bare name.
 function comboIndexOf(list, value) {
     if (!list)
         return -1
     var v = String(value)
     var i = list.indexOf(v)
-    if (i >= 0 || v.indexOf("__") !== 0)
+    if (i >= 0)
         return i
     var bare = v.replace(/^(__)+/, "")
     if (bare === "")
@@ -137,10 +137,10 @@ function comboIndexOf(list, value) {
     i = list.indexOf(bare)
     if (i >= 0)
         return i
-    var tail = " " + bare
     for (var j = 0; j < list.length; ++j) {
         var e = String(list[j])
-        if (e.length > tail.length && e.slice(-tail.length) === tail)
+        var gap = e.indexOf(" ")
+        if (gap > 0 && e.slice(gap + 1) === bare)
             return j
     }
     return -1

@@ -209,9 +209,15 @@ ApplicationWindow {
         ]
 
         onStateChanged: {
+            if (state === shownState)
+                return
             var left = shownState
+            // A page that could not save what it shows keeps the window on it.
+            if (!mainWindow.leaveState(left)) {
+                state = left
+                return
+            }
             shownState = state
-            mainWindow.leaveState(left)
             mainWindow.enterState(state)
         }
 
@@ -570,12 +576,15 @@ ApplicationWindow {
         }
     }
 
+    // False when the state must not be left.
     function leaveState(s) {
         switch (s) {
         case "Capture":
-            // The page writes the shown item into the order before it goes.
-            if (captureLoader.item && typeof captureLoader.item.saveData === "function")
-                captureLoader.item.saveData(true)
+            // The page writes the shown item into the order before it goes,
+            // and stays when the order could not be saved (it says why).
+            if (captureLoader.item && typeof captureLoader.item.saveData === "function"
+                    && captureLoader.item.saveData(true) === false)
+                return false
             captureLoader.active = false
             break
         case "WebPage":
@@ -587,6 +596,7 @@ ApplicationWindow {
             settingsLoader.active = false
             break
         }
+        return true
     }
 
     function openComplete() {

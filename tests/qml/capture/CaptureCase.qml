@@ -66,6 +66,13 @@ WindowCase {
         return item
     }
 
+    // A click on an item found some other way (inside a popup, say).
+    function press(item) {
+        settle()
+        tryVerify(function () { return item.visible && item.enabled }, 2000, item.objectName + " clickable")
+        mouseClick(item)
+    }
+
     function typeInto(name, text) {
         return typeIntoItem(find(name), text)
     }

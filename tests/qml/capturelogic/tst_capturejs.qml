@@ -147,8 +147,9 @@ TestCase {
             { tag: "not listed", list: ["", "add...", "Roller"], value: "Gone", want: -1 },
             { tag: "partner under its prefix", list: ["", "[P] Shade Pro", "Roller"], value: "__Shade Pro", want: 1 },
             { tag: "partner bare", list: ["", "Shade Pro"], value: "__Shade Pro", want: 1 },
-            { tag: "bare name first", list: ["", "Big Shade Pro", "Shade Pro"], value: "__Shade Pro", want: 2 },
-            { tag: "plain value needs the exact entry", list: ["", "[P] Shade Pro"], value: "Shade Pro", want: -1 },
+            { tag: "bare name first", list: ["", "[N] Shade Pro", "Shade Pro"], value: "__Shade Pro", want: 2 },
+            { tag: "partner name without its mark", list: ["", "[P] Shade Pro"], value: "Shade Pro", want: 1 },
+            { tag: "one prefix word only", list: ["", "Big Blue Shade Pro"], value: "Shade Pro", want: -1 },
             { tag: "prefix alone", list: ["", "[P] "], value: "__", want: -1 }
         ]
     }

@@ -1,0 +1,179 @@
+import QtQuick 2.15
+import QtTest 1.15
+
+// Sizes typed on the capture page in each unit land in the order file as
+// whole millimetres; the laser readings, the paste buttons and the
+// keyboard order of the fields.
+CaptureCase {
+    name: "CaptureSizes"
+
+    function init() {
+        freshCapture()
+    }
+
+    function cleanup() {
+        destroyWindow()
+    }
+
+    function startItem() {
+        createWindow()
+        newOrderInCapture()
+        chooseRoom("Lounge")
+    }
+
+    function test_typedSizeInTheOrderFile_data() {
+        return [
+            { tag: "centimetres", field: "widthField", key: "width", typed: "120cm", shown: "1200", stored: 1200 },
+            { tag: "millimetres", field: "widthField", key: "width", typed: "950mm", shown: "950", stored: 950 },
+            { tag: "plain number", field: "dropField", key: "drop", typed: "1500", shown: "1500", stored: 1500 },
+            { tag: "decimal centimetres", field: "dropField", key: "drop", typed: "152.4cm", shown: "1524", stored: 1524 },
+            { tag: "fixing height", field: "fixHeightField", key: "fixheight", typed: "210cm", shown: "2100", stored: 2100 },
+            { tag: "letters", field: "widthField", key: "width", typed: "abc", shown: "", stored: 0 },
+            { tag: "zero", field: "dropField", key: "drop", typed: "0", shown: "", stored: 0 }
+        ]
+    }
+    function test_typedSizeInTheOrderFile(d) {
+        startItem()
+        var f = typeSize(d.field, d.typed)
+        compare(f.text, d.shown)
+        var doc = leaveAndRead()
+        compare(doc.items.length, 1)
+        compare(doc.items[0][d.key], d.stored)
+        compare(doc.items[0].inches, false)
+    }
+
+    function test_inchesTyped_data() {
+        return [
+            { tag: "inches with a fraction", typed: "47 1/4", shown: "47 1/4", stored: 1200 },
+            { tag: "whole inches", typed: "10", shown: "10", stored: 254 },
+            { tag: "centimetres in inches mode", typed: "120cm", shown: "47 1/4", stored: 1200 },
+            { tag: "letters", typed: "abc", shown: "", stored: 0 }
+        ]
+    }
+    function test_inchesTyped(d) {
+        // New items start in inches mode.
+        localSettings.setValue("inches_b", true)
+        startItem()
+        verify(find("inchesCheck").checked)
+        var f = typeSize("widthField", d.typed)
+        compare(f.text, d.shown)
+        compare(item().bl_width, d.stored)
+        var doc = leaveAndRead()
+        compare(doc.items[0].width, d.stored)
+        compare(doc.items[0].inches, true)
+    }
+
+    function test_inchesModeSwitchKeepsTheSizes() {
+        startItem()
+        typeSize("widthField", "950")
+        typeSize("dropField", "1200")
+        click("inchesCheck")
+        compare(find("widthField").text, "37 3/8")
+        compare(find("dropField").text, "47 1/4")
+        // Shown in eighths, kept to the millimetre.
+        compare(item().bl_width, 950)
+        click("productTab")
+        click("sizesTab")
+        compare(item().bl_width, 950)
+        var doc = leaveAndRead()
+        compare(doc.items[0].width, 950)
+        compare(doc.items[0].drop, 1200)
+        compare(doc.items[0].inches, true)
+    }
+
+    function test_laserReadingsFillTheFieldsInTurn() {
+        startItem()
+        var width = find("widthField")
+        var popup = find("laserPopup")
+        verify(!popup.visible)
+        tryVerify(function () { return width.activeFocus })
+        captureTools.setReadings(["1234", "2001"])
+        tryVerify(function () { return popup.opened }, 3000, "readings listed")
+        compare(find("laserList").count, 2)
+        click("laserReading0")
+        compare(width.text, "1234")
+        compare(item().bl_width, 1234)
+        // The focus moves on and the readings are used up.
+        tryVerify(function () { return find("dropField").activeFocus })
+        compare(btdevice.measures.length, 0)
+        tryVerify(function () { return !popup.visible })
+
+        captureTools.setReadings(["1800"])
+        tryVerify(function () { return popup.opened }, 3000, "reading for the drop")
+        click("laserReading0")
+        compare(item().bl_drop, 1800)
+        tryVerify(function () { return find("fixHeightField").activeFocus })
+    }
+
+    function test_laserReadingInInchesModeIsMillimetres() {
+        localSettings.setValue("inches_b", true)
+        startItem()
+        tryVerify(function () { return find("widthField").activeFocus })
+        captureTools.setReadings(["1200"])
+        tryVerify(function () { return find("laserPopup").opened })
+        click("laserReading0")
+        compare(item().bl_width, 1200)
+        compare(find("widthField").text, "47 1/4")
+    }
+
+    function test_noReadingsListWithoutFocus() {
+        startItem()
+        click("productTab")
+        captureTools.setReadings(["1234"])
+        wait(100)
+        verify(!find("laserPopup").visible)
+        captureTools.setReadings([])
+    }
+
+    function test_pasteButtons() {
+        startItem()
+        verify(!find("pasteWidthButton").visible)
+        destroyWindow()
+        localSettings.setValue("paste_b", true)
+        startItem()
+        verify(find("pasteWidthButton").visible)
+        verify(find("pasteDropButton").visible)
+        // Something copied from elsewhere: here from the notes.
+        var notes = find("notesArea").textarea
+        typeIntoItem(notes, "1650")
+        notes.selectAll()
+        notes.copy()
+        click("pasteDropButton")
+        compare(find("dropField").text, "1650")
+        compare(item().bl_drop, 1650)
+    }
+
+    function test_tabGoesThroughTheSizesInOrder() {
+        startItem()
+        var width = find("widthField")
+        tryVerify(function () { return width.activeFocus })
+        keyClick(Qt.Key_Tab)
+        verify(find("dropField").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(find("fixHeightField").activeFocus)
+        keyClick(Qt.Key_Tab)
+        verify(find("controlsCombo").activeFocus)
+    }
+
+    function test_enterAcceptsASize() {
+        startItem()
+        typeInto("widthField", "80cm")
+        keyClick(Qt.Key_Return)
+        compare(find("widthField").text, "800")
+        compare(item().bl_width, 800)
+    }
+
+    function test_slatsOnlyProductsCountSlats() {
+        // A product sold as loose slats, priced by their number.
+        captureTools.writeDataFile("V3VelaData/Products/Venetian Slats Only/Ranges/Acme Blinds.csv",
+                                   "Range,Colour,Band\nSlat,White,S\n")
+        captureTools.writeDataFile("V3VelaData/Products/Venetian Slats Only/Prices/S.csv",
+                                   "Drop/Slats,2,4,6,8\n1000,10,20,30,40\n")
+        startItem()
+        compare(find("widthField").Accessible.name, "Width")
+        click("productTab")
+        choose("productCombo", "Venetian Slats Only")
+        click("sizesTab")
+        tryCompare(find("widthField").Accessible, "name", "Number of slats")
+    }
+}
