@@ -796,8 +796,9 @@ CaptureForm {
         objectName: "selectionChangesPopup"
         property alias text: selectionText.text
         parent: Overlay.overlay
+        // Over the middle of the page, clear of the tabs and the toolbar.
         x: Math.round((parent.width - width) / 2)
-        y: Style.dialogTop
+        y: Math.round((parent.height - height) / 2)
         width: Math.min(Style.newItemWidth + Style.pageMargin * 4, parent.width)
         modal: false
         focus: true

@@ -56,7 +56,10 @@ Item {
             // Groups whose names end with "-" are the catalogue's own and take
             // no room in the list.
             readonly property bool hidden: groupName.slice(-1) === "-"
-            readonly property bool chosen: group !== null && group.description !== ""
+            // A choice made here reaches the group without a change signal
+            // (the combo already shows it), so the row looks again after it.
+            property int revision: 0
+            readonly property bool chosen: revision >= 0 && group !== null && group.description !== ""
             readonly property bool priced: chosen && (group.price !== "" || group.isAdded)
             readonly property string priceText: {
                 var p = group ? parseFloat(group.price) : NaN
@@ -122,13 +125,18 @@ Item {
                         onActivated: {
                             // The new-entry dialog stores its extra itself and
                             // reports it as -1.
-                            if (index < 0 || !row.group || !options.order)
+                            if (index < 0) {
+                                row.revision++
+                                return
+                            }
+                            if (!row.group || !options.order)
                                 return
                             var text = textAt(index)
                             if (text.toLowerCase() === "add...")
                                 return
                             row.group.multiple = 1
                             options.order.optionSelected(row.groupName, text, model.index)
+                            row.revision++
                         }
                     }
 
