@@ -472,23 +472,26 @@ CaptureForm {
 
     // ---- wiring --------------------------------------------------------
 
+    // The window makes the page afresh each time it enters the capture state.
     Component.onCompleted: showPage()
-    onVisibleChanged: if (visible) showPage()
 
     roomsList.delegate: OButton {
+        id: roomButton
         objectName: "roomButton" + index
+        readonly property bool current: String(model.qtVariant) === capture.room
         width: ListView.view.width
         height: capture.itemButtonSize
         text: String(model.qtVariant)
         pixelSize: Style.textSize
         Accessible.name: "Room " + text
+        Accessible.checked: current
         Rectangle {
             anchors.fill: parent
             color: "transparent"
             radius: parent.radius
             border.color: Style.orange
             border.width: 3
-            visible: String(model.qtVariant) === capture.room
+            visible: roomButton.current
         }
         onClicked: {
             capture.saveData(true)
@@ -497,19 +500,22 @@ CaptureForm {
     }
 
     itemsList.delegate: OButton {
+        id: itemButton
         objectName: "itemButton" + index
+        readonly property bool current: model.qtObject === capture.item
         width: ListView.view.width
         height: capture.itemButtonSize
         text: model.room + "\n" + model.indexInRoom + (model.bl_multiple > 1 ? " (x" + model.bl_multiple + ")" : "")
         pixelSize: Style.textSize
         Accessible.name: "Item " + model.room + " " + model.indexInRoom
+        Accessible.checked: current
         Rectangle {
             anchors.fill: parent
             color: "transparent"
             radius: parent.radius
             border.color: Style.orange
             border.width: 3
-            visible: model.qtObject === capture.item
+            visible: itemButton.current
         }
         onClicked: {
             capture.saveData(true)

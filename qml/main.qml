@@ -212,9 +212,10 @@ ApplicationWindow {
             if (state === shownState)
                 return
             var left = shownState
-            // A page that could not save what it shows keeps the window on it.
+            // A page that could not save what it shows keeps the window on
+            // it; the state goes back once this change has been applied.
             if (!mainWindow.leaveState(left)) {
-                state = left
+                Qt.callLater(function () { mainPage.state = left })
                 return
             }
             shownState = state
