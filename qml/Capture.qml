@@ -234,7 +234,10 @@ CaptureForm {
             return
         if (!order.setCatalogue(name)) {
             report("Failed to switch to catalogue: " + name, false)
-            scheduleSync()
+            // A failed switch leaves the missing folder selected; the item's
+            // own catalogue gives its lists back.
+            order.setCatalogue(own)
+            refreshItem()
             return
         }
         report("Switched to catalogue: " + name, true)
