@@ -51,6 +51,9 @@ CaptureCase {
         choose("supplierCombo", "Acme Blinds")
         choose("rangeCombo", "Alpha")
         choose("colourCombo", "White")
+        click("sizesTab")
+        choose("controlsCombo", "Chain Left")
+        click("productTab")
         tryVerify(function () { return _myOrder.blindprice !== "" }, 3000, "priced")
         picture("capture-product")
     }
