@@ -2,13 +2,12 @@
 
 // What the capture page's window tests add to the window harness: the
 // fixture catalogue in the data folder (with the supplier catalogue's rule
-// file built from its SQL text), a laser meter whose readings a test sets,
-// and the order files to read back and to make unwritable.
+// file built from its SQL text), readings of the window's laser link, and
+// the order files to read back and to make unwritable.
 
 #include "windowharness.h"
 
 #include "btdevice.h"
-#include "simulatedmeter.h"
 #include "sqlitecli.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -19,8 +18,8 @@
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QPointer>
 
-#include <memory>
 
 class CaptureTools : public QObject
 {
@@ -28,7 +27,7 @@ class CaptureTools : public QObject
 public:
     explicit CaptureTools(QObject *parent = nullptr) : QObject(parent) {}
 
-    BtDevice *laser = nullptr;
+    QPointer<BtDevice> laser;
 
     // The fixture catalogues, fresh, with the local catalogue current.
     Q_INVOKABLE bool installCatalogue() const
@@ -81,8 +80,8 @@ public:
     }
 };
 
-// The window harness's setup with the capture tools and a laser meter
-// published as the window's btdevice.
+// The window harness's setup with the capture tools, which set the
+// readings of the window's own laser link.
 class CaptureSetup : public WindowTestSetup
 {
     Q_OBJECT
@@ -93,21 +92,16 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine) override
     {
         WindowTestSetup::qmlEngineAvailable(engine);
-        m_laser.reset(new BtDevice(&m_meter));
-        m_tools.laser = m_laser.get();
-        engine->rootContext()->setContextProperty(QStringLiteral("btdevice"), m_laser.get());
+        m_tools.laser = m_objects ? m_objects->btdevice : nullptr;
         engine->rootContext()->setContextProperty(QStringLiteral("captureTools"), &m_tools);
     }
 
     void cleanupTestCase() override
     {
         m_tools.laser = nullptr;
-        m_laser.reset();
         WindowTestSetup::cleanupTestCase();
     }
 
 private:
-    SimulatedMeter m_meter;
-    std::unique_ptr<BtDevice> m_laser;
     CaptureTools m_tools;
 };
