@@ -431,7 +431,7 @@ Item {
                             showPending: false
                             active: true
                             Layout.fillWidth: true
-                            Layout.preferredHeight: pageAvailable ? Style.advertHeight : 0
+                            Layout.preferredHeight: pageAvailable && item && !item.empty ? Style.advertHeight : 0
                             onLoaded: {
                                 if (!pageAvailable)
                                     return

@@ -11,6 +11,7 @@
 #include "sqlitecli.h"
 #include "testsupport.h"
 #include "utils.h"
+#include "velaadvertisement.h"
 #include "appglobals.h"
 
 #include <QDir>
@@ -72,6 +73,16 @@ public:
     {
         return QDir(path).removeRecursively();
     }
+
+    // The advertisement fixture, or none.
+    Q_INVOKABLE bool installAds() const
+    {
+        const QString folder = VelaAdvertisement::adFolder();
+        QDir(folder).removeRecursively();
+        return TestSupport::copyTree(TestSupport::dataPath(QStringLiteral("ads")), folder);
+    }
+
+    Q_INVOKABLE void removeAds() const { QDir(VelaAdvertisement::adFolder()).removeRecursively(); }
 
     Q_INVOKABLE void setReadings(const QStringList &readings) const
     {

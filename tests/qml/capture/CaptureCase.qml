@@ -22,6 +22,7 @@ WindowCase {
             localSettings.remove(keys[i])
         verify(captureTools.installCatalogue(), "catalogue installed")
         captureTools.setReadings([])
+        captureTools.removeAds()
     }
 
     // Home, "New Order", then the capture page, which asks for a room.

@@ -96,6 +96,26 @@ CaptureCase {
         compare(item().bl_product, "Roller")
     }
 
+    function test_advertisementBelowTheSizes_data() {
+        return [
+            { tag: "none to show", ads: false },
+            { tag: "an advertisement", ads: true }
+        ]
+    }
+    function test_advertisementBelowTheSizes(d) {
+        if (d.ads)
+            verify(captureTools.installAds())
+        startItem()
+        var panel = find("captureAdvertisement")
+        if (d.ads) {
+            tryVerify(function () { return panel.item && !panel.item.empty }, 3000, "advertisement shown")
+            tryCompare(panel, "height", 100)
+        } else {
+            wait(100)
+            compare(panel.height, 0)
+        }
+    }
+
     function test_formulaEvaluatedWhenTheEditEnds() {
         startItem()
         click("productTab")

@@ -10,6 +10,7 @@ CaptureCase {
 
     function initTestCase() {
         freshCapture()
+        verify(captureTools.installAds())
         localSettings.setValue("catalogues_sl", ["Local", "Acme EDI", "Vela Partners"])
         localSettings.setValue("paste_b", true)
         localSettings.setValue("jusr_b", true)
