@@ -475,6 +475,16 @@ CaptureForm {
 
     // ---- wiring --------------------------------------------------------
 
+    // Down from a size field goes into its list of laser readings.
+    Keys.onDownPressed: {
+        if (laserPopup.opened && laserField && laserField.activeFocus) {
+            laserList.currentIndex = 0
+            laserList.forceActiveFocus()
+        } else {
+            event.accepted = false
+        }
+    }
+
     // The window makes the page afresh each time it enters the capture state.
     Component.onCompleted: showPage()
 
@@ -850,13 +860,23 @@ CaptureForm {
             anchors.fill: parent
             clip: true
             model: capture.laser ? capture.laser.measures : []
+            highlight: Rectangle { color: Style.tabFill }
+            // A click leaves the focus in the size field the reading is for.
             delegate: ItemDelegate {
                 objectName: "laserReading" + index
                 width: laserList.width
                 height: Style.laserRowHeight
                 text: modelData
+                focusPolicy: Qt.NoFocus
                 Accessible.name: "Reading " + modelData
                 onClicked: capture.takeReading(modelData)
+            }
+            Keys.onReturnPressed: capture.takeReading(laser.measures[currentIndex])
+            Keys.onEnterPressed: capture.takeReading(laser.measures[currentIndex])
+            Keys.onEscapePressed: {
+                laserPopup.close()
+                if (capture.laserField)
+                    capture.laserField.forceActiveFocus()
             }
         }
     }

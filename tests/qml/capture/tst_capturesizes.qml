@@ -92,6 +92,7 @@ CaptureCase {
         compare(find("laserList").count, 2)
         click("laserReading0")
         compare(width.text, "1234")
+        // The click left the focus in the field until the reading moved it.
         compare(item().bl_width, 1234)
         // The focus moves on and the readings are used up.
         tryVerify(function () { return find("dropField").activeFocus })
@@ -103,6 +104,28 @@ CaptureCase {
         click("laserReading0")
         compare(item().bl_drop, 1800)
         tryVerify(function () { return find("fixHeightField").activeFocus })
+    }
+
+    function test_laserReadingsByKeyboard() {
+        startItem()
+        var width = find("widthField")
+        tryVerify(function () { return width.activeFocus })
+        captureTools.setReadings(["1500", "1750"])
+        tryVerify(function () { return find("laserPopup").opened })
+        keyClick(Qt.Key_Down)
+        verify(find("laserList").activeFocus)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(item().bl_width, 1750)
+        tryVerify(function () { return find("dropField").activeFocus })
+        // Escape leaves the list and the readings for later.
+        captureTools.setReadings(["900"])
+        tryVerify(function () { return find("laserPopup").opened })
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return find("dropField").activeFocus })
+        compare(item().bl_drop, 0)
+        compare(btdevice.measures, ["900"])
     }
 
     function test_laserReadingInInchesModeIsMillimetres() {
