@@ -360,15 +360,37 @@ Page {
                     onToggled: page.exVatChosen(checked)
                 }
 
-                // At the foot of the left column, level with the last notes.
+                // At the foot of the left column, level with the last notes:
+                // "Next..." and beside it the advertisement panel in its narrow
+                // form, which takes the room left there, so that "Next..." stays
+                // in view. Each showing of the page draws the next advertisement.
                 Item { Layout.fillHeight: true; Layout.minimumHeight: Style.pageMargin }
-                OButton2 {
-                    id: nextButton
-                    objectName: "customerNext"
-                    text: "Next..."
-                    onClicked: page.next()
-                    Keys.onReturnPressed: page.next()
-                    Keys.onEnterPressed: page.next()
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.maximumHeight: Style.advertHeight
+                    spacing: page.gap
+                    OButton2 {
+                        id: nextButton
+                        objectName: "customerNext"
+                        Layout.alignment: Qt.AlignBottom
+                        text: "Next..."
+                        onClicked: page.next()
+                        Keys.onReturnPressed: page.next()
+                        Keys.onEnterPressed: page.next()
+                    }
+                    Advertisement {
+                        id: advertisement
+                        objectName: "customerAdvertisement"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.minimumHeight: Style.buttonHeight
+                        Layout.preferredHeight: Style.buttonHeight
+                        fat: false
+                        fillMode: Image.PreserveAspectFit
+                        horizontalAlignment: Image.AlignLeft
+                        verticalAlignment: Image.AlignBottom
+                    }
                 }
             }
 

@@ -211,6 +211,37 @@ WindowCase {
         }
     }
 
+    // At the window's usual size "Next..." is in view without scrolling,
+    // also with the account and pick lists shown and the advertisement
+    // panel beside it.
+    function test_nextInViewAtTheUsualSize_data() {
+        return [
+            { tag: "customer fields only", lists: false },
+            { tag: "with account and pick list", lists: true }
+        ]
+    }
+    function test_nextInViewAtTheUsualSize(d) {
+        if (d.lists) {
+            verify(testTools.writeFile(testTools.dataFolder() + "/VelaCfg/edi.cfg", "[General]\nediEnabled=true\n"))
+            verify(testTools.writeFile(testTools.dataFolder() + "/VelaCfg/bdaccounts.csv", "Code,Name\nA1,North Branch\n"))
+            localSettings.setValue("list1_sl", "North,South")
+        }
+        createWindow()
+        win.width = 1024
+        win.height = 600
+        click("newOrderButton")
+        compare(state(), "Customer")
+        compare(find("accountCombo").visible, d.lists)
+        compare(find("customerList1").visible, d.lists)
+        var flick = find("customerFlick")
+        var next = find("customerNext")
+        var ad = find("customerAdvertisement")
+        verify(ad.visible && ad.height > 0, "the advertisement panel has its place")
+        tryVerify(function () { return next.mapToItem(flick, 0, 0).y + next.height <= flick.height }, 2000,
+                  "Next... in view")
+        compare(flick.contentY, 0)
+    }
+
     function test_accountCombo() {
         verify(testTools.writeFile(testTools.dataFolder() + "/VelaCfg/edi.cfg", "[General]\nediEnabled=true\n"))
         verify(testTools.writeFile(testTools.dataFolder() + "/VelaCfg/bdaccounts.csv",

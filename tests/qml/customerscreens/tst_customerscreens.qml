@@ -30,6 +30,11 @@ WindowCase {
         verify(testTools.writeFile(testTools.dataFolder() + "/jo@example.com_tags.ini",
                                    "[General]\nquick_partner_orders=boolean:::true\n"))
         verify(pageTools.copyFixture("orders/complete_order.json", testTools.ordersFolder() + orderId))
+        // The advertisements of the customer page's panel.
+        var ads = ["ad_data.ini", "ad_weights.ini", "img/summer_narrow.png", "img/summer_wide.png",
+                   "img/shutters_narrow.png", "img/shutters_wide.png"]
+        for (var i = 0; i < ads.length; ++i)
+            verify(pageTools.copyFixture("ads/" + ads[i], testTools.dataFolder() + "/ad_data/" + ads[i]), ads[i])
         createWindow()
         win.width = 1024
         win.height = 700
@@ -56,6 +61,8 @@ WindowCase {
         _myOrder.jobNotes = "Bring the long ladder for the stairs window."
         win.mainPage.state = "Customer"
         compare(find("customerAppointmentText").text, "Fitting Thu Mar 5 2:30 pm")
+        var advertisement = findIn(find("customerAdvertisement"), "advertisementImage")
+        tryCompare(advertisement, "status", Image.Ready)
         picture("customer")
     }
 

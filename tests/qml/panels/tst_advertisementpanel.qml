@@ -149,6 +149,37 @@ WindowCase {
         compare(urlRecorder.urls, [])
     }
 
+    // The customer page shows the panel in its narrow form; every showing of
+    // the page draws one more advertisement of the shared cycle.
+    function test_customerPageShowsTheNarrowForm() {
+        verify(panelTools.installAds())
+        createWindow()
+        shownImage()
+        compare(panelTools.adWeights(), ["1", "2"])
+        click("newOrderButton")
+        compare(state(), "Customer")
+        var p = find("customerAdvertisement")
+        verify(p.visible)
+        compare(p.fat, false)
+        var image = findIn(p, "advertisementImage")
+        tryCompare(image, "status", Image.Ready)
+        compare(image.sourceSize.width, 640, "the narrow image")
+        compare(image.fillMode, Image.PreserveAspectFit)
+        compare(image.horizontalAlignment, Image.AlignLeft)
+        verify(p.width > 0 && p.height > 0, "the panel has room")
+        compare(panelTools.adWeights(), ["0", "1"], "the page's showing counts")
+        compare(p.ad.adLink, summer)
+        mouseClick(p)
+        compare(urlRecorder.urls, [summer])
+
+        var weights = panelTools.adWeights().join()
+        win.mainPage.state = "Capture"
+        win.mainPage.state = "Customer"
+        tryVerify(function () { return panelTools.adWeights().join() !== weights }, 2000, "shown again, drawn again")
+        tryCompare(image, "status", Image.Ready)
+        compare(image.sourceSize.width, 640)
+    }
+
     function test_wideForm() {
         verify(panelTools.installAds())
         createWindow()
