@@ -26,8 +26,6 @@ Page {
     readonly property int gap: 10
     readonly property int addressHeight: 150
     readonly property int emailPopupWidth: 420
-    // Reset whenever a pasted block brought a new e-mail address.
-    property int mailCheckResult: 0
 
     // Read from the settings each time the page is shown.
     property var accounts: []
@@ -129,7 +127,15 @@ Page {
         // A pasted contact block is split into the separate fields.
         order.processAddress(text)
         if (order.custEmail !== email)
-            mailCheckResult = 0
+            resetMailCheck()
+    }
+
+    // A new e-mail address is no longer the one the mail service refused,
+    // so the orders page stops asking for it to be corrected. The check
+    // result lives on the order object, where the orders page keeps it.
+    function resetMailCheck() {
+        if (order)
+            order.mailCheckResult = 0
     }
 
     function setProperty(key, value) {
@@ -491,7 +497,11 @@ Page {
         }
 
         function store() {
-            page.store("custEmail", emailEdit.text.trim().toLowerCase())
+            var address = emailEdit.text.trim().toLowerCase()
+            if (page.order && address !== page.order.custEmail) {
+                page.store("custEmail", address)
+                page.resetMailCheck()
+            }
             close()
         }
 

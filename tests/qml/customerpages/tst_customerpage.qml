@@ -196,6 +196,38 @@ WindowCase {
         compare(next().custEmail, "ann@example.com")
     }
 
+    // The orders page asks for an address the mail service refused to be
+    // corrected (check result 1 on the order); a new address entered here
+    // ends that, an unchanged one does not.
+    function test_newAddressEndsTheMailCheck_data() {
+        return [
+            { tag: "pasted block with a new address", paste: "Ann Jones\n1 High St\nann@example.com", popup: "", reset: true },
+            { tag: "pasted block without an address", paste: "Ann Jones\n1 High St", popup: "", reset: false },
+            { tag: "popup with a new address", paste: "", popup: "ann@example.com", reset: true },
+            { tag: "popup with the same address", paste: "", popup: "old@example.com", reset: false }
+        ]
+    }
+    function test_newAddressEndsTheMailCheck(d) {
+        openNewOrder()
+        order.custEmail = "old@example.com"
+        order.mailCheckResult = 1
+        if (d.paste !== "")
+            paste(d.paste)
+        if (d.popup !== "") {
+            click("customerEmail")
+            var popup = find("customerEmailPopup")
+            tryCompare(popup, "opened", true)
+            var edit = find("customerEmailEdit")
+            tryVerify(function () { return edit.activeFocus }, 2000, "popup field focused")
+            edit.selectAll()
+            typeText(d.popup)
+            keyClick(Qt.Key_Return)
+            tryCompare(popup, "visible", false)
+        }
+        compare(order.custEmail, d.reset ? "ann@example.com" : "old@example.com")
+        compare(order.mailCheckResult, d.reset ? 0 : 1)
+    }
+
     function test_tabOrderFollowsTheReadingOrder() {
         openNewOrder()
         // The left column, then the notes, then round to the first field.
