@@ -330,7 +330,14 @@ Page {
         closePolicy: Popup.CloseOnEscape
         title: Rules.dialogTitle(action, level)
 
-        onAboutToShow: if (asksName) nameField.forceActiveFocus()
+        // The field takes the keys while a name is asked for, the question
+        // otherwise: Enter applies either way.
+        onAboutToShow: {
+            if (asksName)
+                nameField.forceActiveFocus()
+            else
+                removeQuestion.forceActiveFocus()
+        }
         onAccepted: editor.apply(action, level, nameField.text, was)
 
         contentItem: Item {
@@ -361,6 +368,8 @@ Page {
                 font.pixelSize: Style.textSize
                 font.bold: true
                 wrapMode: Text.WordWrap
+                Keys.onReturnPressed: editDialog.accept()
+                Keys.onEnterPressed: editDialog.accept()
             }
         }
 

@@ -320,6 +320,25 @@ WindowCase {
         verify(localSettings.value("dbmod") !== true, "nothing to upload")
     }
 
+    // Enter applies each dialog as its Save or OK button does.
+    function test_enterApplies_data() {
+        return [
+            { tag: "add", which: "addButton", typed: "Blindco", rows: ["Roller|Acme||", "Roller|Blindco||"] },
+            { tag: "edit", which: "editButton", typed: "Blindco", rows: ["Roller|Blindco||"] },
+            { tag: "remove", which: "removeButton", typed: "", rows: [] }
+        ]
+    }
+    function test_enterApplies(d) {
+        seed(["Roller|Acme||"])
+        openEditor()
+        var dlg = openDialog(1, d.which)
+        if (d.typed !== "")
+            typeName(d.typed)
+        keyClick(Qt.Key_Return)
+        tryCompare(dlg, "visible", false)
+        compare(rows(), d.rows)
+    }
+
     function test_typedNamesKeepOnlyNameCharacters_data() {
         return [
             { tag: "apostrophe, hyphen, digit", typed: "O'Neil-2 Blinds", stored: "O'Neil-2 Blinds" },
