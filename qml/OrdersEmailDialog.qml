@@ -34,7 +34,7 @@ Dialog {
     // Shows the dialog for the open order (already loaded by the page).
     function show(resendingOrder, order, labels) {
         resending = resendingOrder
-        heading = Logic.emailHeading(resendingOrder, order.confirmed, !!order.properties["pif"], labels)
+        heading = Logic.emailHeading(resendingOrder, order.confirmed, order.properties ? order.properties.pif : false, labels)
         infoLine = Logic.emailInfoLine(order.custAddress, order.orderID)
         emailField.text = order.custEmail
         if (!opened)

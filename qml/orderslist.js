@@ -256,13 +256,20 @@ function mailFailure(text, openOrderID) {
 
 // ---- e-mail dialog ---------------------------------------------------------------
 
+// An order file's flag, stored as a boolean or as its text ("false" is
+// not set), read as the posting reads it.
+function isSet(flag) {
+    return flag === true || String(flag).toLowerCase() === "true"
+}
+
 // "Send the Order", "Resend the Receipt"...: the kind by the order's
-// labels (settings orderR_s, order_s, orderQ_s).
+// labels (settings orderR_s, order_s, orderQ_s). `pif` is the order's
+// paid-in-full flag as stored.
 function emailHeading(resending, confirmed, pif, labels) {
     var l = labels || {}
     var kind
     if (confirmed)
-        kind = pif ? (l.receipt || "Receipt") : (l.order || "Order")
+        kind = isSet(pif) ? (l.receipt || "Receipt") : (l.order || "Order")
     else
         kind = l.quote || "Quote"
     return (resending ? "Resend the " : "Send the ") + kind

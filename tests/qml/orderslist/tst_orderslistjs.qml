@@ -279,7 +279,10 @@ TestCase {
             { tag: "send quote", resending: false, confirmed: false, pif: true, labels: labels, want: "Send the Quote" },
             { tag: "own labels", resending: true, confirmed: true, pif: false, labels: own, want: "Resend the Job" },
             { tag: "own quote label", resending: false, confirmed: false, pif: false, labels: own, want: "Send the Estimate" },
-            { tag: "defaults", resending: false, confirmed: true, pif: true, labels: {}, want: "Send the Receipt" }
+            { tag: "defaults", resending: false, confirmed: true, pif: true, labels: {}, want: "Send the Receipt" },
+            { tag: "paid in full as text", resending: true, confirmed: true, pif: "true", labels: labels, want: "Resend the Receipt" },
+            { tag: "not paid as text", resending: true, confirmed: true, pif: "false", labels: labels, want: "Resend the Order" },
+            { tag: "no flag", resending: false, confirmed: true, pif: undefined, labels: labels, want: "Send the Order" }
         ]
     }
     function test_emailHeading(d) {
