@@ -17,7 +17,15 @@ Dialog {
     readonly property int linkState: link ? link.state : 0
     property string log: ""
 
-    width: Math.min(parent ? parent.width : 360, 360)
+    // The dialog's own sizes.
+    readonly property int widest: 360
+    readonly property int logHeight: 90
+    readonly property int logFontSize: 12
+    readonly property int busySize: 32
+    readonly property int listHeight: 280
+    readonly property int nameFontSize: 16
+
+    width: Math.min(parent ? parent.width : widest, widest)
     height: width
     modal: true
     focus: true
@@ -81,8 +89,8 @@ Dialog {
         ScrollView {
             id: logView
             Layout.fillWidth: true
-            Layout.preferredHeight: 90
-            Layout.minimumHeight: 90
+            Layout.preferredHeight: dlg.logHeight
+            Layout.minimumHeight: dlg.logHeight
             clip: true
             TextArea {
                 id: logArea
@@ -91,7 +99,7 @@ Dialog {
                 readOnly: true
                 text: dlg.log
                 wrapMode: TextEdit.Wrap
-                font.pixelSize: 12
+                font.pixelSize: dlg.logFontSize
                 selectByMouse: true
                 // The newest message in view.
                 onTextChanged: cursorPosition = length
@@ -118,8 +126,8 @@ Dialog {
                 objectName: "btBusy"
                 running: Rules.busy(dlg.linkState)
                 visible: running
-                Layout.preferredWidth: 32
-                Layout.preferredHeight: 32
+                Layout.preferredWidth: dlg.busySize
+                Layout.preferredHeight: dlg.busySize
             }
             Item { Layout.fillWidth: true }
         }
@@ -130,7 +138,7 @@ Dialog {
             Layout.fillWidth: true
             // The room the dialog leaves, at most 280.
             Layout.fillHeight: true
-            Layout.maximumHeight: 280
+            Layout.maximumHeight: dlg.listHeight
             clip: true
             spacing: 4
             model: dlg.link ? dlg.link.devicesList : []
@@ -143,7 +151,7 @@ Dialog {
                 Label {
                     objectName: "btDeviceName"
                     text: modelData ? modelData.deviceName : ""
-                    font.pointSize: 16
+                    font.pointSize: dlg.nameFontSize
                     color: Rules.nameColour(dlg.linkState)
                     elide: Text.ElideRight
                     Layout.fillWidth: true

@@ -42,6 +42,11 @@ Item {
     readonly property alias emailDialog: emailDialog
     readonly property alias transferDialog: transferDialog
 
+    // The page's own sizes.
+    readonly property int searchWidth: 220
+    readonly property int infoWidth: 360
+    readonly property int infoPadding: 10
+
     // Nested cloud calls are counted, so that the toolbar is given back
     // only when the outermost one ends.
     property int workDepth: 0
@@ -562,10 +567,10 @@ Item {
         property int orderState: 0
         property point pointer
         parent: page
-        width: Math.min(360, page.width)
+        width: Math.min(page.infoWidth, page.width)
         x: Logic.popupX(orderState, pointer.x, width)
         y: Logic.popupY(pointer.y, height, page.height)
-        padding: 10
+        padding: page.infoPadding
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         contentItem: Label {
             objectName: "infoText"
@@ -578,7 +583,7 @@ Item {
             Accessible.name: text
         }
         background: Rectangle {
-            color: "white"
+            color: Style.fieldFill
             border.color: Style.darkGrey
             radius: Style.buttonRadius
         }
@@ -637,7 +642,7 @@ Item {
     // reached through an empty part of it.
     Rectangle {
         anchors.fill: parent
-        color: "white"
+        color: Style.fieldFill
         MouseArea {
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
@@ -702,7 +707,7 @@ Item {
                 objectName: "searchField"
                 placeholderText: "type search text  "
                 Accessible.name: "Search orders"
-                Layout.preferredWidth: 220
+                Layout.preferredWidth: page.searchWidth
                 onTextChanged: savedOrders.search(text)
             }
 

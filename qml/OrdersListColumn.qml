@@ -144,7 +144,7 @@ ColumnLayout {
             objectName: "row:" + model.orderState + ":" + model.orderID
             width: ListView.view.width
             implicitHeight: Math.max(Style.rowHeight, rowContent.implicitHeight + 4)
-            color: ListView.isCurrentItem && list.activeFocus ? Style.lightGrey : "white"
+            color: ListView.isCurrentItem && list.activeFocus ? Style.lightGrey : Style.fieldFill
             border.color: rowMouse.containsMouse ? Style.orange : "transparent"
             border.width: 2
             Accessible.role: Accessible.ListItem

@@ -27,7 +27,12 @@ Page {
                                            rangeCombo.currentIndex, colourCombo.currentIndex]
     readonly property bool featureOn: enableBox.checked
 
-    background: Rectangle { color: "white" }
+    // The page's own sizes.
+    readonly property int widestContent: 760
+    readonly property int labelWidth: 150
+    readonly property int gap: 12
+
+    background: Rectangle { color: Style.fieldFill }
 
     ProductDb {
         id: db
@@ -154,8 +159,8 @@ Page {
             id: content
             x: Style.pageMargin
             y: Style.pageMargin
-            width: Math.min(flick.width - 2 * Style.pageMargin, 760)
-            spacing: 12
+            width: Math.min(flick.width - 2 * Style.pageMargin, editor.widestContent)
+            spacing: editor.gap
 
             OButton2 {
                 id: closeButton
@@ -202,7 +207,7 @@ Page {
                 objectName: "productDbGrid"
                 enabled: editor.featureOn
                 columns: 3
-                columnSpacing: 12
+                columnSpacing: editor.gap
                 rowSpacing: 8
                 Layout.fillWidth: true
 
@@ -214,7 +219,7 @@ Page {
                         text: Rules.rowLabels[index]
                         font.pixelSize: Style.textSize
                         color: enabled ? Style.darkGrey : Style.midGrey
-                        Layout.preferredWidth: 150
+                        Layout.preferredWidth: editor.labelWidth
                     }
                 }
 
