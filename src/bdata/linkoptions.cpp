@@ -86,6 +86,16 @@ int varToInt(const QVariant &value)
             return n > INT_MAX ? INT_MAX : (n < INT_MIN ? INT_MIN : int(n));
         break;
     }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // A REAL cell holds a number already, and a number taken as an
+        // integer rounds, as the full export's cells do; only a size given
+        // as text is cut.
+        const double d = value.toDouble();
+        if (std::isfinite(d))
+            return clampedInt(std::round(d));
+        break;
+    }
     default:
         break;
     }

@@ -31,9 +31,10 @@ struct LinkOptionRecord
     QString ruleText;
 };
 
-// A cell of the short rule table as an integer: the value itself, its text
-// as a decimal integer, its text as a number cut to an integer, else 0
-// (logged, since a size limit that reads as 0 changes what a rule allows).
+// A cell of the short rule table as an integer: the value itself (a number
+// rounded), its text as a decimal integer, its text as a number cut to an
+// integer, else 0 (logged, since a size limit that reads as 0 changes what a
+// rule allows).
 int varToInt(const QVariant &value);
 
 // The linked-option rules of a supplier catalogue (LinkOptions.db3 beside

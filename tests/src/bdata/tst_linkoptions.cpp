@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include <limits>
+
 using PricingFixture::Order;
 
 namespace {
@@ -392,7 +394,13 @@ private slots:
         QTest::newRow("64-bit integer") << QVariant(qlonglong(1800)) << 1800 << false;
         QTest::newRow("decimal text") << QVariant("1500") << 1500 << false;
         QTest::newRow("text with blanks") << QVariant(" 1500 ") << 1500 << false;
-        QTest::newRow("decimal number cut") << QVariant(1500.9) << 1500 << false;
+        // A REAL cell is a number already: taken as an integer it rounds, as
+        // the 22-column layout's plain conversion does; only text is cut.
+        QTest::newRow("decimal number") << QVariant(1500.9) << 1501 << false;
+        QTest::newRow("decimal number below a half") << QVariant(1500.4) << 1500 << false;
+        QTest::newRow("negative decimal number") << QVariant(-7.9) << -8 << false;
+        QTest::newRow("number beyond an int") << QVariant(1e12) << INT_MAX << false;
+        QTest::newRow("number not finite") << QVariant(std::numeric_limits<double>::quiet_NaN()) << 0 << true;
         QTest::newRow("number text cut") << QVariant("2000.75") << 2000 << false;
         QTest::newRow("negative number cut") << QVariant("-7.9") << -7 << false;
         QTest::newRow("beyond an int") << QVariant("1e12") << INT_MAX << false;
