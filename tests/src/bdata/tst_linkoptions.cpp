@@ -361,20 +361,28 @@ private slots:
         QCOMPARE(target->description(), QStringLiteral("Sea"));
     }
 
-    // A table of another shape, or none at all, carries no rules.
+    // A table of another shape, none at all, or a file that is no database
+    // carries no rules.
     void unknownTableLoadsNothing_data()
     {
         QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<bool>("asFile"); // the bytes are the file itself
         QTest::addColumn<QString>("logged");
-        QTest::newRow("13 columns") << thirteenColumns(QStringLiteral("Target"), QStringLiteral("T2"))
+        QTest::newRow("13 columns") << thirteenColumns(QStringLiteral("Target"), QStringLiteral("T2")) << false
                                     << QStringLiteral("13");
-        QTest::newRow("no rule table") << QByteArray("CREATE TABLE other (a);\n") << QString();
+        QTest::newRow("no rule table") << QByteArray("CREATE TABLE other (a);\n") << false << QString();
+        QTest::newRow("not a database") << QByteArray("Blind Type,Option Group\nVT89,Target\n") << true
+                                        << QStringLiteral("^\"PRAGMA table_info\\(dataset\\)\" .*not a database");
     }
     void unknownTableLoadsNothing()
     {
         QFETCH(QByteArray, sql);
+        QFETCH(bool, asFile);
         QFETCH(QString, logged);
-        QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), sql));
+        if (asFile)
+            QVERIFY(TestSupport::writeFile(ruleFile(kRulesCatalogue), sql));
+        else
+            QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), sql));
         Order o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
