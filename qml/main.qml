@@ -20,6 +20,7 @@ import "qml/comps/links.js" as Links
 // noPrint (false) and enters "WebPage"; an address goes into weburl
 // instead. What the window calls on a page, when the
 // page has it: the capture page's saveData(true) before it is left, the
+// review page's saveData() (false keeps the window on the page), the
 // orders page's refresh(postNow) on entry and stopTimers() when Home is
 // entered.
 ApplicationWindow {
@@ -580,6 +581,12 @@ ApplicationWindow {
     // False when the state must not be left.
     function leaveState(s) {
         switch (s) {
+        case "Review":
+            // The page saves the order; a failed save is shown and the page stays.
+            if (reviewLoader.item && typeof reviewLoader.item.saveData === "function"
+                    && reviewLoader.item.saveData() === false)
+                return false
+            break
         case "Capture":
             // The page writes the shown item into the order before it goes,
             // and stays when the order could not be saved (it says why).
