@@ -6,6 +6,8 @@
 #include "velaorder.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlContext>
@@ -56,9 +58,14 @@ bool ReviewFixture::makeFolder(const QString &path) const
     return QDir().mkpath(path);
 }
 
+bool ReviewFixture::removeFile(const QString &path) const
+{
+    return QFile::remove(path);
+}
+
 bool ReviewFixture::removeFolder(const QString &path) const
 {
-    return QDir(path).removeRecursively();
+    return QFileInfo(path).isDir() && QDir(path).removeRecursively();
 }
 
 QString ReviewFixture::imageOf(const QString &dataUrl) const

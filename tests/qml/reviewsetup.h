@@ -37,6 +37,7 @@ public:
     // The order file's path, to stand a folder in its way.
     Q_INVOKABLE QString orderFilePath() const;
     Q_INVOKABLE bool makeFolder(const QString &path) const;
+    Q_INVOKABLE bool removeFile(const QString &path) const;
     Q_INVOKABLE bool removeFolder(const QString &path) const;
     // Of a data URL: "png <width>x<height>" when it holds a PNG image (its
     // signature and header read by python3), else what is wrong.

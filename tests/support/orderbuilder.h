@@ -46,6 +46,10 @@ inline VelaOrderItem *addItem(VelaOrder *order, const QString &room, const QStri
             return nullptr;
         (order->*step.select)(i);
     }
+    // What the fitter notes on every window.
+    item->set_bl_fixheight(2100);
+    item->set_bl_measureType(QStringLiteral("Recess"));
+    item->set_bl_controls(QStringLiteral("Chain Left"));
     for (auto it = options.cbegin(); it != options.cend(); ++it)
         order->optionSelected(it.key(), it.value().toString(), -1);
     order->processOrderItem(true);

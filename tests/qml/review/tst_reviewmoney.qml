@@ -51,7 +51,7 @@ ReviewCase {
         compare(_myOrder.deposit, 90)
         compare(_myOrder.balance, 900)
         // The short grid shows what is paid in all.
-        mouseClick(find("detailsBox"))
+        click("detailsBox")
         compare(fieldText("priceField"), "990.00")
         verify(!find("totalField").visible)
         verify(find("priceField").visible)
@@ -199,7 +199,7 @@ ReviewCase {
     function test_payMakesTheFieldsReadOnly() {
         makePricedOrder(1000)
         openReview()
-        mouseClick(find("quoteOnlyBox"))
+        click("quoteOnlyBox")
         var pay = click("payButton")
         var dialog = find("payDialog")
         tryCompare(dialog, "opened", true)

@@ -43,10 +43,12 @@ WindowCase {
         _myOrder.saveOrder()
     }
 
+    // Measured in this order: A, B, C. By room B, A, C; by product B, C,
+    // A; by supplier A, C, B.
     function threeItems() {
-        return [["Lounge", "Roller", "Acme Blinds", "Alpha", "White", 1200, 1500, { Brackets: "Ceiling" }],
-                ["Lounge", "Roller", "Acme Blinds", "Beta", "Sand", 1600, 2000, {}, 2],
-                ["Kitchen", "Roller", "Acme Blinds", "Alpha", "Cream", 900, 1200, { Chain: "Metal Chain" }]]
+        return [["Lounge", "Vertical 127", "Acme Blinds", "Louvre", "White", 1800, 1400],
+                ["Kitchen", "Roller", "blindco", "Epsilon", "Rose", 1600, 2000, { Chain: "Metal Chain" }, 2],
+                ["Lounge", "Roller", "Acme Blinds", "Alpha", "White", 1200, 1500, { Brackets: "Ceiling" }]]
     }
 
     // As the window case's, for lists whose content starts above 0 (the
@@ -99,17 +101,17 @@ WindowCase {
         return find(name).text
     }
 
-    // The rows of the list as the page shows them, in list order.
-    function shownItems() {
+    // Row i of the list, scrolled into view. Rows out of view are made
+    // afresh, so a row is asked for where it is used.
+    function rowAt(i) {
         var list = find("reviewList")
-        var out = []
-        for (var i = 0; i < list.count; ++i) {
-            list.positionViewAtIndex(i, 0)
-            var d = list.itemAtIndex(i)
-            verify(d, "row " + i)
-            out.push(d)
-        }
-        list.positionViewAtBeginning()
-        return out
+        list.positionViewAtIndex(i, 2) // ListView.Contain
+        var d = list.itemAtIndex(i)
+        verify(d, "row " + i)
+        return d
+    }
+
+    function rowCount() {
+        return find("reviewList").count
     }
 }
