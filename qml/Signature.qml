@@ -55,30 +55,74 @@ Popup {
     }
 
     function clear() {
-        canvas.strokes = []
+        strokes = []
         canvas.requestPaint()
         drawn = false
         cleared = true
     }
 
+    // Every stroke drawn, each a list of points in the signing area; a
+    // press alone is a dot.
+    property var strokes: []
+    readonly property real penWidth: 4
+    readonly property color penColour: "blue"
+
+    // The strokes on white (the image must not be see-through), scaled
+    // from the signing area.
+    function paintStrokes(ctx, width, height, scale) {
+        ctx.save()
+        ctx.fillStyle = "white"
+        ctx.fillRect(0, 0, width, height)
+        ctx.scale(scale, scale)
+        ctx.strokeStyle = penColour
+        ctx.fillStyle = penColour
+        ctx.lineWidth = penWidth
+        ctx.lineCap = "round"
+        ctx.lineJoin = "round"
+        for (var i = 0; i < strokes.length; ++i) {
+            var s = strokes[i]
+            ctx.beginPath()
+            if (s.length === 1) {
+                ctx.arc(s[0].x, s[0].y, penWidth / 2, 0, 2 * Math.PI)
+                ctx.fill()
+                continue
+            }
+            ctx.moveTo(s[0].x, s[0].y)
+            for (var j = 1; j < s.length; ++j)
+                ctx.lineTo(s[j].x, s[j].y)
+            ctx.stroke()
+        }
+        ctx.restore()
+    }
+
+    property bool acceptWhenAvailable: false
+
+    // The drawing becomes the order's signature: drawn again at the size
+    // of the stored image, saved where the order takes it from, and read
+    // into the order, which removes the file.
     function accept() {
         var action = R.signatureAction(drawn, cleared)
         if (action !== "take") {
             page.accepted(action)
             return
         }
+        // A canvas can be drawn on only once the window has taken it in.
+        if (!imageCanvas.available) {
+            acceptWhenAvailable = true
+            return
+        }
         var path = order.signatureImageFile()
-        var grabbed = canvas.grabToImage(function (result) {
-            if (!result.saveToFile(path)) {
-                if (page.errorSink)
-                    page.errorSink.show("The signature could not be saved.\nPlease try again.")
+        var ctx = imageCanvas.getContext("2d")
+        if (ctx && canvas.width > 0) {
+            paintStrokes(ctx, imageCanvas.width, imageCanvas.height, imageCanvas.width / canvas.width)
+            if (imageCanvas.save(path)) {
+                order.imageToSignature(path)
+                page.accepted(action)
                 return
             }
-            page.order.imageToSignature(path)
-            page.accepted(action)
-        }, page.imageSize)
-        if (!grabbed && page.errorSink)
-            page.errorSink.show("The signature could not be saved.\nPlease try again.")
+        }
+        if (errorSink)
+            errorSink.show("The signature could not be saved.\nPlease try again.")
     }
 
     contentItem: Item {
@@ -143,44 +187,32 @@ Popup {
                 color: Style.fieldFill
                 border.color: Style.midGrey
 
+                // The stored image is drawn here, hidden under the signing
+                // canvas (a canvas that is never shown cannot be drawn on).
+                Canvas {
+                    id: imageCanvas
+                    objectName: "signatureImageCanvas"
+                    x: 1
+                    y: 1
+                    width: page.imageSize.width
+                    height: page.imageSize.height
+                    enabled: false
+                    onAvailableChanged: {
+                        if (available && page.acceptWhenAvailable) {
+                            page.acceptWhenAvailable = false
+                            page.accept()
+                        }
+                    }
+                }
+
                 Canvas {
                     id: canvas
                     objectName: "signatureCanvas"
                     anchors.fill: parent
-                    // Every stroke drawn, each a list of points; a press
-                    // alone is a dot.
-                    property var strokes: []
-                    property real penWidth: 4
-                    property color penColour: "blue"
-
+                    anchors.margins: 1
                     onWidthChanged: requestPaint()
                     onHeightChanged: requestPaint()
-
-                    onPaint: {
-                        var ctx = getContext("2d")
-                        // The image is taken from this canvas: white, not
-                        // see-through, behind the signature.
-                        ctx.fillStyle = "white"
-                        ctx.fillRect(0, 0, width, height)
-                        ctx.strokeStyle = penColour
-                        ctx.fillStyle = penColour
-                        ctx.lineWidth = penWidth
-                        ctx.lineCap = "round"
-                        ctx.lineJoin = "round"
-                        for (var i = 0; i < strokes.length; ++i) {
-                            var s = strokes[i]
-                            ctx.beginPath()
-                            if (s.length === 1) {
-                                ctx.arc(s[0].x, s[0].y, penWidth / 2, 0, 2 * Math.PI)
-                                ctx.fill()
-                                continue
-                            }
-                            ctx.moveTo(s[0].x, s[0].y)
-                            for (var j = 1; j < s.length; ++j)
-                                ctx.lineTo(s[j].x, s[j].y)
-                            ctx.stroke()
-                        }
-                    }
+                    onPaint: page.paintStrokes(getContext("2d"), width, height, 1)
                 }
 
                 // The agreement the customer signs under; it is not part of the
@@ -205,15 +237,15 @@ Popup {
                     preventStealing: true
                     cursorShape: Qt.CrossCursor
                     onPressed: {
-                        canvas.strokes.push([{ x: mouse.x, y: mouse.y }])
+                        page.strokes.push([{ x: mouse.x, y: mouse.y }])
                         canvas.requestPaint()
                         page.drawn = true
                         page.cleared = false
                     }
                     onPositionChanged: {
-                        if (!pressed || canvas.strokes.length === 0)
+                        if (!pressed || page.strokes.length === 0)
                             return
-                        canvas.strokes[canvas.strokes.length - 1].push({ x: mouse.x, y: mouse.y })
+                        page.strokes[page.strokes.length - 1].push({ x: mouse.x, y: mouse.y })
                         canvas.requestPaint()
                     }
                 }

@@ -70,18 +70,51 @@ bool ReviewFixture::removeFolder(const QString &path) const
 
 QString ReviewFixture::imageOf(const QString &dataUrl) const
 {
+    // A small PNG reader of its own: 8-bit RGB or RGBA, not interlaced, the
+    // rows unfiltered as the format says.
     QByteArray out;
     const int rc = TestSupport::runPython(
-        QStringLiteral("import base64, struct, sys\n"
+        QStringLiteral("import base64, struct, sys, zlib\n"
                        "url = sys.argv[1]\n"
                        "head = 'data:image/png;base64,'\n"
                        "if not url.startswith(head):\n"
                        "    print('no png data url'); sys.exit(0)\n"
                        "data = base64.b64decode(url[len(head):], validate=True)\n"
-                       "if data[:8] != b'\\x89PNG\\r\\n\\x1a\\n' or data[12:16] != b'IHDR':\n"
+                       "if data[:8] != b'\\x89PNG\\r\\n\\x1a\\n':\n"
                        "    print('not a png'); sys.exit(0)\n"
-                       "w, h = struct.unpack('>II', data[16:24])\n"
-                       "print('png %dx%d' % (w, h))\n"),
+                       "pos, idat, ihdr = 8, b'', None\n"
+                       "while pos < len(data):\n"
+                       "    n, kind = struct.unpack('>I4s', data[pos:pos + 8])\n"
+                       "    body = data[pos + 8:pos + 8 + n]\n"
+                       "    if zlib.crc32(kind + body) != struct.unpack('>I', data[pos + 8 + n:pos + 12 + n])[0]:\n"
+                       "        print('bad chunk'); sys.exit(0)\n"
+                       "    if kind == b'IHDR': ihdr = struct.unpack('>IIBBBBB', body)\n"
+                       "    if kind == b'IDAT': idat += body\n"
+                       "    pos += 12 + n\n"
+                       "w, h, depth, ctype, _, _, lace = ihdr\n"
+                       "if depth != 8 or ctype not in (2, 6) or lace:\n"
+                       "    print('png %dx%d of another kind' % (w, h)); sys.exit(0)\n"
+                       "bpp = 3 if ctype == 2 else 4\n"
+                       "raw, stride, prev, blue = zlib.decompress(idat), w * bpp, bytearray(w * bpp), False\n"
+                       "for y in range(h):\n"
+                       "    f = raw[y * (stride + 1)]\n"
+                       "    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])\n"
+                       "    for i in range(stride):\n"
+                       "        a = line[i - bpp] if i >= bpp else 0\n"
+                       "        b = prev[i]\n"
+                       "        c = prev[i - bpp] if i >= bpp else 0\n"
+                       "        if f == 1: line[i] = (line[i] + a) & 255\n"
+                       "        elif f == 2: line[i] = (line[i] + b) & 255\n"
+                       "        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255\n"
+                       "        elif f == 4:\n"
+                       "            p = a + b - c\n"
+                       "            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)\n"
+                       "            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255\n"
+                       "    for x in range(w):\n"
+                       "        r, g, bl = line[x * bpp:x * bpp + 3]\n"
+                       "        if bl > 150 and r < 100 and g < 100: blue = True\n"
+                       "    prev = line\n"
+                       "print('png %dx%d%s' % (w, h, ' blue' if blue else ' blank'))\n"),
         {dataUrl}, &out);
     return rc == 0 ? QString::fromUtf8(out).trimmed() : QStringLiteral("python failed");
 }

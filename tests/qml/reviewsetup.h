@@ -39,8 +39,9 @@ public:
     Q_INVOKABLE bool makeFolder(const QString &path) const;
     Q_INVOKABLE bool removeFile(const QString &path) const;
     Q_INVOKABLE bool removeFolder(const QString &path) const;
-    // Of a data URL: "png <width>x<height>" when it holds a PNG image (its
-    // signature and header read by python3), else what is wrong.
+    // Of a data URL: "png <width>x<height> blue" when it holds a PNG image
+    // with blue ink on it ("blank" without), read by python3; else what is
+    // wrong with it.
     Q_INVOKABLE QString imageOf(const QString &dataUrl) const;
     // Files in the data folder's tmp/.
     Q_INVOKABLE QStringList scratchFiles() const;
