@@ -282,7 +282,10 @@ Page {
                 Layout.margins: Style.pageMargin
                 columnSpacing: Style.pageMargin
                 rowSpacing: Style.pageMargin
-                readonly property bool wide: width >= leftColumn.implicitWidth + moneyGrid.implicitWidth + 2 * columnSpacing
+                // From the room the page gives, not the grid's own width,
+                // which follows its columns.
+                readonly property bool wide: topSection.width - 2 * Style.pageMargin
+                                             >= leftColumn.implicitWidth + moneyGrid.implicitWidth + 2 * columnSpacing
                 columns: wide ? 3 : 1
 
                 // ---- left: signature, quote, details, sort, margin ------------
@@ -523,8 +526,11 @@ Page {
 
                     // Balance
                     RowLayout {
-                        Layout.alignment: Qt.AlignRight
+                        // Room for both, so the grid keeps its width when
+                        // the payment type comes and goes.
+                        Layout.preferredWidth: payButton.implicitWidth + spacing + reviewPage.comboWidth
                         spacing: 6
+                        Item { Layout.fillWidth: true }
                         OButton2 {
                             id: payButton
                             objectName: "payButton"
@@ -540,9 +546,7 @@ Page {
                             objectName: "balanceTypeCombo"
                             Layout.preferredWidth: reviewPage.comboWidth
                             model: reviewPage.paymentTypes
-                            // Keeps its place in the grid while hidden.
-                            opacity: reviewPage.paidInFull ? 1 : 0
-                            enabled: reviewPage.paidInFull
+                            visible: reviewPage.paidInFull
                             Accessible.name: "Balance payment type"
                             onActivated: {
                                 reviewPage.props = R.withProperty(reviewPage.props, "pif_pt", reviewPage.paymentTypes[index])

@@ -130,17 +130,17 @@ Popup {
         Keys.onEnterPressed: page.accept()
 
         ColumnLayout {
-            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.centerIn: parent
             width: area.width
-            height: parent.height
             spacing: 10
 
             OTextArea2 {
                 objectName: "termsText"
                 visible: page.termsText !== ""
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.minimumHeight: 60
+                // As tall as the terms, up to a third of the page; longer
+                // terms scroll.
+                Layout.preferredHeight: Math.min(textarea.implicitHeight, page.availableHeight / 3)
                 readOnly: true
                 text: page.termsText
                 textarea.background: Rectangle { color: Style.fieldFill; border.color: Style.midGrey }
@@ -253,7 +253,6 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                Layout.bottomMargin: Style.pageMargin
                 spacing: 10
                 Item { Layout.fillWidth: true }
                 OButton2 {

@@ -1,0 +1,76 @@
+import QtQuick 2.15
+import QtTest 1.15
+import "../reviewcase"
+
+// Pictures of the review page (details and margins of a three-item order)
+// and of the signature page with a signature drawn, in the real window
+// system, kept in the build folder (screenshots/) for a person to look at.
+ReviewCase {
+    name: "ReviewScreens"
+
+    function initTestCase() {
+        freshReviewSettings()
+        localSettings.setValue("margins_b", true)
+        localSettings.setValue("cconf_s", "I accept the quotation above and the terms of sale.")
+        localSettings.setValue("terms_s", "Goods remain the property of the company until paid for in full. Made-to-measure blinds cannot be returned.")
+        localSettings.setValue("agreechk_s", "I have read and agree to the terms.")
+        createWindow()
+        win.width = 1024
+        win.height = 768
+        makeOrder(threeItems())
+        openReview()
+    }
+
+    function cleanupTestCase() {
+        destroyWindow()
+    }
+
+    function picture(name) {
+        waitForRendering(win.contentItem, 5000)
+        wait(300)
+        var path = testTools.grab(win, name)
+        verify(path !== "", "picture " + name)
+        console.info("screenshot", path)
+    }
+
+    function test_1_review() {
+        retype("additionsField", "45")
+        retype("discountField", "5")
+        retype("depositField", "100")
+        keyClick(Qt.Key_Tab)
+        picture("review")
+    }
+
+    function test_2_signature() {
+        click("signatureButton")
+        var loader = find("signatureLoader")
+        tryVerify(function () { return loader.item && loader.item.opened }, 3000)
+        var pen = find("signingMouseArea")
+        // A written name, roughly.
+        var pts = [[40, 120], [60, 60], [80, 130], [100, 70], [120, 120], [150, 90], [170, 110], [200, 60],
+                   [210, 130], [240, 100], [270, 95], [300, 120], [330, 70], [350, 125], [390, 90], [430, 110]]
+        mousePress(pen, pts[0][0], pts[0][1])
+        for (var i = 1; i < pts.length; ++i)
+            mouseMove(pen, pts[i][0], pts[i][1], -1, Qt.LeftButton)
+        mouseRelease(pen, pts[pts.length - 1][0], pts[pts.length - 1][1])
+        mouseClick(pen, 460, 140)
+        picture("signature")
+        click("okButton")
+        tryCompare(loader, "active", false)
+        picture("review-signed")
+    }
+
+    function test_3_paidInFull() {
+        click("detailsBox")
+        click("payButton")
+        var dialog = find("payDialog")
+        tryCompare(dialog, "opened", true)
+        picture("review-pay-question")
+        keyClick(Qt.Key_Return)
+        tryCompare(dialog, "visible", false)
+        var combo = find("balanceTypeCombo")
+        combo.currentIndex = combo.find("debit card")
+        combo.activated(combo.currentIndex)
+        picture("review-paid")
+    }
+}
