@@ -1,0 +1,230 @@
+// Opening the review page of a large order in the window AppWindow builds,
+// offscreen: the time from entering the Review state to the first frame
+// that shows the page's rows, beside the floor of asking the order for the
+// review rows of every item (reviewData) alone, in the same run. The order
+// is made over the catalogue fixture as the capture page makes items.
+// Usage: bench_review [runs] [items]   (defaults 10 and 200)
+//
+// The goal: opening the page costs a small multiple of the rows it shows,
+// however many items the order has (the list makes rows for what is in
+// view only).
+#include "appglobals.h"
+#include "appsettings.h"
+#include "appwindow.h"
+#include "cloudcomms.h"
+#include "qmlutils.h"
+#include "savedorders.h"
+#include "startup.h"
+#include "tests/support/orderbuilder.h"
+#include "utils.h"
+#include "velaorder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtWebView>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
+
+void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        QDir().mkpath(QFileInfo(target).path());
+        QFile::remove(target);
+        QFile::copy(source, target);
+    }
+}
+
+QObject *findNamed(QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    if (auto *item = qobject_cast<QQuickItem *>(root)) {
+        for (QQuickItem *child : item->childItems()) {
+            if (QObject *o = findNamed(child, name))
+                return o;
+        }
+    }
+    for (QObject *child : root->children()) {
+        if (QObject *o = findNamed(child, name))
+            return o;
+    }
+    return nullptr;
+}
+
+// From entering the Review state to the first frame that shows a row of
+// the review list.
+double openReview(QQuickWindow *window, QObject *mainPage)
+{
+    bool shown = false;
+    double ms = -1;
+    QElapsedTimer t;
+    const auto conn = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+        if (shown)
+            return;
+        QObject *row = findNamed(window->contentItem(), QStringLiteral("reviewItem"));
+        if (row) {
+            shown = true;
+            ms = t.nsecsElapsed() / 1e6;
+        }
+    });
+    t.start();
+    mainPage->setProperty("state", QStringLiteral("Review"));
+    while (!shown && t.elapsed() < 30000) {
+        window->update();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    QObject::disconnect(conn);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The settings and data folder of a throw-away home, never the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    Startup::nameApplication();
+    // The window's document view needs the web engine set up first, as at
+    // start-up.
+    QtWebView::initialize();
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 10;
+    const int items = argc > 2 ? qMax(1, atoi(argv[2])) : 200;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+
+    Utils::init();
+    copyTree(QDir(QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue")).canonicalPath(), Utils::dataFolder);
+    Utils::setPromotedPrefix(QStringLiteral("[P]"));
+    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
+    // An account, so the window opens on Home; its periodic cloud work finds
+    // no credentials and stays local.
+    Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("bench@example.com"));
+    Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("bench"));
+    Utils::settings->setValue(QStringLiteral("margins_b"), true);
+
+    auto qmlUtils = std::make_unique<QMLUtils>();
+    auto cloudComms = std::make_unique<CloudComms>(nullptr);
+    auto order = std::make_unique<VelaOrder>();
+    auto savedOrders = std::make_unique<SavedOrders>();
+    AppGlobals::currentOrder = order.get();
+    AppGlobals::savedOrders = savedOrders.get();
+    AppGlobals::cloudComms = cloudComms.get();
+    cloudComms->setOrder(order.get());
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+    AppWindow::Objects objects;
+    objects.order = order.get();
+    objects.savedOrders = savedOrders.get();
+    objects.cloudComms = cloudComms.get();
+    objects.qmlUtils = qmlUtils.get();
+    if (!AppWindow::load(engine.get(), objects, &app)) {
+        std::fprintf(stderr, "the window did not load\n");
+        return 1;
+    }
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+    QObject *mainPage = window ? window->property("mainPage").value<QObject *>() : nullptr;
+    if (!mainPage) {
+        std::fprintf(stderr, "no main page\n");
+        return 1;
+    }
+    // Home clears the order on entry; the order is made on the customer
+    // page's state.
+    QCoreApplication::processEvents();
+    mainPage->setProperty("state", QStringLiteral("Customer"));
+
+    order->newOrder();
+    Utils::catalogueFolder.clear();
+    order->setCatalogue(QStringLiteral("Local"));
+    const QStringList rooms{QStringLiteral("Lounge"), QStringLiteral("Kitchen"), QStringLiteral("Hall"),
+                            QStringLiteral("Bedroom"), QStringLiteral("Study")};
+    for (int i = 0; i < items; ++i) {
+        const QString room = rooms.at(i % rooms.size()) + QStringLiteral(" %1").arg(i / 25 + 1);
+        const bool ok = (i % 2 == 0)
+                            ? OrderBuilder::addItem(order.get(), room, QStringLiteral("Roller"),
+                                                    QStringLiteral("Acme Blinds"), QStringLiteral("Alpha"),
+                                                    QStringLiteral("White"), 900 + (i % 15) * 100, 1200,
+                                                    {{QStringLiteral("Brackets"), QStringLiteral("Ceiling")},
+                                                     {QStringLiteral("Chain"), QStringLiteral("Metal Chain")}})
+                            : OrderBuilder::addItem(order.get(), room, QStringLiteral("Vertical 127"),
+                                                    QStringLiteral("Acme Blinds"), QStringLiteral("Louvre"),
+                                                    QStringLiteral("White"), 1000 + (i % 20) * 100, 1400);
+        if (!ok) {
+            std::fprintf(stderr, "item %d could not be made\n", i);
+            return 1;
+        }
+    }
+    order->saveOrder();
+
+    QVector<double> floor, page;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        int rows = 0;
+        for (int i = 0; i < order->orderItemsModel->count(); ++i)
+            rows += order->reviewData(i).size();
+        floor << t.nsecsElapsed() / 1e6;
+        if (rows == 0) {
+            std::fprintf(stderr, "no review rows\n");
+            return 1;
+        }
+
+        const double ms = openReview(window, mainPage);
+        if (ms < 0) {
+            std::fprintf(stderr, "the review page showed no rows\n");
+            return 1;
+        }
+        page << ms;
+        // Leaving saves the order; the next run opens the page afresh.
+        mainPage->setProperty("state", QStringLiteral("Customer"));
+        QCoreApplication::processEvents();
+    }
+
+    const double f = median(floor);
+    const double p = median(page);
+    std::printf("review page of %d items, %d runs\n", items, runs);
+    std::printf("  reviewData of every item (floor)  median %8.2f ms\n", f);
+    std::printf("  review page to its first frame    median %8.2f ms   first opening %8.2f ms\n", p,
+                page.first());
+    std::printf("  ratio page / floor                %8.1f\n", f > 0 ? p / f : 0.0);
+
+    mainPage->setProperty("state", QStringLiteral("Customer"));
+    engine.reset();
+    AppGlobals::savedOrders = nullptr;
+    savedOrders.reset();
+    AppGlobals::currentOrder = nullptr;
+    order.reset();
+    AppGlobals::cloudComms = nullptr;
+    cloudComms.reset();
+    return 0;
+}
