@@ -144,6 +144,8 @@ Popup {
                 readOnly: true
                 text: page.termsText
                 textarea.background: Rectangle { color: Style.fieldFill; border.color: Style.midGrey }
+                // The text area takes its accessible name from here.
+                textarea.placeholderText: "Terms"
                 Accessible.name: "Terms"
             }
 
@@ -165,6 +167,7 @@ Popup {
                     wrapMode: Text.WordWrap
                     font.pixelSize: Style.textSize
                     MouseArea {
+                        objectName: "agreeTextArea"
                         anchors.fill: parent
                         onClicked: page.setAgreed(!agreeBox.checked)
                     }

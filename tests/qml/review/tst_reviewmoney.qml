@@ -271,4 +271,28 @@ ReviewCase {
         compare(Number(doc.deposit), 0)
         compare(Number(doc.finalPrice), 1000)
     }
+
+    // Every control shown, in each state of the page, can be found by
+    // name and is named for a screen reader.
+    function test_everyControlIsNamed() {
+        localSettings.setValue("margins_b", true)
+        localSettings.setValue("cconf_s", "I accept.")
+        localSettings.setValue("terms_s", "Terms of sale.")
+        localSettings.setValue("agreechk_s", "I agree.")
+        makeOrder(threeItems())
+        openReview()
+        compare(reviewFixture.unnamedControls(page), [])
+        retype("depositField", "10")
+        click("payButton")
+        compare(reviewFixture.unnamedControls(find("payDialog")), [])
+        keyClick(Qt.Key_Return)
+        tryCompare(find("payDialog"), "visible", false)
+        compare(reviewFixture.unnamedControls(page), [])
+        click("detailsBox")
+        compare(reviewFixture.unnamedControls(page), [])
+        click("signatureButton")
+        var loader = find("signatureLoader")
+        tryVerify(function () { return loader.item && loader.item.opened })
+        compare(reviewFixture.unnamedControls(loader.item), [])
+    }
 }
