@@ -61,8 +61,6 @@ Page {
     readonly property int thumbWidth: 240
     readonly property int thumbHeight: 80
 
-    signal summed()
-
     background: Rectangle { color: "white" }
 
     function settingText(key, fallback) {
@@ -100,11 +98,15 @@ Page {
         firstField().forceActiveFocus()
     }
 
+    // However the page goes, the list is left sorting as it changes.
+    Component.onDestruction: orderItemsProxyModel.dynamicSortFilter = true
+
     function firstField() {
         return details ? additionsField : depositField
     }
 
-    // The money as it stands goes into the order at once.
+    // The money as it stands goes into the order at once; an order with a
+    // deposit, or signed or marked by the user, is no quote.
     function store() {
         if (!ready)
             return
@@ -112,6 +114,7 @@ Page {
         order.discount = discount
         order.deposit = deposit
         order.balance = balanceValue
+        order.confirmed = !quoteOnly
         order.changed = true
     }
 
@@ -152,8 +155,7 @@ Page {
         else
             balanceTypeCombo.currentIndex = -1
         order.properties = props
-        order.confirmed = !quoteOnly
-        order.changed = true
+        store()
     }
 
     // An include box changed: the sum runs a moment later, and the boxes
@@ -169,7 +171,6 @@ Page {
         onTriggered: {
             order.sumPartsPrice()
             reviewPage.summing = false
-            reviewPage.summed()
         }
     }
 
@@ -188,8 +189,7 @@ Page {
         confirmed = true
         if (action === "remove")
             order.signature = ""
-        order.confirmed = !quoteOnly
-        order.changed = true
+        store()
         closeSignature()
     }
 
@@ -205,7 +205,6 @@ Page {
         // The edited field finishes its edit first.
         reviewPage.forceActiveFocus()
         store()
-        order.confirmed = !quoteOnly
         closeSignature()
         props = R.propertiesOnLeaving(props, applyWorksheetBox.checked, prodSort)
         order.properties = props
@@ -338,7 +337,6 @@ Page {
                         onToggled: {
                             reviewPage.confirmed = !checked
                             reviewPage.order.date = reviewPage.now()
-                            reviewPage.order.confirmed = !reviewPage.quoteOnly
                             reviewPage.store()
                             checked = Qt.binding(function () { return reviewPage.quoteOnly })
                         }

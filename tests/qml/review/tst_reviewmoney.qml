@@ -50,6 +50,9 @@ ReviewCase {
         compare(_myOrder.discount, 10)
         compare(_myOrder.deposit, 90)
         compare(_myOrder.balance, 900)
+        verify(_myOrder.confirmed, "a deposit makes an order")
+        // Closing the window now saves all of it.
+        verify(_myOrder.changed)
         // The short grid shows what is paid in all.
         click("detailsBox")
         compare(fieldText("priceField"), "990.00")
