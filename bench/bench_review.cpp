@@ -134,6 +134,8 @@ int main(int argc, char *argv[])
     Utils::settings->setValue(QStringLiteral("margins_b"), true);
 
     auto qmlUtils = std::make_unique<QMLUtils>();
+    // Not a first start after an update: no release notes over the window.
+    Utils::settings->setValue(QStringLiteral("lastlaunchversion"), qmlUtils->getVersion());
     auto cloudComms = std::make_unique<CloudComms>(nullptr);
     auto order = std::make_unique<VelaOrder>();
     auto savedOrders = std::make_unique<SavedOrders>();
