@@ -1,6 +1,6 @@
 // Opening the review page of a large order in the window AppWindow builds,
-// offscreen: the time from entering the Review state to the first frame
-// that shows the page's rows, beside the floor of asking the order for the
+// offscreen: the time from entering the Review state (from a state that
+// costs nothing to leave) to the first frame that shows the page's rows, beside the floor of asking the order for the
 // review rows of every item (reviewData) alone, in the same run. The order
 // is made over the catalogue fixture as the capture page makes items.
 // Usage: bench_review [runs] [items]   (defaults 10 and 200)
@@ -156,14 +156,14 @@ int main(int argc, char *argv[])
     }
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
     QObject *mainPage = window ? window->property("mainPage").value<QObject *>() : nullptr;
-    if (!mainPage) {
+    QObject *reviewLoader = window ? findNamed(window->contentItem(), QStringLiteral("reviewLoader")) : nullptr;
+    if (!mainPage || !reviewLoader) {
         std::fprintf(stderr, "no main page\n");
         return 1;
     }
-    // Home clears the order on entry; the order is made on the customer
-    // page's state.
+    // Home clears the order on entry; the order is made away from it.
     QCoreApplication::processEvents();
-    mainPage->setProperty("state", QStringLiteral("Customer"));
+    mainPage->setProperty("state", QStringLiteral("WebPage"));
 
     order->newOrder();
     Utils::catalogueFolder.clear();
@@ -187,6 +187,7 @@ int main(int argc, char *argv[])
         }
     }
     order->saveOrder();
+    QCoreApplication::processEvents();
 
     QVector<double> floor, page;
     for (int r = 0; r < runs; ++r) {
@@ -207,8 +208,11 @@ int main(int argc, char *argv[])
             return 1;
         }
         page << ms;
-        // Leaving saves the order; the next run opens the page afresh.
-        mainPage->setProperty("state", QStringLiteral("Customer"));
+        // Leaving saves the order. The page is then unloaded, so the next
+        // run makes it afresh, from a state that costs nothing to leave
+        // (an empty web page).
+        mainPage->setProperty("state", QStringLiteral("WebPage"));
+        reviewLoader->setProperty("active", false);
         QCoreApplication::processEvents();
     }
 
@@ -220,7 +224,6 @@ int main(int argc, char *argv[])
                 page.first());
     std::printf("  ratio page / floor                %8.1f\n", f > 0 ? p / f : 0.0);
 
-    mainPage->setProperty("state", QStringLiteral("Customer"));
     engine.reset();
     AppGlobals::savedOrders = nullptr;
     savedOrders.reset();
