@@ -234,6 +234,21 @@ Page {
         }
     }
 
+    // A short fixed list (sorts, payment types): none of the catalogue
+    // combo's search or "add...", which would only slow the page down.
+    component ListCombo: ComboBox {
+        font.pixelSize: Style.textSize
+        // The popup's list follows the highlighted entry.
+        delegate: ItemDelegate {
+            objectName: "comboRow"
+            Accessible.name: text
+            width: ListView.view ? ListView.view.width : implicitWidth
+            text: modelData
+            font.pixelSize: Style.textSize - 1
+            highlighted: ListView.isCurrentItem
+        }
+    }
+
     component GridLabel: Label {
         Layout.preferredWidth: reviewPage.labelWidth
         horizontalAlignment: Text.AlignRight
@@ -359,7 +374,7 @@ Page {
                             text: "Sort by"
                             font.pixelSize: Style.textSize
                         }
-                        OComboBox {
+                        ListCombo {
                             id: sortCombo
                             objectName: "sortCombo"
                             Layout.preferredWidth: reviewPage.comboWidth + 20
@@ -492,7 +507,7 @@ Page {
                     }
 
                     // Deposit
-                    OComboBox {
+                    ListCombo {
                         id: depositTypeCombo
                         objectName: "depositTypeCombo"
                         Layout.preferredWidth: reviewPage.comboWidth
@@ -539,7 +554,7 @@ Page {
                             implicitWidth: 60
                             onClicked: payDialog.open()
                         }
-                        OComboBox {
+                        ListCombo {
                             id: balanceTypeCombo
                             objectName: "balanceTypeCombo"
                             Layout.preferredWidth: reviewPage.comboWidth

@@ -39,6 +39,12 @@ ReviewCase {
         retype("depositField", "100")
         keyClick(Qt.Key_Tab)
         picture("review")
+        var sort = find("sortCombo")
+        sort.popup.open()
+        tryCompare(sort.popup, "opened", true)
+        picture("review-sort")
+        sort.popup.close()
+        tryCompare(sort.popup, "visible", false)
     }
 
     function test_2_signature() {
