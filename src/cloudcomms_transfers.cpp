@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 // Orders handed to somebody else during a posting run: transfers to another
@@ -75,9 +74,6 @@ void CloudComms::getTransfers()
         settings->setValue(postcheckKey, Clock::now().date());
     }
 
-    // Another user's transfer may carry the name of an order being worked
-    // on here; only names with a generated identifier cannot clash.
-    static const QRegularExpression uniqueName(QStringLiteral("[0-9a-f]{8}[-]?([0-9a-f]{4}[-]?)"));
     const QString inFolder = Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::Received);
 
     for (const QString &key : keys) {
@@ -106,7 +102,11 @@ void CloudComms::getTransfers()
         }
         const QByteArray body = reply->readAll();
 
-        if (!uniqueName.match(name).hasMatch() && QFileInfo(Utils::ordersFolder + name).isFile())
+        // Another user's transfer may carry the name of an order being
+        // worked on here; only the generated identifiers of the older
+        // version cannot clash (the order object's one rule: an own number
+        // of twelve digits looks like one and must not pass for it).
+        if (!VelaOrder::isOldOrderID(name) && QFileInfo(Utils::ordersFolder + name).isFile())
             name += QStringLiteral("-i");
         const QString target = inFolder + name;
 

@@ -18,12 +18,6 @@ namespace {
 
 const QString prefix = QStringLiteral("jo@example.com/xfer/anna/");
 
-class ReceivingComms : public CloudComms
-{
-public:
-    using CloudComms::getTransfers;
-};
-
 // An order document of exactly `size` bytes (blanks after the object).
 QByteArray orderBody(const QString &id, int size)
 {
@@ -122,6 +116,17 @@ void TestIncomingTransfers::receive_data()
         << "1a2b3c4d-5e6f-4a1b" << 80 << true << QByteArray() << false << acct << "1a2b3c4d-5e6f-4a1b" << false;
     QTest::newRow("upper-case hexadecimal is no identifier")
         << "1A2B3C4D-5E6F" << 80 << true << QByteArray() << false << acct << "1A2B3C4D-5E6F-i" << false;
+    QTest::newRow("whole identifier of decimal digits")
+        << "12345678-1234-1234-1234-123456789012" << 80 << true << QByteArray() << false << acct
+        << "12345678-1234-1234-1234-123456789012" << false;
+    // Twelve digits are what the own numbering makes: an order of that
+    // number is worked on here and must not be taken over.
+    QTest::newRow("own number of twelve digits")
+        << "202603151234" << 80 << true << QByteArray() << false << acct << "202603151234-i" << false;
+    QTest::newRow("eight and four decimal digits")
+        << "12345678-1234" << 80 << true << QByteArray() << false << acct << "12345678-1234-i" << false;
+    QTest::newRow("identifier inside the name")
+        << "R-1a2b3c4d5e6f" << 80 << true << QByteArray() << false << acct << "R-1a2b3c4d5e6f-i" << false;
     QTest::newRow("received again replaces") << "R-101" << 80 << false << QByteArray("{\"orderID\":\"old\"}") << false
                                              << acct << "R-101" << false;
     QTest::newRow("archived") << "R-200" << 80 << false << QByteArray() << true << acct << "R-200" << false;
@@ -161,9 +166,9 @@ void TestIncomingTransfers::receive()
     if (!received.isEmpty() && Utils::isSafePathElement(receivedName))
         QVERIFY(TestSupport::writeFile(inPath(receivedName), received));
 
-    ReceivingComms comms;
+    CloudComms comms;
     QSignalSpy results(&comms, &CloudComms::asyncResult);
-    comms.getTransfers();
+    comms.asyncGetTransfers();
 
     if (stored.isEmpty()) {
         QCOMPARE(results.count(), 0);
@@ -224,10 +229,10 @@ void TestIncomingTransfers::dailySignIn()
     const QByteArray body = orderBody(QStringLiteral("S-1"), 120);
     QVERIFY(m_setup->put(accountBucket, key, body));
 
-    ReceivingComms comms;
+    CloudComms comms;
     QSignalSpy results(&comms, &CloudComms::asyncResult);
     m_store.clearRequests();
-    comms.getTransfers();
+    comms.asyncGetTransfers();
 
     QCOMPARE(countRequests(m_store.requests(), QStringLiteral("GET"), QStringLiteral("/uids/") + user), signsIn ? 1 : 0);
     QCOMPARE(results.count(), 1);
@@ -250,10 +255,10 @@ void TestIncomingTransfers::dailySignIn()
 
 void TestIncomingTransfers::nothingWaitingSaysNothing()
 {
-    ReceivingComms comms;
+    CloudComms comms;
     QSignalSpy results(&comms, &CloudComms::asyncResult);
     m_store.clearRequests();
-    comms.getTransfers();
+    comms.asyncGetTransfers();
     QCOMPARE(results.count(), 0);
     // One listing, nothing else.
     const QList<QJsonObject> requests = m_store.requests();
@@ -265,10 +270,10 @@ void TestIncomingTransfers::nothingWaitingSaysNothing()
 void TestIncomingTransfers::withoutCredentialsSaysWhy()
 {
     Utils::settings->remove(QStringLiteral("cloudCredentials_s"));
-    ReceivingComms comms;
+    CloudComms comms;
     QSignalSpy results(&comms, &CloudComms::asyncResult);
     m_store.clearRequests();
-    comms.getTransfers();
+    comms.asyncGetTransfers();
     QCOMPARE(results.count(), 1);
     QVERIFY2(results.at(0).at(0).toString().startsWith(QStringLiteral("Security file decrypt failure")),
              qPrintable(results.at(0).at(0).toString()));
