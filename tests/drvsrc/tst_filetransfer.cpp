@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 // The transfer queue against real servers on loopback: pyftpdlib for FTP,
 // an HTTPS server that challenges for Basic credentials, and a peer that
 // accepts and never answers.
@@ -265,55 +268,70 @@ private slots:
             QVERIFY(!r.value(QLatin1String("authorised")).toBool());
     }
 
-    // A peer that accepts and never answers: FTP waits for a greeting that
-    // never comes, so the inactivity timer ends it; HTTPS waits for its
-    // handshake, so the request's own limit ends it first.
-    void stalledPeerTimesOut_data()
-    {
-        QTest::addColumn<QString>("scheme");
-        QTest::addColumn<int>("method");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("ftp") << "ftp" << int(FileTransfer::Put) << "Transfer Timed Out";
-        QTest::newRow("https") << "https" << int(FileTransfer::Post) << "Operation canceled";
-    }
-
-    void stalledPeerTimesOut()
-    {
-        QFETCH(QString, scheme);
-        QFETCH(int, method);
-        QFETCH(QString, error);
-        QVERIFY(TestSupport::writeFile(local(QStringLiteral("stall.xml")), "<Transfer/>"));
-        FileTransfer queue;
-        queue.appendUpload(urlFor(scheme, m_stall.port(), QStringLiteral("edi"), ftpPassword, QStringLiteral("/stall.xml")),
-                           method, local(QStringLiteral("stall.xml")));
-        QSignalSpy done(&queue, &FileTransfer::finished);
-        QVERIFY(done.wait(30000));
-        QCOMPARE(queue.errorText(), error);
-    }
-
+    // The time limits end a transfer when nothing moves, and only then. A
+    // peer that accepts and never answers: FTP waits for a greeting that
+    // never comes, so the inactivity timer ends it after 10 s; HTTPS waits
+    // for its handshake, so the request's own limit of 5 s ends it first.
     // An upload that keeps moving for longer than the inactivity limit runs
-    // to its end: every sign of progress restarts the timer.
-    void slowButSteadyUploadFinishes()
+    // to its end, because every sign of progress restarts the timer. The
+    // cases wait in parallel, each in its own queue.
+    void onlyStalledTransfersTimeOut()
     {
         LoopbackPeer slow;
         const QString slowHome = m_dir.filePath(QStringLiteral("ftp/slow"));
         QVERIFY(startFtp(slow, {{QStringLiteral("edi"), ftpPassword, slowHome, QStringLiteral("elradfmw")}}, 1 << 20));
-        QByteArray content;
-        content.reserve(16 << 20);
+        QByteArray big;
+        big.reserve(16 << 20);
         for (int i = 0; i < (16 << 20) / 16; ++i)
-            content.append("0123456789abcde\n");
-        QVERIFY(TestSupport::writeFile(local(QStringLiteral("big.xml")), content));
-        FileTransfer queue;
-        queue.appendUpload(urlFor(QStringLiteral("ftp"), slow.port(), QStringLiteral("edi"), ftpPassword,
-                                  QStringLiteral("/big.xml")),
-                           FileTransfer::Put, local(QStringLiteral("big.xml")));
-        QElapsedTimer timer;
-        timer.start();
-        QSignalSpy done(&queue, &FileTransfer::finished);
-        QVERIFY(done.wait(60000));
-        QCOMPARE(queue.errorText(), QString());
-        QVERIFY2(timer.elapsed() > 10000, "the upload was too quick to show that progress restarts the timer");
-        QCOMPARE(TestSupport::readFile(slowHome + QStringLiteral("/big.xml")), content);
+            big.append("0123456789abcde\n");
+        QVERIFY(TestSupport::writeFile(local(QStringLiteral("big.xml")), big));
+        QVERIFY(TestSupport::writeFile(local(QStringLiteral("stall.xml")), "<Transfer/>"));
+
+        struct Case
+        {
+            const char *name;
+            QUrl url;
+            int method;
+            QString file;
+            QString error;
+            // It must not end before this (timers may fire a little early).
+            qint64 atLeastMs;
+        };
+        const QList<Case> cases{
+            {"ftp peer that never greets",
+             urlFor(QStringLiteral("ftp"), m_stall.port(), QStringLiteral("edi"), ftpPassword, QStringLiteral("/stall.xml")),
+             FileTransfer::Put, local(QStringLiteral("stall.xml")), QStringLiteral("Transfer Timed Out"), 9000},
+            {"https peer that never shakes hands",
+             urlFor(QStringLiteral("https"), m_stall.port(), QStringLiteral("edi"), ftpPassword, QStringLiteral("/stall.xml")),
+             FileTransfer::Post, local(QStringLiteral("stall.xml")), QStringLiteral("Operation canceled"), 4000},
+            {"ftp upload slower than the inactivity limit",
+             urlFor(QStringLiteral("ftp"), slow.port(), QStringLiteral("edi"), ftpPassword, QStringLiteral("/big.xml")),
+             FileTransfer::Put, local(QStringLiteral("big.xml")), QString(), 10500},
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::unique_ptr<FileTransfer>> queues;
+        QVector<qint64> endedAt(cases.size(), -1);
+        for (int i = 0; i < cases.size(); ++i) {
+            queues.push_back(std::make_unique<FileTransfer>());
+            FileTransfer *queue = queues.back().get();
+            connect(queue, &FileTransfer::finished, this, [&endedAt, &clock, i]() {
+                if (endedAt[i] < 0)
+                    endedAt[i] = clock.elapsed();
+            });
+            queue->appendUpload(cases.at(i).url, cases.at(i).method, cases.at(i).file);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!endedAt.contains(-1), 60000);
+
+        for (int i = 0; i < cases.size(); ++i) {
+            const Case &c = cases.at(i);
+            QVERIFY2(queues.at(i)->errorText() == c.error,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), queues.at(i)->errorText())));
+            QVERIFY2(endedAt.at(i) >= c.atLeastMs,
+                     qPrintable(QStringLiteral("%1 ended after %2 ms").arg(QLatin1String(c.name)).arg(endedAt.at(i))));
+        }
+        QCOMPARE(TestSupport::readFile(slowHome + QStringLiteral("/big.xml")), big);
     }
 };
 
