@@ -76,8 +76,10 @@ QString DownloadManager::uniqueDownloadPath(const QUrl &url)
     // The number goes into the file name, never into a folder of the path.
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     for (int n = 1;; ++n) {
-        const QString candidate = dot <= 0 ? QStringLiteral("%1.%2").arg(path).arg(n)
-                                           : QStringLiteral("%1%2(%3)%4").arg(folder, name.left(dot)).arg(n).arg(name.mid(dot));
+        // All parts in one arg() call: a name may hold "%1" of its own.
+        const QString number = QString::number(n);
+        const QString candidate = dot <= 0 ? QStringLiteral("%1.%2").arg(path, number)
+                                           : QStringLiteral("%1%2(%3)%4").arg(folder, name.left(dot), number, name.mid(dot));
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

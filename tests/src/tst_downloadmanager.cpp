@@ -122,6 +122,10 @@ void TestDownloadManager::uniqueNames_data()
     QTest::newRow("no extension, taken twice") << QStringList{"README", "README.1"} << "https://vela.test/README"
                                                << "README.2";
     QTest::newRow("name begins with a dot") << QStringList{".vela"} << "https://vela.test/.vela" << ".vela.1";
+    QTest::newRow("percent sign in the name") << QStringList{"50%1 off.exe"} << "https://vela.test/50%251%20off.exe"
+                                              << "50%1 off(1).exe";
+    QTest::newRow("percent sign in a name without extension")
+        << QStringList{"rate%1"} << "https://vela.test/rate%251" << "rate%1.1";
     QTest::newRow("path ends in /") << none << "https://vela.test/files/" << "download";
     QTest::newRow("no path") << none << "https://vela.test" << "download";
     QTest::newRow("encoded backslashes") << none << "https://vela.test/a%5C..%5C..%5Cevil.exe" << "download";
