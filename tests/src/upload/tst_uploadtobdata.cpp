@@ -265,37 +265,53 @@ private slots:
     }
 
     // What the header says of the order: a quote is marked as one whatever
-    // its document holds, a fitting date is the required date, and the
-    // delivery and payment choices of the customer page.
+    // its document holds, a fitting date is the required date, the totals
+    // the account sends, and the delivery and payment choices of the
+    // customer page.
     void headerRules_data()
     {
         QTest::addColumn<QJsonObject>("changes");
         QTest::addColumn<QJsonObject>("propChanges");
+        QTest::addColumn<QString>("other"); // lines of edi.cfg's [other]
         QTest::addColumn<QStringList>("header");
 
         const QStringList common{"PurchaseOrderNumber_=Q1041", "CustomerReference_=Kitchen refit 77"};
         const QStringList tail{"isDetailSameDayDespatch_=TRUE", "ReceiptTypeName_=Card"};
-        QTest::newRow("confirmed order") << QJsonObject() << QJsonObject()
+        QTest::newRow("confirmed order") << QJsonObject() << QJsonObject() << ""
                                          << common + QStringList{"OrderDate_=04/03/2026", "RequiredDate_=20/03/2026"} + tail;
-        QTest::newRow("quote") << QJsonObject{{"confirm", false}} << QJsonObject()
+        QTest::newRow("quote") << QJsonObject{{"confirm", false}} << QJsonObject() << ""
                                << common + QStringList{"OrderType_=Quotation", "OrderDate_=04/03/2026", "RequiredDate_=20/03/2026"} + tail;
-        QTest::newRow("no confirm key") << QJsonObject{{"confirm", QJsonValue()}} << QJsonObject()
+        QTest::newRow("no confirm key") << QJsonObject{{"confirm", QJsonValue()}} << QJsonObject() << ""
                                         << common + QStringList{"OrderType_=Quotation", "OrderDate_=04/03/2026", "RequiredDate_=20/03/2026"} + tail;
         QTest::newRow("survey appointment, priority, no pay type")
-            << QJsonObject{{"apType", "survey"}} << QJsonObject{{"delType_s", "Priority"}, {"paytype", QJsonValue()}}
+            << QJsonObject{{"apType", "survey"}} << QJsonObject{{"delType_s", "Priority"}, {"paytype", QJsonValue()}} << ""
             << common + QStringList{"OrderDate_=04/03/2026", "isTwoDayDespatch_=TRUE"};
         QTest::newRow("fitting in any case, no date, address as reference")
             << QJsonObject{{"apType", "FITTING"}, {"date", QJsonValue()}, {"custAdd", QJsonValue()}}
-            << QJsonObject{{"delType_s", "same day"}}
+            << QJsonObject{{"delType_s", "same day"}} << ""
             << QStringList{"PurchaseOrderNumber_=Q1041", "CustomerReference_=Mrs Jane Doe", "RequiredDate_=20/03/2026",
                            "ReceiptTypeName_=Card"};
+        const QStringList dates{"OrderDate_=04/03/2026", "RequiredDate_=20/03/2026"};
+        QTest::newRow("totals with VAT, nothing paid yet")
+            << QJsonObject{{"deposit", QJsonValue()}} << QJsonObject() << "totPrices_b=true"
+            << common + dates + QStringList{"TotalPrice_=430.50"} + tail;
+        // The rate the order was priced at, where it keeps one, not the
+        // device's rate of today.
+        QTest::newRow("totals without VAT at the order's own rate")
+            << QJsonObject{{"calc", QJsonObject{{"vatRate", "5"}}}} << QJsonObject() << "totPricesExVat_b=true"
+            << common + dates + QStringList{"TotalPrice_=457.62", "DepositPrice_=50.00"} + tail;
+        QTest::newRow("totals without VAT at the device's rate")
+            << QJsonObject() << QJsonObject() << "totPricesExVat=true"
+            << common + dates + QStringList{"TotalPrice_=400.42", "DepositPrice_=50.00"} + tail;
     }
 
     void headerRules()
     {
         QFETCH(QJsonObject, changes);
         QFETCH(QJsonObject, propChanges);
+        QFETCH(QString, other);
         QFETCH(QStringList, header);
+        writeEdiCfg(other);
         QCOMPARE(headerOf(changes, propChanges), header);
     }
 
