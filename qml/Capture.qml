@@ -81,10 +81,6 @@ CaptureForm {
     function toMm(text) { return order.inches2mm(text) }
     function toInches(mm) { return order.mm2Inches(mm) }
 
-    function normalised(text) {
-        return Logic.normaliseSize(text, inchesCheck.checked, toMm, toInches)
-    }
-
     function fieldSize(text, current) {
         return Logic.fieldSize(text, current, inchesCheck.checked, toMm, toInches)
     }
@@ -100,11 +96,23 @@ CaptureForm {
             return item ? Logic.sizeText(item.bl_fixheight, item.bl_inches, toInches) : "" })
     }
 
+    // The item's size a field shows.
+    function sizeKey(field) {
+        return field === widthField ? "bl_width" : field === dropField ? "bl_drop" : "bl_fixheight"
+    }
+
     function commitSize(field) {
         if (!item)
             return
-        var r = normalised(field.text)
-        field.text = r.text
+        // The item takes the size as it was typed or measured. In inches mode
+        // the field shows it to the nearest eighth of an inch, and reading
+        // that text back (the edit of a field that still shows the item's
+        // size ends again whenever it loses the focus) would move "950mm"
+        // or a laser reading by a millimetre or two.
+        var key = sizeKey(field)
+        var mm = fieldSize(field.text, item[key])
+        item[key] = mm
+        field.text = Logic.sizeText(mm, inchesCheck.checked, toInches)
         saveData(true)
         bindSizes()
     }

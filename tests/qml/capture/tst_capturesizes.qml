@@ -47,6 +47,9 @@ CaptureCase {
             { tag: "inches with a fraction", typed: "47 1/4", shown: "47 1/4", stored: 1200 },
             { tag: "whole inches", typed: "10", shown: "10", stored: 254 },
             { tag: "centimetres in inches mode", typed: "120cm", shown: "47 1/4", stored: 1200 },
+            // Shown to the nearest eighth, kept to the millimetre typed.
+            { tag: "millimetres in inches mode", typed: "950mm", shown: "37 3/8", stored: 950 },
+            { tag: "millimetres between eighths", typed: "1002mm", shown: "39 1/2", stored: 1002 },
             { tag: "letters", typed: "abc", shown: "", stored: 0 }
         ]
     }
@@ -128,15 +131,23 @@ CaptureCase {
         compare(btdevice.measures, ["900"])
     }
 
-    function test_laserReadingInInchesModeIsMillimetres() {
+    function test_laserReadingInInchesModeIsMillimetres_data() {
+        return [
+            { tag: "on an eighth", reading: "1200", shown: "47 1/4" },
+            // The reading is kept, not the eighth it is shown as.
+            { tag: "between eighths", reading: "950", shown: "37 3/8" }
+        ]
+    }
+    function test_laserReadingInInchesModeIsMillimetres(d) {
         localSettings.setValue("inches_b", true)
         startItem()
         tryVerify(function () { return find("widthField").activeFocus })
-        captureTools.setReadings(["1200"])
+        captureTools.setReadings([d.reading])
         tryVerify(function () { return find("laserPopup").opened })
         click("laserReading0")
-        compare(item().bl_width, 1200)
-        compare(find("widthField").text, "47 1/4")
+        compare(item().bl_width, Number(d.reading))
+        compare(find("widthField").text, d.shown)
+        compare(leaveAndRead().items[0].width, Number(d.reading))
     }
 
     function test_noReadingsListWithoutFocus() {
