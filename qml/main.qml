@@ -489,6 +489,10 @@ ApplicationWindow {
         }
         if (!touchScreen)
             savePos()
+        // What the capture page shows but has not yet written into the order
+        // (notes, a size still being typed) goes into it first.
+        if (captureLoader.item && typeof captureLoader.item.saveData === "function")
+            captureLoader.item.saveData(true)
         _myOrder.saveOrder()
         Qt.quit()
     }

@@ -51,6 +51,20 @@ CaptureCase {
         compare(it.notesInc, true)
     }
 
+    // Closing the window keeps what the page shows, also what has not left
+    // its field yet.
+    function test_closingTheWindowKeepsTheShownFields() {
+        startItem()
+        typeSize("widthField", "1200")
+        typeIntoItem(find("notesArea").textarea, "Bay window, three panes")
+        typeInto("dropField", "1650")
+        win.close()
+        var it = orderFile().items[0]
+        compare(it.width, 1200)
+        compare(it.drop, 1650)
+        compare(it.notes, "Bay window, three panes")
+    }
+
     function test_worksheetInchesBox() {
         startItem()
         verify(!find("jobInchesCheck").visible)
