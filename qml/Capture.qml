@@ -331,13 +331,17 @@ CaptureForm {
     function showPage() {
         fillCatalogues()
         jobInchesShown = setting("jusr_b", false) === true
+        // The page is made while the window changes its state, and the page
+        // it leaves may still take the focus on its way out (the customer
+        // page does, to finish an edit): the keyboard is given to this page
+        // once that is done.
         if (order.currentRoom === "") {
             refreshItem()
-            openRoomDialog()
+            Qt.callLater(openRoomDialog)
             return
         }
         showItem(order.currentRoom, 0)
-        focusFirstField()
+        Qt.callLater(focusFirstField)
     }
 
     function focusFirstField() {

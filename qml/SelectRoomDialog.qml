@@ -10,6 +10,8 @@ Dialog {
     title: "Select Room"
     standardButtons: Dialog.Ok | Dialog.Cancel
     x: parent ? (parent.width - width) / 2 : 0
+    // The dialog takes the keyboard when it opens, so that its list has it.
+    focus: true
 
     property string selectedRoom: ""
 
@@ -17,7 +19,36 @@ Dialog {
         id: roomCombo
         objectName: "roomCombo"
         implicitWidth: 350
+        focus: true
         model: roomNamesCBModel.comboList
+        Accessible.name: selectRoomDialog.title
+        // Return takes the shown room, as Ok does; with the list open it
+        // picks the highlighted entry first.
+        Keys.onReturnPressed: {
+            if (popup.visible)
+                event.accepted = false
+            else
+                selectRoomDialog.accept()
+        }
+        Keys.onEnterPressed: {
+            if (popup.visible)
+                event.accepted = false
+            else
+                selectRoomDialog.accept()
+        }
+    }
+
+    // The standard buttons carry neither a name to find them by nor one for
+    // screen readers of their own.
+    function nameButton(role, name) {
+        var b = standardButton(role)
+        b.objectName = name
+        b.Accessible.name = b.text
+    }
+
+    Component.onCompleted: {
+        nameButton(Dialog.Ok, "selectRoomOk")
+        nameButton(Dialog.Cancel, "selectRoomCancel")
     }
 
     onAboutToShow: roomCombo.forceActiveFocus()

@@ -48,6 +48,36 @@ CaptureCase {
         tryVerify(function () { return find("widthField").activeFocus })
     }
 
+    // The room is chosen with the keyboard alone, and the dialog's controls
+    // are named for screen readers.
+    function test_roomDialogByKeyboard() {
+        var dlg = tryFind("selectRoomDialog")
+        tryVerify(function () { return dlg.opened })
+        var combo = findIn(dlg.contentItem, "roomCombo")
+        tryVerify(function () { return combo.activeFocus })
+        compare(combo.Accessible.name, "Select Room")
+        compare(findIn(dlg.footer, "selectRoomOk").Accessible.name, "OK")
+        compare(findIn(dlg.footer, "selectRoomCancel").Accessible.name, "Cancel")
+        for (var i = 0; i < combo.count && combo.currentText !== "Kitchen"; ++i)
+            keyClick(Qt.Key_Down)
+        compare(combo.currentText, "Kitchen")
+        keyClick(Qt.Key_Return)
+        tryVerify(function () { return !dlg.visible })
+        compare(roomList(), ["Kitchen"])
+        compare(item().room, "Kitchen")
+    }
+
+    // Coming back from the customer page, the keyboard is in the first
+    // size field.
+    function test_firstFieldFocusedWhenThePageIsShown() {
+        chooseRoom("Lounge")
+        click("customerButton")
+        compare(state(), "Customer")
+        click("surveyButton")
+        compare(state(), "Capture")
+        tryVerify(function () { return find("widthField").activeFocus }, 3000, "width field focused")
+    }
+
     function test_roomDialogCancelledLeavesNoRoom() {
         var dlg = tryFind("selectRoomDialog")
         tryVerify(function () { return dlg.opened })
