@@ -114,6 +114,9 @@ Item {
                 objectName: "newRoomButton"
                 text: "New Room"
                 Layout.fillWidth: true
+                // Rooms and items are added from the sizes; the other tabs
+                // copy the item instead.
+                visible: form.tab === 0
             }
         }
 
@@ -409,6 +412,10 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: Style.notesHeight
                             textarea.placeholderText: "Notes"
+                            // Tab leaves the notes (it would type a tab into
+                            // them): to their quote box, or round to the
+                            // first field while there is none.
+                            nextTab: form.notesIncShown ? notesIncCheck : widthField
                             textarea.background: Rectangle {
                                 color: Style.fieldFill
                                 border.color: notesArea.textarea.activeFocus ? Style.orange : Style.tabBorder

@@ -111,6 +111,22 @@ CaptureCase {
         compare(roomList(), ["Lounge", "Kitchen"])
     }
 
+    function test_sideButtonsOfEachTab_data() {
+        return [
+            { tag: "sizes", tab: "sizesTab", adding: true },
+            { tag: "product", tab: "productTab", adding: false },
+            { tag: "extras", tab: "extrasTab", adding: false }
+        ]
+    }
+    function test_sideButtonsOfEachTab(d) {
+        chooseRoom("Lounge")
+        click(d.tab)
+        compare(find("newRoomButton").visible, d.adding)
+        compare(find("newItemButton").visible, d.adding)
+        compare(find("copyAllButton").visible, !d.adding)
+        compare(find("copyRoomButton").visible, !d.adding)
+    }
+
     function test_newItem() {
         chooseRoom("Lounge")
         click("productTab")

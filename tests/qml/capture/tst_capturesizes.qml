@@ -189,6 +189,20 @@ CaptureCase {
         verify(find("controlsCombo").activeFocus)
     }
 
+    function test_tabLeavesTheNotes_data() {
+        return [
+            { tag: "to their quote box", notes: "Behind the radiator", next: "notesIncCheck" },
+            { tag: "round to the width without notes", notes: "", next: "widthField" }
+        ]
+    }
+    function test_tabLeavesTheNotes(d) {
+        startItem()
+        var notes = typeIntoItem(find("notesArea").textarea, d.notes)
+        keyClick(Qt.Key_Tab)
+        tryVerify(function () { return find(d.next).activeFocus }, 2000, d.next + " focused")
+        compare(notes.text, d.notes)
+    }
+
     function test_enterAcceptsASize() {
         startItem()
         typeInto("widthField", "80cm")
