@@ -43,7 +43,8 @@ ColumnLayout {
                                                                    Calc.num(discountField.text, Calc.ranges.discountPercent))
                                           : Calc.num(discountField.text, Calc.ranges.discount)
     readonly property var current: ({ trade: base.trade, tradeDisc: base.tradeDisc, markup: base.markup,
-                                      vat: base.vat, discount: discountAmount })
+                                      vat: base.vat, discount: discountAmount, option: optionIndex >= 0,
+                                      mapVat: Calc.mapNumber(calcMap, "vatRate") })
     readonly property var run: Calc.running(current)
     readonly property var shown: Calc.shown(run)
 

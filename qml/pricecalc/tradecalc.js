@@ -58,17 +58,29 @@ function mapBool(map, key) {
     return !!v
 }
 
+// The share of the customer's discount (which includes VAT) that the
+// margin loses. The item's review row takes the VAT out of it at the rate
+// the item is priced with, and the calculator of the item shows the margin
+// that row will show. An option's discount counts less the VAT share at the
+// rate of the map it was opened with.
+function marginDiscount(discount, vat, option, mapVatRate) {
+    if (option)
+        return discount * (1 - num(mapVatRate) / 100)
+    return discount / (1 + vat / 100)
+}
+
 // The running values of the calculator from its field values
 // { trade, tradeDisc, markup, vat, discount } (numbers; vat 0 when the VAT
-// choice is hidden). The margin is the selling price before VAT, less the
-// trade cost and the discount taken out of VAT, as the review rows count it.
+// choice is hidden), with option true and mapVat the opened map's VAT rate
+// for the calculator of an option. The margin is the selling price before
+// VAT, less the trade cost and the discount's share (marginDiscount).
 function running(v) {
     var withDisc = v.trade * (1 - v.tradeDisc / 100)
     var plusMarkup = withDisc * (1 + v.markup / 100)
     var vatFactor = 1 + v.vat / 100
     var plusVat = plusMarkup * vatFactor
     var finalPrice = round2(plusVat - v.discount)
-    var margin = plusMarkup - withDisc - v.discount / vatFactor
+    var margin = plusMarkup - withDisc - marginDiscount(v.discount, v.vat, !!v.option, v.mapVat)
     var percent = plusVat !== 0 ? v.discount / plusVat * 100 : 0
     return {
         withDisc: withDisc,

@@ -172,6 +172,9 @@ CaptureCase {
         // A catalogue option's trade price is the catalogue's.
         verify(!findIn(calc.contentItem, "tradePriceField").enabled)
         typeIntoItem(findIn(calc.contentItem, "discountField"), "1.40")
+        // 8.40 at no markup, less 1.40 without its VAT share at the 20% of
+        // the option's map.
+        compare(findIn(calc.contentItem, "marginValue").text, "-1.12")
         var shown = findIn(calc.contentItem, "finalPrice").text
         press(findIn(calc.footer, "calcOk"))
         tryVerify(function () { return !calc.visible })

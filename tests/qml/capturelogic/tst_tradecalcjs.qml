@@ -18,7 +18,22 @@ TestCase {
             { tag: "a surcharge", v: { trade: 50, tradeDisc: 0, markup: 0, vat: 0, discount: -5 },
               withDisc: 50, plusMarkup: 50, plusVat: 50, finalPrice: 55, margin: 5, percent: -10 },
             { tag: "nothing", v: { trade: 0, tradeDisc: 0, markup: 0, vat: 20, discount: 0 },
-              withDisc: 0, plusMarkup: 0, plusVat: 0, finalPrice: 0, margin: 0, percent: 0 }
+              withDisc: 0, plusMarkup: 0, plusVat: 0, finalPrice: 0, margin: 0, percent: 0 },
+            // An option's discount counts less its VAT share at the rate of
+            // its map: 180 - 90 - 6 x 0.8.
+            { tag: "an option with a customer discount",
+              v: { trade: 100, tradeDisc: 10, markup: 100, vat: 20, discount: 6, option: true, mapVat: 20 },
+              withDisc: 90, plusMarkup: 180, plusVat: 216, finalPrice: 210, margin: 85.2, percent: 2.7778 },
+            { tag: "an option priced without VAT",
+              v: { trade: 8.4, tradeDisc: 0, markup: 0, vat: 0, discount: 1.4, option: true, mapVat: 20 },
+              withDisc: 8.4, plusMarkup: 8.4, plusVat: 8.4, finalPrice: 7, margin: -1.12, percent: 16.6667 },
+            { tag: "an option whose map has no VAT rate",
+              v: { trade: 100, tradeDisc: 10, markup: 100, vat: 20, discount: 6, option: true },
+              withDisc: 90, plusMarkup: 180, plusVat: 216, finalPrice: 210, margin: 84, percent: 2.7778 },
+            // The item's discount counts without its VAT, as its review row.
+            { tag: "an item priced without VAT",
+              v: { trade: 8.4, tradeDisc: 0, markup: 0, vat: 0, discount: 1.4 },
+              withDisc: 8.4, plusMarkup: 8.4, plusVat: 8.4, finalPrice: 7, margin: -1.4, percent: 16.6667 }
         ]
     }
     function test_running(d) {
