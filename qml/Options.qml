@@ -175,7 +175,8 @@ Item {
                         info: "Price calculator"
                         text: Style.fa_calculator
                         btnColour: Style.darkGrey
-                        visible: row.chosen
+                        // Works on the price beside it.
+                        visible: row.priced
                         onClicked: options.openCalculator(model.index)
                     }
 

@@ -98,6 +98,22 @@ CaptureCase {
         compare(stored[0].price, motor.price)
     }
 
+    // The calculator goes with the price field: a choice without a price
+    // has neither.
+    function test_priceAndCalculatorShownTogether_data() {
+        return [
+            { tag: "priced choice", group: "Brackets", shown: true },
+            { tag: "choice without a price", group: "Side", shown: false },
+            { tag: "nothing chosen", group: "Motor", shown: false }
+        ]
+    }
+    function test_priceAndCalculatorShownTogether(d) {
+        extrasOfRoller()
+        var row = rowOf(d.group)
+        compare(find("optionPrice" + row).visible, d.shown)
+        compare(find("optionCalc" + row).visible, d.shown)
+    }
+
     function test_quantityOfAMultiOption() {
         extrasOfRoller()
         var row = rowOf("Finish")
