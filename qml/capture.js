@@ -269,8 +269,3 @@ function roomAfterRemove(oldRooms, removedRoom, rooms) {
     }
     return rooms[0]
 }
-
-// The colour of the warnings button: red while a warning fails the item.
-function warningColour(fail) {
-    return fail ? "red" : "orange"
-}
