@@ -35,6 +35,8 @@ Item {
     property bool copyRoomEnabled: false
     property bool copyAllEnabled: false
     property bool calculatorEnabled: false
+    // Room for the VAT warning's two lines beside the caption.
+    readonly property int vatWarningWidth: 300
     readonly property string calculatorHelp: "Use the calculator to edit how this price is\n"
                                              + "calculated or to add a per-item discount.\n"
                                              + "Please select all product options to enable the calculator."
@@ -89,6 +91,9 @@ Item {
 
         // ---- rooms -------------------------------------------------------
         ColumnLayout {
+            // Long captions and warnings on the right never squeeze the
+            // lists and their buttons.
+            Layout.minimumWidth: Style.sideColumnWidth
             Layout.preferredWidth: Style.sideColumnWidth
             Layout.maximumWidth: Style.sideColumnWidth
             Layout.fillHeight: true
@@ -122,6 +127,7 @@ Item {
 
         // ---- items of the room -------------------------------------------
         ColumnLayout {
+            Layout.minimumWidth: Style.sideColumnWidth
             Layout.preferredWidth: Style.sideColumnWidth
             Layout.maximumWidth: Style.sideColumnWidth
             Layout.fillHeight: true
@@ -231,6 +237,20 @@ Item {
                     Accessible.name: "Room " + form.captionText
                     font.bold: true
                     font.pixelSize: Style.largeSize
+                    // A long room name gives way (cut off at its end) to the
+                    // VAT warning and the buttons.
+                    Layout.fillWidth: true
+                    // Whole pixels: the layout rounds down, which would cut
+                    // off a caption that fits.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
+                    Layout.minimumWidth: Style.buttonWidth
+                    contentItem: Text {
+                        text: captionButton.text
+                        font: captionButton.font
+                        color: Style.textBlack
+                        elide: Text.ElideRight
+                        verticalAlignment: Text.AlignVCenter
+                    }
                 }
                 IconButton {
                     id: renameButton
@@ -246,12 +266,14 @@ Item {
                     text: form.vatWarningText
                     color: Style.textRed
                     font.family: Style.iconFont
+                    // Its two lines as they are; the caption gives way first.
                     Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.minimumWidth: form.vatWarningWidth
                     wrapMode: Text.Wrap
                 }
                 Item {
                     Layout.fillWidth: true
-                    visible: form.vatWarningText === ""
                 }
                 OButton2 {
                     id: newExtraButton
@@ -475,7 +497,10 @@ Item {
                             objectName: "catalogueCombo"
                             Accessible.name: "Catalogue"
                             visible: form.catalogueShown
+                            // The selection's combos take the room there is,
+                            // so long catalogue names show whole.
                             Layout.preferredWidth: Style.formComboWidth
+                            Layout.fillWidth: true
                             level: -2
                         }
                         Item { width: 1; height: 1; visible: form.catalogueShown }
@@ -488,6 +513,7 @@ Item {
                             objectName: "productCombo"
                             Accessible.name: "Product"
                             Layout.preferredWidth: Style.formComboWidth
+                            Layout.fillWidth: true
                             level: 0
                             newItemLabel: "Product"
                             cbmodel: typeof productCBModel !== "undefined" ? productCBModel : null
@@ -502,6 +528,7 @@ Item {
                             objectName: "supplierCombo"
                             Accessible.name: Style.supplierLabel
                             Layout.preferredWidth: Style.formComboWidth
+                            Layout.fillWidth: true
                             level: 1
                             newItemLabel: Style.supplierLabel
                             cbmodel: typeof supplierCBModel !== "undefined" ? supplierCBModel : null
@@ -528,6 +555,7 @@ Item {
                             objectName: "rangeCombo"
                             Accessible.name: "Range"
                             Layout.preferredWidth: Style.formComboWidth
+                            Layout.fillWidth: true
                             level: 2
                             newItemLabel: "Range"
                             cbmodel: typeof rangeCBModel !== "undefined" ? rangeCBModel : null
@@ -542,6 +570,7 @@ Item {
                             objectName: "colourCombo"
                             Accessible.name: "Colour"
                             Layout.preferredWidth: Style.formComboWidth
+                            Layout.fillWidth: true
                             level: 3
                             newItemLabel: "Colour"
                             cbmodel: typeof colourCBModel !== "undefined" ? colourCBModel : null
@@ -554,6 +583,7 @@ Item {
                             objectName: "bandCombo"
                             Accessible.name: "Price Band"
                             Layout.preferredWidth: Style.formComboWidth
+                            Layout.fillWidth: true
                             level: -2
                             cbmodel: typeof bandCBModel !== "undefined" ? bandCBModel : null
                         }

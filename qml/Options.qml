@@ -102,6 +102,10 @@ Item {
                         Accessible.name: row.groupName
                         cbmodel: ComboBoxModel { comboList: row.group ? row.group.descList : [] }
                         newItemLabel: "New extra in group:\n" + row.groupName
+                        // The list opens to the right over the price and
+                        // quantity, wide enough for long extras.
+                        popupwidth: Math.max(width, Math.min(optionList.width, 2 * width))
+                        popup.x: 0
                         level: -1
                         optionGroup_in: row.groupName
 

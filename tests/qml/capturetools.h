@@ -45,6 +45,12 @@ public:
                                 TestSupport::readFile(acme + QStringLiteral("/LinkOptions.sql")));
     }
 
+    // A fixture folder of tests/data copied over the data folder.
+    Q_INVOKABLE bool installFixture(const QString &name) const
+    {
+        return TestSupport::copyTree(TestSupport::dataPath(name), Utils::dataFolder);
+    }
+
     Q_INVOKABLE bool writeDataFile(const QString &relative, const QString &text) const
     {
         return TestSupport::writeFile(Utils::dataFolder + QLatin1Char('/') + relative, text.toUtf8());

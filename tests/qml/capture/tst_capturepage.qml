@@ -65,6 +65,46 @@ CaptureCase {
         compare(it.notes, "Bay window, three panes")
     }
 
+    // A long room name beside the VAT warning gives way: the item's buttons
+    // stay in view, the side columns keep their width and the warning its
+    // lines; a short caption is shown whole.
+    function test_topRowAndSideColumnsFit_data() {
+        return [
+            { tag: "short room", room: "Hall", rate: Utils.baseVATrate(), cut: false },
+            { tag: "long room beside the VAT warning", room: "Master Bedroom En Suite Dressing Area", rate: 12.5,
+              cut: true }
+        ]
+    }
+    function test_topRowAndSideColumnsFit(d) {
+        localSettings.setValue("vr_d", d.rate)
+        startItem()
+        click("captionButton")
+        var dlg = tryFind("renameRoomDialog")
+        tryVerify(function () { return dlg.textField.activeFocus })
+        dlg.textField.selectAll()
+        typeText(d.room)
+        keyClick(Qt.Key_Return)
+        tryVerify(function () { return !dlg.visible })
+        var tabs = ["sizesTab", "productTab", "extrasTab"]
+        for (var t = 0; t < tabs.length; ++t) {
+            click(tabs[t])
+            settle()
+            var remove = find("removeItemButton")
+            verify(remove.mapToItem(page(), remove.width, 0).x <= page().width, tabs[t] + ": Remove Item in view")
+            var side = ["newRoomButton", "newItemButton", "copyAllButton", "copyRoomButton"]
+            for (var i = 0; i < side.length; ++i) {
+                var b = find(side[i])
+                if (b.visible)
+                    verify(b.width >= Math.floor(b.implicitWidth), tabs[t] + ": " + side[i] + " whole")
+            }
+            var caption = find("captionButton")
+            compare(caption.width < Math.floor(caption.implicitWidth), d.cut, tabs[t] + ": caption cut off")
+            var vat = find("vatWarning")
+            if (vat.visible)
+                verify(vat.width >= 300, tabs[t] + ": VAT warning " + vat.width + " wide")
+        }
+    }
+
     function test_worksheetInchesBox() {
         startItem()
         verify(!find("jobInchesCheck").visible)

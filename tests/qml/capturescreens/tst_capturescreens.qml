@@ -3,13 +3,16 @@ import QtTest 1.15
 import "../capture"
 
 // Pictures of the capture page for a person to look at: the Sizes,
-// Product and Extras tabs of a priced roller and its price calculator, in
-// the window's default size. Kept in the build folder (screenshots/capture).
+// Product and Extras tabs of a priced roller and its price calculator, then
+// an item of long texts (a long room and product name, the longest range
+// warnings, ten extras groups, the VAT warning), in the window's default
+// size. Kept in the build folder (screenshots/capture).
 CaptureCase {
     name: "CaptureScreens"
 
     function initTestCase() {
         freshCapture()
+        verify(captureTools.installFixture("capturelong"))
         verify(captureTools.installAds())
         localSettings.setValue("catalogues_sl", ["Local", "Acme EDI", "Vela Partners"])
         localSettings.setValue("paste_b", true)
@@ -72,5 +75,55 @@ CaptureCase {
         picture("capture-calculator")
         keyClick(Qt.Key_Escape)
         tryVerify(function () { return !calc.visible }, 3000, "calculator closed")
+    }
+
+    readonly property string longProduct: "Roller Blackout Thermal Double Layered Cassette System"
+
+    function test_5_longTexts() {
+        // A rate other than the base one: the page shows its warning when it
+        // is next made.
+        localSettings.setValue("vr_d", 12.5)
+        click("sizesTab")
+        click("newRoomButton")
+        chooseRoom("add...")
+        var dlg = tryFind("newRoomDialog")
+        tryVerify(function () { return dlg.textField.activeFocus })
+        typeText("Master Bedroom En Suite Dressing Area")
+        keyClick(Qt.Key_Return)
+        tryVerify(function () { return !dlg.visible })
+        typeSize("widthField", "2400")
+        typeSize("dropField", "1900")
+        typeSize("fixHeightField", "2300")
+        typeIntoItem(find("notesArea").textarea, "Customer wants the cassette to clear the curtain pole that stays "
+                     + "in place; check the pole brackets before drilling, and bring the long extension brackets "
+                     + "in case the plaster is deep.")
+        click("productTab")
+        choose("productCombo", longProduct)
+        click("customerButton")
+        click("surveyButton")
+        tryVerify(function () { return find("vatWarning").visible }, 3000, "VAT warning")
+        picture("capture-long-sizes")
+        click("productTab")
+        tryVerify(function () { return _myOrder.warning.indexOf("Fail: You must select extra") >= 0 }, 3000,
+                  _myOrder.warning)
+        picture("capture-long-product")
+        var warnings = find("warningsButton")
+        mouseMove(win.contentItem, 10, 300)
+        mouseMove(warnings, 5, 5)
+        mouseMove(warnings, 10, 10)
+        tryVerify(function () { return warnings.hovered }, 3000, "warnings hovered")
+        picture("capture-long-warnings")
+        click("extrasTab")
+        picture("capture-long-extras")
+        var motor = find("optionCombo3")
+        mouseClick(motor)
+        tryVerify(function () { return motor.popup.opened }, 3000, "extras list open")
+        picture("capture-long-extras-list")
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !motor.popup.visible }, 3000, "extras list closed")
+        var list = find("optionList")
+        compare(list.count, 10)
+        list.positionViewAtEnd()
+        picture("capture-long-extras-end")
     }
 }
