@@ -24,6 +24,8 @@ CaptureForm {
     property bool copyToAll: false
     readonly property bool allowAdd: setting("allowAdd_b", true) === true
     readonly property int itemButtonSize: Style.itemButtonSize
+    // The frame that marks the current room and item in their lists.
+    readonly property int currentFrameWidth: 3
     readonly property var laser: typeof btdevice !== "undefined" ? btdevice : null
     readonly property bool inchesMode: item ? item.bl_inches : false
     property var catalogueList: []
@@ -515,7 +517,7 @@ CaptureForm {
             color: "transparent"
             radius: parent.radius
             border.color: Style.orange
-            border.width: 3
+            border.width: capture.currentFrameWidth
             visible: roomButton.current
         }
         onClicked: {
@@ -539,7 +541,7 @@ CaptureForm {
             color: "transparent"
             radius: parent.radius
             border.color: Style.orange
-            border.width: 3
+            border.width: capture.currentFrameWidth
             visible: itemButton.current
         }
         onClicked: {

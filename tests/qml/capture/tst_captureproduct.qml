@@ -387,6 +387,13 @@ CaptureCase {
         wait(100)
         verify(!find("itemFormula").visible)
         compare(_myOrder.blindprice, price)
+        // Nor are its trade figures.
+        var calc = openCalculator()
+        verify(!findIn(calc.contentItem, "tradePriceField").enabled)
+        verify(!findIn(calc.contentItem, "tradeDiscField").enabled)
+        verify(findIn(calc.contentItem, "markupField").enabled)
+        press(findIn(calc.footer, "calcCancel"))
+        tryVerify(function () { return !calc.visible })
         compare(leaveAndRead().items[0].product.indexOf("[P]"), -1)
     }
 }
