@@ -227,13 +227,21 @@ ApplicationWindow {
             id: homePage
             anchors.fill: parent
             visible: mainPage.state === "Home"
+            // An order that could not be saved on the way here is still
+            // open; it is saved before anything replaces or clears it.
             onNewOrder: {
-                _myOrder.saveOrder()
+                if (!mainWindow.closeOpenOrder())
+                    return
                 _myOrder.newOrder()
                 mainPage.state = "Customer"
             }
-            onViewOrders: mainPage.state = "SavedOrders"
+            onViewOrders: {
+                if (mainWindow.closeOpenOrder())
+                    mainPage.state = "SavedOrders"
+            }
             onSendOrders: {
+                if (!mainWindow.closeOpenOrder())
+                    return
                 mainWindow.postNow = true
                 mainPage.state = "SavedOrders"
             }
@@ -535,8 +543,7 @@ ApplicationWindow {
             reviewLoader.active = false
             completeLoader.active = false
             homePage.focusFirst()
-            _myOrder.saveOrder()
-            _myOrder.clear()
+            closeOpenOrder()
             if (ordersLoader.item && typeof ordersLoader.item.stopTimers === "function")
                 ordersLoader.item.stopTimers()
             homeTimer.restart()
@@ -575,8 +582,7 @@ ApplicationWindow {
             }
             break
         case "SettingsState":
-            _myOrder.saveOrder()
-            _myOrder.clear()
+            closeOpenOrder()
             settingsLoader.active = true
             break
         }
@@ -608,6 +614,17 @@ ApplicationWindow {
             settingsLoader.active = false
             break
         }
+        return true
+    }
+
+    // Saves the open order and closes it. When the save fails the user is
+    // told and the order stays open (false), so nothing typed is lost.
+    function closeOpenOrder() {
+        if (_myOrder.orderID !== "" && !_myOrder.saveOrder()) {
+            errorPopup.show(Logic.saveFailedText)
+            return false
+        }
+        _myOrder.clear()
         return true
     }
 

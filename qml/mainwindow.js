@@ -121,6 +121,10 @@ function homeColumns(pageWidth) {
 
 // ---- dialogs -----------------------------------------------------------------
 
+// A save that failed on the way to Home, the settings page or another
+// order: the order stays open, so nothing typed is lost unseen.
+var saveFailedText = "The order could not be saved.\nIt is still open: check that the data folder can be written to, then try again."
+
 function newDataLabel(inStock) {
     switch (Number(inStock)) {
     case 1: return "Settings"

@@ -267,6 +267,19 @@ bool TestTools::exists(const QString &path) const
     return QFileInfo::exists(path);
 }
 
+bool TestTools::makeFolder(const QString &path) const
+{
+    return QDir().mkpath(path);
+}
+
+bool TestTools::removePath(const QString &path) const
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return QDir(path).removeRecursively();
+    return !info.exists() || QFile::remove(path);
+}
+
 QString TestTools::dataFolder() const
 {
     return Utils::dataFolder;

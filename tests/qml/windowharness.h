@@ -119,6 +119,10 @@ public:
     Q_INVOKABLE void advanceClock(int seconds);
     Q_INVOKABLE bool writeFile(const QString &path, const QString &text) const;
     Q_INVOKABLE bool exists(const QString &path) const;
+    // A folder where a file belongs makes every write of that file fail,
+    // also for root, whom file permissions do not stop.
+    Q_INVOKABLE bool makeFolder(const QString &path) const;
+    Q_INVOKABLE bool removePath(const QString &path) const;
     Q_INVOKABLE QString dataFolder() const;
     Q_INVOKABLE QString ordersFolder() const;
     // Saves a picture of the window into the folder of the test's

@@ -166,6 +166,85 @@ WindowCase {
         verify(!find("settingsLoader").item, "settings page unloaded")
     }
 
+    // An order whose save fails on the way Home stays open and the user is
+    // told; whatever would replace or clear it next (another order, the
+    // orders page, the settings page) saves it first and waits for that.
+    function test_failedSaveKeepsTheOrder_data() {
+        return [
+            { tag: "New Order", button: "newOrderButton", blockedState: "Home", savedState: "Customer" },
+            { tag: "View Orders", button: "viewOrdersButton", blockedState: "Home", savedState: "SavedOrders" },
+            { tag: "Send Orders", button: "sendOrdersButton", blockedState: "Home", savedState: "SavedOrders" },
+            { tag: "Settings", button: "settingsButton", blockedState: "SettingsState", savedState: "Home" }
+        ]
+    }
+    function test_failedSaveKeepsTheOrder(d) {
+        createWindow()
+        click("newOrderButton")
+        var id = _myOrder.orderID
+        _myOrder.addBlind("Kitchen")
+        // Away from the order's pages, which save it (and stay when that
+        // fails) as they go: here only the window saves it.
+        win.mainPage.state = "WebPage"
+        _myOrder.custName = "Ann Able"
+        _myOrder.changed = true
+        var path = testTools.ordersFolder() + id
+        verify(testTools.removePath(path))
+        verify(testTools.makeFolder(path))
+        var popup = find("errorPopup")
+
+        click("homeButton")
+        compare(state(), "Home")
+        tryCompare(popup, "opened", true)
+        compare(find("errorPopupText").text, "The order could not be saved.\nIt is still open: check that the data folder can be written to, then try again.")
+        compare(_myOrder.orderID, id, "kept on Home")
+        compare(_myOrder.custName, "Ann Able")
+        compare(orderItemsModel.count, 1)
+        verify(find("customerButton").enabled, "the order can be taken up again")
+        popup.close()
+        tryCompare(popup, "visible", false)
+
+        click(d.button)
+        compare(state(), d.blockedState)
+        tryCompare(popup, "opened", true)
+        compare(_myOrder.orderID, id, "kept by " + d.tag)
+        compare(_myOrder.custName, "Ann Able")
+        popup.close()
+        tryCompare(popup, "visible", false)
+
+        // Once the file can be written the same step saves and goes on.
+        verify(testTools.removePath(path))
+        click(d.button)
+        compare(state(), d.savedState)
+        verify(testTools.exists(path), "saved")
+        verify(_myOrder.orderID !== id, "closed once saved")
+        verify(!popup.visible)
+    }
+
+    // The customer page brings the user back to an order it could not
+    // save, which needs the order still open once the window is Home.
+    function test_failedSaveFromTheCustomerPageComesBack() {
+        createWindow()
+        click("newOrderButton")
+        var id = _myOrder.orderID
+        // As an edit on the page leaves it.
+        _myOrder.custName = "Ann Able"
+        _myOrder.changed = true
+        var path = testTools.ordersFolder() + id
+        verify(testTools.removePath(path))
+        verify(testTools.makeFolder(path))
+        click("homeButton")
+        tryCompare(win.mainPage, "state", "Customer")
+        compare(_myOrder.orderID, id)
+        compare(_myOrder.custName, "Ann Able")
+        tryCompare(find("errorPopup"), "opened", true)
+        find("errorPopup").close()
+        verify(testTools.removePath(path))
+        click("homeButton")
+        compare(state(), "Home")
+        verify(testTools.exists(path))
+        compare(_myOrder.orderID, "")
+    }
+
     function test_busyToolbarAndClosing() {
         createWindow()
         win.commsBusy = true
