@@ -416,8 +416,7 @@ ApplicationWindow {
             if (!(drop.hasUrls && String(drop.urls[0]).endsWith(".vela")))
                 return
             drop.accept()
-            mainPage.state = "Home"
-            _myOrder.incomingOrderFile(String(drop.urls[0]))
+            mainWindow.importOrderFile(String(drop.urls[0]))
         }
     }
 
@@ -543,7 +542,9 @@ ApplicationWindow {
             reviewLoader.active = false
             completeLoader.active = false
             homePage.focusFirst()
-            closeOpenOrder()
+            // A running posting holds its order in the order object.
+            if (!commsBusy)
+                closeOpenOrder()
             if (ordersLoader.item && typeof ordersLoader.item.stopTimers === "function")
                 ordersLoader.item.stopTimers()
             homeTimer.restart()
@@ -582,7 +583,8 @@ ApplicationWindow {
             }
             break
         case "SettingsState":
-            closeOpenOrder()
+            if (!commsBusy)
+                closeOpenOrder()
             settingsLoader.active = true
             break
         }
@@ -626,6 +628,36 @@ ApplicationWindow {
         }
         _myOrder.clear()
         return true
+    }
+
+    // An order file dropped on the window, or held back while a posting
+    // ran. A posting works through its orders in the order object, so the
+    // file waits in "imp" until it has finished; an open order is saved
+    // and closed first, and one that cannot be saved is not replaced.
+    function importOrderFile(path) {
+        if (commsBusy) {
+            localSettings.setValue("imp", path)
+            errorPopup.showOK(Logic.importHeldText)
+            return false
+        }
+        if (mainPage.state !== "Home")
+            mainPage.state = "Home"
+        else
+            closeOpenOrder()
+        if (_myOrder.orderID !== "")
+            return false
+        _myOrder.incomingOrderFile(path)
+        return true
+    }
+
+    // After the page's own call has returned: what the file opens moves
+    // the window, which the page that ran the posting must not see midway.
+    onCommsBusyChanged: if (!commsBusy) Qt.callLater(importHeldOrderFile)
+
+    function importHeldOrderFile() {
+        var held = localSettings.value("imp")
+        if (!commsBusy && held !== "")
+            importOrderFile(String(held))
     }
 
     function openComplete() {

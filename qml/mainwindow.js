@@ -123,6 +123,10 @@ function homeColumns(pageWidth) {
 
 // A save that failed on the way to Home, the settings page or another
 // order: the order stays open, so nothing typed is lost unseen.
+// A posting works on the order object: an order file arriving meanwhile
+// waits until it has finished.
+var importHeldText = "Sending is in progress.\nThe order file opens when it has finished."
+
 var saveFailedText = "The order could not be saved.\nIt is still open: check that the data folder can be written to, then try again."
 
 function newDataLabel(inStock) {

@@ -237,6 +237,8 @@ public:
     // Signs in, pushes the waiting transfers and posts every order of
     // "post/"; true when the run ended without a failure.
     Q_INVOKABLE bool sendOrders();
+    // A posting run is working through its orders in the order object.
+    bool isPosting() const { return m_posting; }
     // The first order of "post/": 1 posted (or a stray file removed, or an
     // unreadable file reported and passed over), 0 nothing waiting, -1 failed.
     int mgPost();

@@ -1,6 +1,8 @@
 #include "velaorder.h"
 
+#include "appglobals.h"
 #include "appsettings.h"
+#include "cloudcomms.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -49,6 +51,16 @@ void VelaOrder::incomingOrderFile(QString path)
 {
     qDebug() << "VelaOrder::incomingOrderFile" << path;
     path = importLocalPath(path);
+    // A posting works through its orders in this object, in nested event
+    // loops in which a second start can hand a file over: opening it now
+    // would put it in place of the order being sent. It waits in "imp",
+    // which the window opens once the posting has finished.
+    if (AppGlobals::cloudComms && AppGlobals::cloudComms->isPosting()) {
+        qInfo() << "Order file held until the posting has finished:" << path;
+        Utils::settings->setValue(QStringLiteral("imp"), path);
+        showWindow();
+        return;
+    }
     Utils::settings->remove(QStringLiteral("imp"));
 
     const QFileInfo fi(path);

@@ -1,4 +1,6 @@
+#include "appglobals.h"
 #include "appsettings.h"
+#include "cloudcomms.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -8,6 +10,15 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QUrl>
+
+// A cloud job object that says a posting is running, as one does between
+// its orders while it waits for the mail service.
+class PostingComms : public CloudComms
+{
+public:
+    PostingComms() : CloudComms(nullptr) {}
+    void setPosting(bool posting) { m_posting = posting; }
+};
 
 // Order files arriving from outside: a mail attachment, a drop, a second start.
 class TestOrderImport : public QObject
@@ -221,6 +232,34 @@ private slots:
         m_order->receivedMessage(2, path.toUtf8());
         QCOMPARE(opened.count(), 1);
         QCOMPARE(m_order->orderID(), QStringLiteral("Q12"));
+    }
+
+    // The order a posting holds is not replaced by a file a second start
+    // hands over; the file waits for the window to open it afterwards.
+    void waitsForARunningPosting()
+    {
+        QVERIFY(m_order->loadOrder(QStringLiteral("P1;") + outsideFile("held.vela", orderDoc("P1")), VelaOrder::Import, false));
+        PostingComms comms;
+        comms.setPosting(true);
+        AppGlobals::cloudComms = &comms;
+        QSignalSpy opened(m_order, &VelaOrder::openOrder);
+        QSignalSpy closed(m_order, &VelaOrder::closeOrder);
+        const QString path = outsideFile("during.vela", orderDoc("Q13"));
+        m_order->receivedMessage(2, path.toUtf8());
+        AppGlobals::cloudComms = nullptr;
+        QCOMPARE(closed.count(), 0);
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(m_order->orderID(), QStringLiteral("P1"));
+        QCOMPARE(Utils::settings->value("imp").toString(), path);
+        QVERIFY(!QFileInfo::exists(Utils::ordersFolder + "Q13"));
+
+        comms.setPosting(false);
+        AppGlobals::cloudComms = &comms;
+        m_order->incomingOrderFile(path);
+        AppGlobals::cloudComms = nullptr;
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(m_order->orderID(), QStringLiteral("Q13"));
+        QVERIFY(!Utils::settings->contains("imp"));
     }
 };
 

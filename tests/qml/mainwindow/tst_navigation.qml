@@ -257,6 +257,82 @@ WindowCase {
         verify(find("homeButton").enabled)
     }
 
+    // A dropped order file, or one a second start handed over: it opens on
+    // the customer page; while a posting runs it waits (the posting works
+    // on the order object) and opens once the posting has finished; over an
+    // open order that cannot be saved it does not open at all.
+    function test_droppedOrderFile_data() {
+        return [
+            { tag: "idle", posting: false, blockSave: false, opensAtOnce: true },
+            { tag: "while posting", posting: true, blockSave: false, opensAtOnce: false },
+            { tag: "open order cannot be saved", posting: false, blockSave: true, opensAtOnce: false }
+        ]
+    }
+    function test_droppedOrderFile(d) {
+        var path = testTools.dataFolder() + "/tmp/dropped.vela"
+        verify(testTools.writeFile(path, JSON.stringify({ orderID: "dr-1", custName: "Bea Bell",
+                                                           custAddr: "Bea Bell\n2 Birch Road", items: [] })))
+        verify(testTools.removePath(testTools.ordersFolder() + "dr-1"))
+        createWindow()
+        click("newOrderButton")
+        var held = _myOrder.orderID
+        // Away from the customer page, which saves the order as it goes.
+        win.mainPage.state = "WebPage"
+        _myOrder.custName = "Ann Able"
+        _myOrder.changed = true
+        var heldPath = testTools.ordersFolder() + held
+        if (d.blockSave) {
+            verify(testTools.removePath(heldPath))
+            verify(testTools.makeFolder(heldPath))
+        }
+        win.commsBusy = d.posting
+        var popup = find("errorPopup")
+
+        compare(win.importOrderFile(path), d.opensAtOnce)
+        if (d.opensAtOnce) {
+            compare(state(), "Customer")
+            compare(_myOrder.orderID, "dr-1")
+            verify(testTools.exists(heldPath), "the open order saved first")
+            return
+        }
+        compare(_myOrder.orderID, held, "the open order stays")
+        compare(_myOrder.custName, "Ann Able")
+        tryCompare(popup, "opened", true)
+        if (d.blockSave) {
+            verify(find("errorPopupText").text.indexOf("could not be saved") >= 0)
+            verify(!testTools.exists(testTools.ordersFolder() + "dr-1"), "not opened")
+            verify(testTools.removePath(heldPath))
+            return
+        }
+        compare(find("errorPopupText").text, "Sending is in progress.\nThe order file opens when it has finished.")
+        verify(Qt.colorEqual(find("errorPopupText").color, "blue"))
+        compare(localSettings.value("imp"), path)
+        verify(_myOrder.changed, "the posting's order is not saved under it")
+        win.commsBusy = false
+        tryCompare(win.mainPage, "state", "Customer")
+        compare(_myOrder.orderID, "dr-1")
+        verify(!localSettings.contains("imp"))
+    }
+
+    // Nothing moves the window while a posting runs, and if something did,
+    // the order the posting holds would not be saved or cleared under it.
+    function test_noOrderClearedWhilePosting_data() {
+        return [ { tag: "Home", state: "Home" }, { tag: "Settings", state: "SettingsState" } ]
+    }
+    function test_noOrderClearedWhilePosting(d) {
+        createWindow()
+        click("newOrderButton")
+        var id = _myOrder.orderID
+        // Away from the customer page, which saves the order as it goes.
+        win.mainPage.state = "WebPage"
+        _myOrder.changed = true
+        win.commsBusy = true
+        win.mainPage.state = d.state
+        compare(_myOrder.orderID, id)
+        verify(_myOrder.changed, "not saved")
+        win.commsBusy = false
+    }
+
     function test_orderFileFromTheCommandLineOpensTheCustomerPage() {
         var path = testTools.dataFolder() + "/tmp/incoming.vela"
         verify(testTools.writeFile(path, JSON.stringify({ orderID: "cl-1", custName: "Ann Able",
