@@ -19,7 +19,8 @@ Popup {
 
     width: 400
     x: parent ? Math.round((parent.width - width) / 2) : 0
-    y: 0
+    // At the top of the page, below the toolbar.
+    y: Style.dialogTop
     modal: true
     focus: true
     closePolicy: Popup.NoAutoClose

@@ -872,7 +872,7 @@ Page {
         objectName: "restoreConfirm"
         parent: Overlay.overlay
         x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: 20
+        y: Style.dialogTop
         question: "Restore will overwrite any orders edited since the last backup.\n\nContinue?"
         onAccepted: settingsPage.restore()
     }
@@ -885,7 +885,7 @@ Page {
         title: "Please provide a note to be sent with your logs"
         width: Math.min(parent ? parent.width - 40 : 500, 500)
         x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: 40
+        y: Style.dialogTop
         closePolicy: Popup.CloseOnEscape
         onAboutToShow: noteArea.text = ""
         onOpened: noteArea.forceActiveFocus()
@@ -942,7 +942,7 @@ Page {
         modal: true
         width: 360
         x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: 40
+        y: Style.dialogTop
         closePolicy: Popup.CloseOnEscape
 
         ColumnLayout {
@@ -986,7 +986,7 @@ Page {
         modal: true
         title: "Downloading..."
         x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: 40
+        y: Style.dialogTop
         closePolicy: Popup.NoAutoClose
         ProgressBar {
             indeterminate: true

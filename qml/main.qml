@@ -692,7 +692,8 @@ ApplicationWindow {
             return
         popup.parent = Overlay.overlay
         popup.x = Math.round((mainWindow.width - popup.width) / 2)
-        popup.y = 20
+        // Below the toolbar, whose buttons it would otherwise cover.
+        popup.y = Style.dialogTop
         popup.open()
     }
 

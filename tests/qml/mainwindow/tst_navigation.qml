@@ -333,6 +333,34 @@ WindowCase {
         win.commsBusy = false
     }
 
+    // The popups that open near the top stand below the toolbar, centred,
+    // instead of over its buttons.
+    function test_popupsBelowTheToolbar_data() {
+        return [
+            { tag: "laser measure", state: "Home", open: "bluetoothButton", popup: "btDevicePopup" },
+            { tag: "new data", state: "Home", announce: 1, popup: "newDataDialog" },
+            { tag: "restore question", state: "SettingsState", open: "restoreLink", popup: "restoreConfirm" },
+            { tag: "send logs", state: "SettingsState", open: "sendLogsLink", popup: "sendLogsDialog" },
+            { tag: "quick fixes", state: "SettingsState", open: "quickFixesLink", popup: "quickFixPopup" }
+        ]
+    }
+    function test_popupsBelowTheToolbar(d) {
+        createWindow()
+        win.mainPage.state = d.state
+        if (d.announce)
+            cloudRecorder.announceNewData(d.announce)
+        else
+            click(d.open)
+        var popup = find(d.popup)
+        tryCompare(popup, "opened", true)
+        // Where the popup is drawn, in the window.
+        var at = popup.background.mapToItem(null, 0, 0)
+        verify(at.y >= find("toolBar").height, d.tag + " top " + at.y)
+        compare(Math.round(at.x + popup.width / 2), Math.round(win.width / 2))
+        popup.close()
+        tryCompare(popup, "visible", false)
+    }
+
     function test_orderFileFromTheCommandLineOpensTheCustomerPage() {
         var path = testTools.dataFolder() + "/tmp/incoming.vela"
         verify(testTools.writeFile(path, JSON.stringify({ orderID: "cl-1", custName: "Ann Able",

@@ -65,7 +65,8 @@ WindowCase {
         var popup = openPopup()
         compare(popup.width, 360)
         compare(popup.height, popup.width)
-        compare(popup.y, 20)
+        // Near the top, below the toolbar, whose buttons it would cover.
+        compare(popup.y, find("toolBar").height + 10)
         compare(popup.x, Math.round((win.width - popup.width) / 2))
         verify(popup.modal)
         compare(find("btTitle").text, "Connect to a Leica laser distance meter")
