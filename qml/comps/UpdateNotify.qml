@@ -13,6 +13,8 @@ Popup {
     objectName: "updateNotify"
 
     property bool isAnnouncement: false
+    // The page could not be fetched; a short page of our own says so.
+    property bool unavailable: false
     readonly property alias webView: view
 
     parent: Overlay.overlay
@@ -32,6 +34,7 @@ Popup {
     onOpened: closeButton.forceActiveFocus()
 
     function reload() {
+        unavailable = false
         isAnnouncement = Rules.isAnnouncement(localSettings.value("announce", false))
         var url = Rules.pageUrl(localSettings, isAnnouncement)
         if (String(view.url) === url && url !== "")
@@ -41,8 +44,9 @@ Popup {
     }
 
     function dismiss() {
-        // An announcement is shown once; the release notes stay available.
-        if (isAnnouncement)
+        // An announcement is shown once (one that could not be fetched is
+        // shown again next time); the release notes stay available.
+        if (isAnnouncement && !unavailable)
             localSettings.remove("announce")
         close()
     }
@@ -78,6 +82,13 @@ Popup {
             objectName: "updateNotifyView"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // The request is missing where the view is a stand-in without it.
+            onLoadingChanged: function (loadRequest) {
+                if (!loadRequest || loadRequest.status !== WebView.LoadFailedStatus || popup.unavailable)
+                    return
+                popup.unavailable = true
+                view.loadHtml(Rules.unavailablePage(popup.isAnnouncement))
+            }
         }
     }
 }

@@ -35,3 +35,14 @@ function pageUrl(settings, announcement) {
         return ""
     return base + (announcement ? announcementPage : releaseNotesPage)
 }
+
+// Shown in place of the page when it could not be fetched (offline, say),
+// instead of the web engine's own error page with its technical codes.
+function unavailablePage(announcement) {
+    var what = announcement ? "The announcement" : "The release notes"
+    return "<html><body style=\"font-family: sans-serif; color: #404142; margin: 24px\">"
+            + "<h3>" + what + " could not be fetched.</h3>"
+            + "<p>Check the internet connection, then open " + (announcement ? "it" : "them")
+            + " again with Release Notes on the Home page.</p>"
+            + "</body></html>"
+}

@@ -9,6 +9,11 @@ WindowCase {
     name: "Screens"
 
     function initTestCase() {
+        accountWindow()
+    }
+
+    // The window of a device with an account and downloaded data.
+    function accountWindow() {
         freshSettings(true)
         localSettings.setValue("busem_s", "orders@example.com")
         localSettings.setValue("catalogues_sl", ["Local", "Acme EDI"])
@@ -32,6 +37,45 @@ WindowCase {
         var path = testTools.grab(win, name)
         verify(path !== "", "picture " + name)
         console.info("screenshot", path)
+    }
+
+    // A first start: no account yet and no version launched before, so
+    // the settings page with the release notes over it; without a network
+    // the notes cannot be fetched.
+    function test_0_firstStartWithoutNetwork() {
+        destroyWindow()
+        freshSettings(false)
+        localSettings.remove("lastlaunchversion")
+        // A name that never resolves: the fetch fails as it does offline.
+        localSettings.setValue("installerWebUrl_s", "https://vela-installer.invalid/")
+        createWindow()
+        win.width = 1024
+        win.height = 600
+        compare(state(), "SettingsState")
+        cloudRecorder.announceVersion([false])
+        var loader = find("updateNotifyLoader")
+        tryVerify(function () { return loader.item && loader.item.opened }, 5000, "release notes shown")
+        var view = find("updateNotifyView")
+        // Our own page says what happened, not the web engine's.
+        tryCompare(loader.item, "unavailable", true, 20000)
+        tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 20000, "load finished")
+        picture("first-start-offline")
+        click("updateNotifyClose")
+        tryCompare(loader, "active", false)
+
+        // An announcement that could not be fetched is shown again next time.
+        localSettings.setValue("announce", true)
+        win.openReleaseNotes()
+        tryVerify(function () { return loader.item && loader.item.opened }, 5000, "announcement shown")
+        compare(findIn(loader.item, "updateNotifyTitle").text, "Vela Mobile Announcement")
+        tryCompare(loader.item, "unavailable", true, 20000)
+        mouseClick(findIn(loader.item, "updateNotifyClose"))
+        tryCompare(loader, "active", false)
+        verify(localSettings.contains("announce"), "kept for next time")
+        localSettings.remove("announce")
+        localSettings.remove("installerWebUrl_s")
+        destroyWindow()
+        accountWindow()
     }
 
     function test_1_home() {
