@@ -22,6 +22,9 @@ Dialog {
     focus: true
     closePolicy: Popup.CloseOnEscape
     standardButtons: defaultButtons
+    // The question wraps at this width; the label's own unwrapped width
+    // would make a long question one line across the window.
+    contentWidth: labelwidth
 
     onClosed: standardButtons = defaultButtons
 

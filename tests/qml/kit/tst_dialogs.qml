@@ -125,6 +125,18 @@ Item {
             verify(!confirm.standardButton(Dialog.Ok))
         }
 
+        // The question stands bold and centred in a column 300 wide,
+        // wrapped there, whatever its length.
+        function test_confirmQuestionWidth() {
+            confirm.open()
+            tryCompare(confirm, "opened", true)
+            var label = Find.child(confirm, "confirmQuestion")
+            compare(label.width, 300)
+            verify(label.lineCount >= 3, "wrapped: " + label.lineCount)
+            verify(label.font.bold)
+            compare(label.horizontalAlignment, Text.AlignHCenter)
+        }
+
         function test_confirmKeys() {
             confirm.open()
             tryCompare(confirm, "opened", true)
