@@ -611,6 +611,9 @@ ApplicationWindow {
             // Stops a page's sound or video and frees it.
             if (webViewLoader.item)
                 webViewLoader.item.initialUrl = "about:blank"
+            // The address was for this showing: a page that shows a
+            // document next must not get the last address in its place.
+            weburl = ""
             break
         case "SettingsState":
             settingsLoader.active = false

@@ -361,6 +361,26 @@ WindowCase {
         tryCompare(popup, "visible", false)
     }
 
+    // A page shows a document in the window's web view by giving it the
+    // HTML; an address opened there before does not come back in its place.
+    function test_documentAfterAnAddress() {
+        createWindow()
+        win.weburl = "https://example.org/help"
+        win.mainPage.state = "WebPage"
+        var page = find("webViewPage")
+        compare(String(page.url), "https://example.org/help")
+        click("homeButton")
+        var view = win.ensureWebView()
+        view.noPrint = false
+        view.orderID = "doc-1"
+        view.html = "<p>The quote</p>"
+        win.mainPage.state = "WebPage"
+        compare(view.html, "<p>The quote</p>")
+        compare(page.loadedHtml, "<p>The quote</p>")
+        verify(String(page.url) !== "https://example.org/help", String(page.url))
+        verify(find("printButton").visible, "a document can be printed")
+    }
+
     function test_orderFileFromTheCommandLineOpensTheCustomerPage() {
         var path = testTools.dataFolder() + "/tmp/incoming.vela"
         verify(testTools.writeFile(path, JSON.stringify({ orderID: "cl-1", custName: "Ann Able",
