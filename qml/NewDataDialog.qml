@@ -23,7 +23,9 @@ Popup {
     y: Style.dialogTop
     modal: true
     focus: true
-    closePolicy: Popup.NoAutoClose
+    // Escape answers No (or closes once the outcome shows); a click beside
+    // the dialog does nothing.
+    closePolicy: Popup.CloseOnEscape
 
     function ask(n) {
         inStock = n
@@ -48,9 +50,20 @@ Popup {
         }
     }
 
+    // Enter answers Yes, and closes the dialog once the outcome shows.
+    function enter() {
+        if (phase === 0)
+            yesButton.clicked()
+        else if (phase === 2)
+            close()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 10
+        focus: true
+        Keys.onReturnPressed: dlg.enter()
+        Keys.onEnterPressed: dlg.enter()
         Label {
             objectName: "newDataQuestion"
             text: Logic.newDataQuestion(dlg.inStock)
@@ -84,6 +97,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             spacing: 12
             Button {
+                id: yesButton
                 objectName: "newDataYes"
                 text: "Yes"
                 Accessible.name: text

@@ -39,6 +39,12 @@ Popup {
     ColumnLayout {
         anchors.fill: parent
         spacing: 8
+        focus: true
+        // Enter takes the update; Escape puts it off, which a forced update
+        // does not allow (only its buttons answer it).
+        Keys.onReturnPressed: if (updateButton.visible) updateButton.clicked()
+        Keys.onEnterPressed: if (updateButton.visible) updateButton.clicked()
+        Keys.onEscapePressed: if (!popup.forced && !popup.downloading) popup.close()
         Label {
             objectName: "updateMessage"
             text: popup.downloading ? "Downloading..." : popup.message
@@ -51,6 +57,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             spacing: 12
             Button {
+                id: updateButton
                 objectName: "updateButton"
                 text: "Update"
                 Accessible.name: text

@@ -190,6 +190,56 @@ WindowCase {
         verify(!during.later)
     }
 
+    // Enter takes the offered update, Escape puts it off; a forced update
+    // is not put off by Escape.
+    function test_updatePopupKeys_data() {
+        return [
+            { tag: "Escape, later", forced: false, key: Qt.Key_Escape, open: false, installs: 0 },
+            { tag: "Escape, forced", forced: true, key: Qt.Key_Escape, open: true, installs: 0 },
+            { tag: "Enter", forced: false, key: Qt.Key_Return, open: true, installs: 1 },
+            { tag: "Enter, forced", forced: true, key: Qt.Key_Enter, open: true, installs: 1 }
+        ]
+    }
+    function test_updatePopupKeys(d) {
+        createWindow()
+        cloudRecorder.announceVersion([true, d.forced, "A new version (4.2.0) is available."])
+        var popup = find("updatePopup")
+        tryCompare(popup, "opened", true)
+        keyClick(d.key)
+        compare(cloudRecorder.count("installLatestVersion"), d.installs)
+        if (d.open) {
+            wait(50)
+            verify(popup.visible, "still asking")
+            // The installer could not be fetched here: the offer stands.
+            verify(find("updateButton").visible)
+            popup.close()
+        }
+        tryCompare(popup, "visible", false)
+    }
+
+    // Enter answers Yes and then closes the outcome; Escape answers No.
+    function test_newDataDialogKeys_data() {
+        return [
+            { tag: "Enter", key: Qt.Key_Return, downloads: 1 },
+            { tag: "Escape", key: Qt.Key_Escape, downloads: 0 }
+        ]
+    }
+    function test_newDataDialogKeys(d) {
+        createWindow()
+        cloudRecorder.announceNewData(4)
+        var dlg = find("newDataDialog")
+        tryCompare(dlg, "opened", true)
+        keyClick(d.key)
+        if (d.downloads) {
+            tryCompare(find("newDataOutcome"), "visible", true)
+            compare(find("newDataOutcome").text, "Completed")
+            verify(dlg.visible, "the outcome shows")
+            keyClick(d.key)
+        }
+        tryCompare(dlg, "visible", false)
+        compare(cloudRecorder.count("asyncCheckForData"), d.downloads)
+    }
+
     function test_noUpdateNoPopup() {
         createWindow()
         cloudRecorder.announceVersion([false])
