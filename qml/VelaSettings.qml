@@ -299,6 +299,7 @@ Page {
                 Layout.maximumWidth: 400
                 font.pixelSize: Style.textSize
                 inputMethodHints: Style.emailhints
+                EnterKey.type: Qt.EnterKeyDone
                 validator: Style.emailval
                 color: Utils.validEmail(text) ? Style.textBlack : Style.textRed
                 selectByMouse: true
@@ -419,6 +420,7 @@ Page {
                     Layout.maximumWidth: 400
                     font.pixelSize: Style.textSize
                     inputMethodHints: Style.emailhints
+                    EnterKey.type: Qt.EnterKeyDone
                     validator: Style.emailval
                     selectByMouse: true
                     // The account's reply-to address applies while this
@@ -958,9 +960,9 @@ Page {
                 }
                 ToolButton {
                     objectName: "quickFixClose"
-                    text: "\uf00d"
-                    font.family: fontAwesome.name
-                    font.pixelSize: 20
+                    text: Style.fa_close
+                    font.family: Style.iconFont
+                    font.pixelSize: Style.iconSize
                     Accessible.name: "Close"
                     onClicked: quickFixPopup.close()
                 }

@@ -170,6 +170,18 @@ WindowCase {
         compare(localSettings.value("V3VelaData"), "")
     }
 
+    // The e-mail fields ask an on-screen keyboard for e-mail characters,
+    // nothing remembered, and a Done key.
+    function test_emailFieldHints_data() {
+        return [ { tag: "account", field: "emailField" }, { tag: "reply-to", field: "replyToField" } ]
+    }
+    function test_emailFieldHints(d) {
+        openSettings()
+        var f = find(d.field)
+        compare(f.inputMethodHints, Qt.ImhEmailCharactersOnly | Qt.ImhSensitiveData)
+        compare(f.EnterKey.type, Qt.EnterKeyDone)
+    }
+
     function test_userIdIsLowerCase() {
         openSettings()
         var f = typeInto("userIdField", "AnNa ")
