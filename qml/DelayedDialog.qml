@@ -27,10 +27,14 @@ Dialog {
         open()
     }
 
+    // The window's page below its toolbar, when there is one.
+    readonly property Item windowPage: ApplicationWindow.window && ApplicationWindow.window.mainPage
+                                       ? ApplicationWindow.window.mainPage : null
+
     parent: Overlay.overlay
     x: (parent.width - width) / 2
-    // Its bottom at the middle of the page.
-    y: parent.height / 2 - height
+    // Its bottom at the middle of the page (of what it covers without one).
+    y: (windowPage ? windowPage.mapToItem(parent, 0, windowPage.height / 2).y : parent.height / 2) - height
     width: Style.delayedDialogWidth
     modal: true
     focus: true

@@ -24,6 +24,9 @@ ComboBox {
     property int popupwidth: width
     readonly property bool isaddempty: Combo.isAddEmpty(cbmodel ? cbmodel.comboList : (Array.isArray(model) ? model : null))
     property var order: typeof _myOrder !== "undefined" ? _myOrder : null
+    // The window's page below its toolbar, which the search list fits in.
+    readonly property Item windowPage: ApplicationWindow.window && ApplicationWindow.window.mainPage
+                                       ? ApplicationWindow.window.mainPage : null
     readonly property alias searchButton: searchButton
     readonly property alias searchPopup: searchPopup
 
@@ -108,7 +111,8 @@ ComboBox {
         objectName: "comboSearchPopup"
         y: Style.searchPopupTop
         width: control.popupwidth
-        height: Math.min(Style.searchPopupHeight, control.Window.height - Style.searchPopupGap)
+        height: Math.min(Style.searchPopupHeight,
+                         (control.windowPage ? control.windowPage.height : control.Window.height) - Style.searchPopupGap)
         bottomMargin: Style.searchPopupMargin
         rightMargin: Style.searchPopupMargin
         focus: true

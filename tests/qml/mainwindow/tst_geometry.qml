@@ -50,6 +50,42 @@ WindowCase {
             verify(!localSettings.contains("pos/" + keys[i]), "pos/" + keys[i] + " removed")
     }
 
+    // In the window the page is what lies below the toolbar: a countdown
+    // dialog's bottom stands at its middle, and a combo's search list fits
+    // in it, at the usual height and at the smallest.
+    function test_dialogsPlacedOnThePage_data() {
+        return [ { tag: "usual", height: 600 }, { tag: "smallest", height: 300 } ]
+    }
+    function test_dialogsPlacedOnThePage(d) {
+        createWindow()
+        win.height = d.height
+        var page = win.mainPage
+        tryCompare(page, "height", d.height - find("toolBar").height)
+        var pageTop = page.mapToItem(null, 0, 0).y
+
+        var dlg = Qt.createQmlObject('import "qrc:/qml"; DelayedDialog { questionText: "Sure?" }', page)
+        dlg.start(0)
+        tryCompare(dlg, "opened", true)
+        compare(dlg.background.mapToItem(null, 0, 0).y + dlg.height, pageTop + page.height / 2)
+        dlg.close()
+        tryCompare(dlg, "visible", false)
+        dlg.destroy()
+
+        var combo = Qt.createQmlObject('import QtQuick 2.15; import ComboBoxModel 1.0; import "qrc:/qml/comps";'
+                                       + 'OComboBox { width: 300; cbmodel: ComboBoxModel {} }', page)
+        var entries = []
+        for (var i = 0; i < 12; ++i)
+            entries.push("Range " + i)
+        combo.cbmodel.comboList = entries
+        verify(combo.searchButton.visible)
+        combo.searchButton.checked = true
+        tryCompare(combo.searchPopup, "opened", true)
+        compare(combo.searchPopup.height, Math.min(300, page.height - 70))
+        combo.searchButton.checked = false
+        tryCompare(combo.searchPopup, "visible", false)
+        combo.destroy()
+    }
+
     function test_closeKeepsGeometryAndSavesTheOrder() {
         createWindow()
         click("newOrderButton")
