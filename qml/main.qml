@@ -494,15 +494,24 @@ ApplicationWindow {
             errorPopup.show("Sending is in progress.\nPlease wait until it has finished before closing Vela Mobile.")
             return
         }
-        if (!touchScreen)
-            savePos()
         // What the capture page shows but has not yet written into the order
         // (notes, a size still being typed) goes into it first.
         if (captureLoader.item && typeof captureLoader.item.saveData === "function")
             captureLoader.item.saveData(true)
-        _myOrder.saveOrder()
+        // An order that cannot be saved would lose its latest changes
+        // unseen: the first close says so and stays; a second one goes.
+        if (_myOrder.orderID !== "" && !_myOrder.saveOrder() && !closeUnsaved) {
+            close.accepted = false
+            closeUnsaved = true
+            errorPopup.show(Logic.closeSaveFailedText)
+            return
+        }
+        if (!touchScreen)
+            savePos()
         Qt.quit()
     }
+    // A close was refused because the open order could not be saved.
+    property bool closeUnsaved: false
 
     function restorePos() {
         var stored = {}

@@ -127,6 +127,8 @@ function homeColumns(pageWidth) {
 // waits until it has finished.
 var importHeldText = "Sending is in progress.\nThe order file opens when it has finished."
 
+var closeSaveFailedText = "The order could not be saved, so Vela Mobile stays open.\nCheck that the data folder can be written to, then close again; closing once more leaves its latest changes unsaved."
+
 var saveFailedText = "The order could not be saved.\nIt is still open: check that the data folder can be written to, then try again."
 
 function newDataLabel(inStock) {

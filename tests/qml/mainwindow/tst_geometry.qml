@@ -86,6 +86,28 @@ WindowCase {
         combo.destroy()
     }
 
+    // A close whose save of the open order fails stays open and says so;
+    // closing again goes, as the user was told.
+    function test_closeWithAnOrderThatCannotBeSaved() {
+        createWindow()
+        click("newOrderButton")
+        var id = _myOrder.orderID
+        win.mainPage.state = "WebPage"
+        _myOrder.custName = "Ann Able"
+        _myOrder.changed = true
+        var path = testTools.ordersFolder() + id
+        verify(testTools.removePath(path))
+        verify(testTools.makeFolder(path))
+        win.close()
+        verify(win.visible, "stays open")
+        tryCompare(find("errorPopup"), "opened", true)
+        compare(find("errorPopupText").text, "The order could not be saved, so Vela Mobile stays open.\nCheck that the data folder can be written to, then close again; closing once more leaves its latest changes unsaved.")
+        compare(_myOrder.orderID, id)
+        win.close()
+        verify(!win.visible, "the second close goes")
+        verify(testTools.removePath(path))
+    }
+
     function test_closeKeepsGeometryAndSavesTheOrder() {
         createWindow()
         click("newOrderButton")
