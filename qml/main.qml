@@ -68,7 +68,10 @@ ApplicationWindow {
         Flickable {
             id: toolFlick
             anchors.fill: parent
-            contentWidth: Math.max(width, mainPage.state === "SettingsState" ? 640 : 600)
+            // At least the row's own width, so that a narrow window scrolls
+            // the buttons rather than laying the two groups over each other.
+            contentWidth: Math.max(width, mainPage.state === "SettingsState" ? 640 : 600,
+                                   orderButtons.width + rightButtons.width + 3 * orderButtons.anchors.leftMargin)
             contentHeight: height
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds

@@ -81,6 +81,30 @@ WindowCase {
         compare(find("orderFooter").visible, ["Customer", "Capture", "Review", "Complete"].indexOf(d.state) >= 0, "footer")
     }
 
+    // However narrow the window, the two groups of toolbar buttons stand
+    // side by side in a row that scrolls, never over each other.
+    function test_toolbarButtonsNeverOverlap_data() {
+        return [
+            { tag: "wide", width: 1024, state: "Home" },
+            { tag: "narrow", width: 560, state: "Home" },
+            { tag: "narrow settings", width: 560, state: "SettingsState" },
+            { tag: "narrowest", width: 400, state: "Home" }
+        ]
+    }
+    function test_toolbarButtonsNeverOverlap(d) {
+        createWindow()
+        win.width = d.width
+        win.mainPage.state = d.state
+        tryCompare(win.contentItem, "width", d.width)
+        waitForRendering(find("toolBar"))
+        var last = find("completeButton"), first = find("bluetoothButton")
+        var content = last.parent.parent
+        var lastRight = last.mapToItem(content, last.width, 0).x
+        var firstLeft = first.mapToItem(content, 0, 0).x
+        verify(lastRight < firstLeft, lastRight + " before " + firstLeft)
+        verify(content.width >= (d.state === "SettingsState" ? 640 : 600))
+    }
+
     function test_newOrderWithoutItems() {
         createWindow()
         click("newOrderButton")
