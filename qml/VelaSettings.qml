@@ -539,24 +539,26 @@ Page {
                     checked: localSettings.value("keepdys_b", false) === true
                     onClicked: localSettings.setValue("keepdys_b", checked)
                 }
-                SpinBox {
-                    id: keepDaysSpin
-                    objectName: "keepDaysSpin"
-                    Accessible.name: "Days to keep orders"
-                    visible: keepDaysBox.checked
-                    from: 10
-                    to: 1000
-                    editable: true
-                    font.pixelSize: Style.textSize
-                    value: Rules.boundedInt(localSettings.value("keepdys_i", 90), 10, 1000, 90)
-                    onValueModified: localSettings.setValue("keepdys_i", value)
-                }
                 HelpButton {
                     objectName: "keepDaysHelp"
                     info: "Orders that have not been opened for this many days will be removed.\n"
                           + "A large number of orders stored on the device can cause Vela to pause, \n"
                           + "e.g. while running the daily backup on first starting."
                 }
+            }
+            // Below its box, which leaves no room beside it in a narrow window.
+            SpinBox {
+                id: keepDaysSpin
+                objectName: "keepDaysSpin"
+                Accessible.name: "Days to keep orders"
+                visible: keepDaysBox.checked
+                Layout.leftMargin: keepDaysBox.indicator.width + keepDaysBox.spacing
+                from: 10
+                to: 1000
+                editable: true
+                font.pixelSize: Style.textSize
+                value: Rules.boundedInt(localSettings.value("keepdys_i", 90), 10, 1000, 90)
+                onValueModified: localSettings.setValue("keepdys_i", value)
             }
 
             RowLayout {
@@ -656,6 +658,7 @@ Page {
 
             RowLayout {
                 spacing: 4
+                Layout.fillWidth: true
                 TextLink {
                     id: backupLink
                     objectName: "backupLink"
@@ -678,6 +681,7 @@ Page {
             }
             RowLayout {
                 spacing: 4
+                Layout.fillWidth: true
                 TextLink {
                     id: restoreLink
                     objectName: "restoreLink"
@@ -707,6 +711,7 @@ Page {
                 objectName: "vatRow"
                 visible: localSettings.value("vredit_b", false) === true
                 spacing: 8
+                Layout.fillWidth: true
                 Label { text: "Temporarily Change VAT %"; font.pixelSize: Style.textSize }
                 SpinBox {
                     id: vatSpin
@@ -732,8 +737,16 @@ Page {
                     onValueModified: localSettings.setValue("vr_d", Rules.vatPercent(value))
                 }
                 Label {
+                    id: vatNoteLabel
+                    objectName: "vatNote"
                     text: "Temporary change your VAT rate"
                     font.pixelSize: Style.textSize - 2
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                    // Only as wide as it needs unwrapped, so its help stands
+                    // beside it (the wrapped text's own width would shrink it).
+                    Layout.maximumWidth: Math.ceil(vatNoteWidth.advanceWidth) + 1
+                    TextMetrics { id: vatNoteWidth; font: vatNoteLabel.font; text: vatNoteLabel.text }
                 }
                 HelpButton {
                     objectName: "vatHelp"
@@ -744,6 +757,7 @@ Page {
 
             RowLayout {
                 spacing: 8
+                Layout.fillWidth: true
                 Label { text: "Application Scale %"; font.pixelSize: Style.textSize }
                 SpinBox {
                     id: scaleSpin
@@ -758,8 +772,16 @@ Page {
                     onValueModified: localSettings.setValue("scale", value)
                 }
                 Label {
+                    id: scaleNoteLabel
+                    objectName: "scaleNote"
                     text: "Close and re-open the application to apply."
                     font.pixelSize: Style.textSize - 2
+                    wrapMode: Text.WordWrap
+                    Layout.fillWidth: true
+                    // Only as wide as it needs unwrapped, so its help stands
+                    // beside it (the wrapped text's own width would shrink it).
+                    Layout.maximumWidth: Math.ceil(scaleNoteWidth.advanceWidth) + 1
+                    TextMetrics { id: scaleNoteWidth; font: scaleNoteLabel.font; text: scaleNoteLabel.text }
                 }
                 HelpButton { objectName: "scaleHelp"; info: "Make the application interface larger or smaller. Default is 100%" }
             }
@@ -776,6 +798,7 @@ Page {
             }
             RowLayout {
                 spacing: 8
+                Layout.fillWidth: true
                 TextLink {
                     objectName: "sendLogsLink"
                     text: "Send logs to Vela Support..."

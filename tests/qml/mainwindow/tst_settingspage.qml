@@ -413,6 +413,55 @@ WindowCase {
         compare(Number(localSettings.value("keepdys_i")), 91)
     }
 
+    // In a narrow window every line of the form stays within the window:
+    // notes and results wrap, the days box goes below its check box.
+    function test_narrowWindowClipsNothing_data() {
+        var names = ["keepDaysBox", "keepDaysHelp", "keepDaysSpin", "backupHelp", "backupResult", "restoreHelp",
+                     "restoreResult", "vatSpin", "vatNote", "vatHelp", "scaleSpin", "scaleNote", "scaleHelp",
+                     "sendLogsResult", "backupColumnHelp", "pasteHelp"]
+        var rows = []
+        for (var i = 0; i < names.length; ++i)
+            rows.push({ tag: names[i], name: names[i] })
+        return rows
+    }
+    function test_narrowWindowClipsNothing(d) {
+        localSettings.setValue("vredit_b", true)
+        localSettings.setValue("keepdys_b", true)
+        cloudRecorder.answer("restoreOrdersCheck", "Last backup of the orders of this device: 01-03-2026 08:45")
+        cloudRecorder.answer("backupOrders", "The backup failed: the account's folder could not be written to.")
+        openSettings()
+        win.width = 560
+        tryCompare(win.contentItem, "width", 560)
+        tryCompare(find("restoreResult"), "text", "Last backup of the orders of this device: 01-03-2026 08:45")
+        click("backupLink")
+        tryVerify(function () { return find("backupResult").text.indexOf("The backup failed") === 0 })
+        page.sendLogsResult = "The logs could not be sent: the mail service did not answer in time."
+        var item = find(d.name)
+        verify(item.visible)
+        waitForRendering(page)
+        var right = item.mapToItem(win.contentItem, item.width, 0).x
+        verify(right <= 560, d.name + " ends at " + right)
+        if (item.implicitWidth !== undefined && item.wrapMode !== undefined && item.wrapMode !== Text.NoWrap)
+            verify(item.width >= Math.min(item.implicitWidth, 100), d.name + " has room to wrap")
+        localSettings.remove("vredit_b")
+        localSettings.remove("keepdys_b")
+    }
+
+    // At the usual width a note's help button stands right beside it.
+    function test_helpBesideItsNote_data() {
+        return [ { tag: "VAT", note: "vatNote", help: "vatHelp" }, { tag: "scale", note: "scaleNote", help: "scaleHelp" } ]
+    }
+    function test_helpBesideItsNote(d) {
+        localSettings.setValue("vredit_b", true)
+        openSettings()
+        var note = find(d.note), help = find(d.help)
+        waitForRendering(page)
+        var gap = help.mapToItem(null, 0, 0).x - note.mapToItem(null, note.width, 0).x
+        verify(gap >= 0 && gap <= 20, "gap " + gap)
+        compare(note.lineCount, 1, "on one line where there is room")
+        localSettings.remove("vredit_b")
+    }
+
     function test_statusAndDates() {
         localSettings.setValue("saveins3_b", true)
         localSettings.setValue("ediEnabled", true)
