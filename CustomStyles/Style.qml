@@ -111,6 +111,11 @@ QtObject {
     // Dialogs that open below the toolbar stand this far from the top.
     readonly property int dialogTop: 60
     readonly property int newItemWidth: 350
+    // A dialog's own title where the stock one would cut it off.
+    readonly property int dialogTitleSize: 20
+    readonly property int dialogTitleTop: 18
+    readonly property int dialogTitleSide: 24
+    readonly property int logsDialogWidth: 560
     readonly property int buttonWidth: 100
     readonly property int headerWidth: 100
     readonly property int iconRowSpacing: 4

@@ -908,7 +908,17 @@ Page {
         parent: Overlay.overlay
         modal: true
         title: "Please provide a note to be sent with your logs"
-        width: Math.min(parent ? parent.width - 40 : 500, 500)
+        width: Math.min(parent ? parent.width - 2 * Style.pageMargin : Style.logsDialogWidth, Style.logsDialogWidth)
+        // The whole question, wrapped where the dialog is narrow.
+        header: Label {
+            objectName: "sendLogsTitle"
+            text: sendLogsDialog.title
+            wrapMode: Text.WordWrap
+            font.pixelSize: Style.dialogTitleSize
+            topPadding: Style.dialogTitleTop
+            leftPadding: Style.dialogTitleSide
+            rightPadding: Style.dialogTitleSide
+        }
         x: parent ? Math.round((parent.width - width) / 2) : 0
         y: Style.dialogTop
         closePolicy: Popup.CloseOnEscape

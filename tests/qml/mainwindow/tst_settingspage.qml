@@ -462,6 +462,23 @@ WindowCase {
         localSettings.remove("vredit_b")
     }
 
+    // The send-logs dialog shows its whole question, wrapped when narrow.
+    function test_sendLogsTitleWhole_data() {
+        return [ { tag: "usual", width: 1024 }, { tag: "narrow", width: 560 } ]
+    }
+    function test_sendLogsTitleWhole(d) {
+        openSettings()
+        win.width = d.width
+        tryCompare(win.contentItem, "width", d.width)
+        click("sendLogsLink")
+        tryCompare(find("sendLogsDialog"), "opened", true)
+        var title = find("sendLogsDialog").header
+        compare(title.text, "Please provide a note to be sent with your logs")
+        verify(!title.truncated)
+        verify(title.contentWidth <= title.width, title.contentWidth + " in " + title.width)
+        find("sendLogsDialog").close()
+    }
+
     function test_statusAndDates() {
         localSettings.setValue("saveins3_b", true)
         localSettings.setValue("ediEnabled", true)
