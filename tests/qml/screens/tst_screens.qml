@@ -2,9 +2,11 @@ import QtQuick 2.15
 import QtTest 1.15
 import "../windowcase"
 
-// Pictures of the real window, for a person to look at: Home, the settings
-// page and a log file in the web page state. They are kept in the build
-// folder (screenshots/).
+// Pictures of the real window, for a person to look at, at its usual size
+// and narrow: a first start without a network, Home with the window's
+// dialogs, the laser-measure popup, the settings page with its dialogs and
+// a log file in the web page state. They are kept in the build folder
+// (screenshots/).
 WindowCase {
     name: "Screens"
 
@@ -24,7 +26,7 @@ WindowCase {
         cloudRecorder.answer("restoreOrdersCheck", "Last backup: 01-03-2026 08:45")
         createWindow()
         win.width = 1024
-        win.height = 700
+        win.height = 600
     }
 
     function cleanupTestCase() {
@@ -49,8 +51,7 @@ WindowCase {
         // A name that never resolves: the fetch fails as it does offline.
         localSettings.setValue("installerWebUrl_s", "https://vela-installer.invalid/")
         createWindow()
-        win.width = 1024
-        win.height = 600
+        atWidth(widths[0])
         compare(state(), "SettingsState")
         cloudRecorder.announceVersion([false])
         var loader = find("updateNotifyLoader")
@@ -60,6 +61,9 @@ WindowCase {
         tryCompare(loader.item, "unavailable", true, 20000)
         tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 20000, "load finished")
         picture("first-start-offline")
+        atWidth(widths[1])
+        picture("first-start-offline" + widths[1].suffix)
+        atWidth(widths[0])
         click("updateNotifyClose")
         tryCompare(loader, "active", false)
 
@@ -78,60 +82,123 @@ WindowCase {
         accountWindow()
     }
 
-    function test_1_home() {
-        compare(state(), "Home")
-        picture("home")
+    // The window's usual size, then a narrow one (a tablet held upright, a
+    // window beside another).
+    readonly property var widths: [ { width: 1024, suffix: "" }, { width: 560, suffix: "-narrow" } ]
+
+    function atWidth(w) {
+        win.width = w.width
+        win.height = 600
+        tryCompare(win.contentItem, "width", w.width)
     }
 
-    function test_1_homeNarrowWithNewData() {
-        win.width = 560
-        tryCompare(find("homeButtons"), "columns", 1)
-        cloudRecorder.announceNewData(3)
-        tryCompare(find("newDataDialog"), "opened", true)
-        picture("home-narrow-newdata")
-        mouseClick(find("newDataNo"))
-        tryCompare(find("newDataDialog"), "visible", false)
-        win.width = 1024
+    function test_1_home() {
+        compare(state(), "Home")
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            tryCompare(find("homeButtons"), "columns", widths[i].width < 600 ? 1 : 3)
+            picture("home" + widths[i].suffix)
+        }
+    }
+
+    function test_1_homeWithNewData() {
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            cloudRecorder.announceNewData(3)
+            tryCompare(find("newDataDialog"), "opened", true)
+            picture("home-newdata" + widths[i].suffix)
+            mouseClick(find("newDataNo"))
+            tryCompare(find("newDataDialog"), "visible", false)
+        }
     }
 
     function test_1_updateOffer() {
-        cloudRecorder.announceVersion([true, false, "A new version (4.2.0) is available.\nYou are currently using version (4.1.4).\nYou have 5 days left with this version.\nPlease update now."])
-        tryCompare(find("updatePopup"), "opened", true)
-        picture("update-offer")
-        mouseClick(find("laterButton"))
-        tryCompare(find("updatePopup"), "visible", false)
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            cloudRecorder.announceVersion([true, false, "A new version (4.2.0) is available.\nYou are currently using version (4.1.4).\nYou have 5 days left with this version.\nPlease update now."])
+            tryCompare(find("updatePopup"), "opened", true)
+            picture("update-offer" + widths[i].suffix)
+            mouseClick(find("laterButton"))
+            tryCompare(find("updatePopup"), "visible", false)
+        }
+    }
+
+    function test_1_errorMessage() {
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            find("errorPopup").show("The order could not be saved.\nIt is still open: check that the data folder can be written to, then try again.")
+            tryCompare(find("errorPopup"), "opened", true)
+            picture("error-message" + widths[i].suffix)
+            find("errorPopup").close()
+            tryCompare(find("errorPopup"), "visible", false)
+        }
+    }
+
+    function test_1_laserMeasurePopup() {
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            click("bluetoothButton")
+            var loader = find("bluetoothLoader")
+            tryVerify(function () { return loader.item && loader.item.opened }, 5000, "popup open")
+            picture("laser-measure" + widths[i].suffix)
+            loader.item.close()
+            tryCompare(loader, "active", false)
+        }
     }
 
     function test_2_settings() {
+        // The VAT box shows on the lower half.
+        localSettings.setValue("vredit_b", true)
+        localSettings.setValue("vr_d", 17.5)
+        atWidth(widths[0])
         click("settingsButton")
         compare(state(), "SettingsState")
         tryCompare(find("restoreResult"), "text", "Last backup: 01-03-2026 08:45")
-        picture("settings")
-        // The lower half of the page, with the own numbering open.
-        localSettings.setValue("vredit_b", true)
         click("ownNumbersLink")
         typeInto("prefixField", "AB20")
         typeInto("nextNumberField", "10000")
-        find("settingsScrollBar").position = 0.5
-        picture("settings-lower")
-        click("restoreLink")
-        tryCompare(find("restoreConfirm"), "opened", true)
-        picture("settings-restore-question")
-        find("restoreConfirm").reject()
-        tryCompare(find("restoreConfirm"), "visible", false)
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            find("settingsScrollBar").position = 0
+            picture("settings" + widths[i].suffix)
+            // The lower half of the page, with the own numbering open.
+            find("settingsScrollBar").position = 1 - find("settingsScrollBar").size
+            picture("settings-lower" + widths[i].suffix)
+        }
+        for (i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            var dialogs = [ { link: "restoreLink", popup: "restoreConfirm", name: "settings-restore-question" },
+                            { link: "sendLogsLink", popup: "sendLogsDialog", name: "settings-send-logs" },
+                            { link: "quickFixesLink", popup: "quickFixPopup", name: "settings-quick-fixes" } ]
+            for (var k = 0; k < dialogs.length; ++k) {
+                click(dialogs[k].link)
+                tryCompare(find(dialogs[k].popup), "opened", true)
+                picture(dialogs[k].name + widths[i].suffix)
+                find(dialogs[k].popup).close()
+                tryCompare(find(dialogs[k].popup), "visible", false)
+            }
+        }
+        atWidth(widths[0])
         click("settingsButton")
+        localSettings.remove("vredit_b")
+        localSettings.remove("vr_d")
     }
 
     function test_3_webPageWithLog() {
+        atWidth(widths[0])
         var log = testTools.dataFolder() + "/logs/diag0.txt"
         var lines = ["logs init"]
         for (var i = 0; i < 40; ++i)
             lines.push("2026-03-02 09:00:" + (10 + i) + " Info: checkForDataUpdates result 0 line " + i)
         verify(testTools.writeFile(log, lines.join("\n") + "\n"))
-        win.weburl = "file://" + log
-        win.mainPage.state = "WebPage"
-        var view = find("webViewPage")
-        tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 20000, "log loaded")
-        picture("webpage-log")
+        for (i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            win.weburl = "file://" + log
+            win.mainPage.state = "WebPage"
+            var view = find("webViewPage")
+            tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 20000, "log loaded")
+            picture("webpage-log" + widths[i].suffix)
+            click("homeButton")
+        }
     }
 }
