@@ -40,6 +40,9 @@ QtObject {
     readonly property color notafitting: "#0038ff"
     readonly property color textBlack: "black"
     readonly property color textRed: "red"
+    // A confirmation, and a task that went well.
+    readonly property color textBlue: "blue"
+    readonly property color successColour: "green"
 
     // Shown as rich text: the stored value is an HTML entity.
     readonly property string currency: typeof localSettings !== "undefined"
@@ -177,6 +180,9 @@ QtObject {
     readonly property color disabledFill: "#aeaeae"
     readonly property color toolBtnFrame: "#888"
     readonly property color hoverVeil: "#aaaaaaaa"
+    // Over an image button: lighter under the mouse, darker while pressed.
+    readonly property color lightVeil: "#30ffffff"
+    readonly property color pressVeil: "#40000000"
     readonly property color headerFill: "#33333333"
     readonly property color tabFill: "#eee"
     readonly property color tabBorder: "#ddd"

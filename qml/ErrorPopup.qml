@@ -34,10 +34,10 @@ Popup {
     }
 
     background: Rectangle {
-        color: "white"
+        color: Style.fieldFill
         border.color: popup.textColor
         border.width: 1
-        radius: 4
+        radius: Style.buttonRadius
     }
 
     function show(msg) {
@@ -47,7 +47,7 @@ Popup {
     }
 
     function showOK(msg) {
-        textColor = "blue"
+        textColor = Style.textBlue
         text = msg
         open()
     }

@@ -17,6 +17,8 @@ Item {
     // Setting showlogs_b.
     property bool logsShown: true
     readonly property int columns: Logic.homeColumns(width)
+    readonly property int buttonMinWidth: 190
+    readonly property int helpBoxWidth: 200
 
     signal newOrder()
     signal viewOrders()
@@ -41,8 +43,8 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         y: Math.round(home.height * 50 / 768)
         columns: home.columns
-        columnSpacing: 20
-        rowSpacing: 20
+        columnSpacing: Style.pageMargin
+        rowSpacing: Style.pageMargin
 
         OButton2 {
             id: newOrderButton
@@ -50,8 +52,8 @@ Item {
             text: "New Order"
             Accessible.name: text
             font.pixelSize: Style.largeSize
-            Layout.minimumWidth: 190
-            Layout.minimumHeight: 40
+            Layout.minimumWidth: home.buttonMinWidth
+            Layout.minimumHeight: Style.buttonHeight
             Layout.fillWidth: true
             onClicked: home.newOrder()
         }
@@ -60,8 +62,8 @@ Item {
             text: "View Orders"
             Accessible.name: text
             font.pixelSize: Style.largeSize
-            Layout.minimumWidth: 190
-            Layout.minimumHeight: 40
+            Layout.minimumWidth: home.buttonMinWidth
+            Layout.minimumHeight: Style.buttonHeight
             Layout.fillWidth: true
             onClicked: home.viewOrders()
         }
@@ -70,8 +72,8 @@ Item {
             text: "Send Orders"
             Accessible.name: text
             font.pixelSize: Style.largeSize
-            Layout.minimumWidth: 190
-            Layout.minimumHeight: 40
+            Layout.minimumWidth: home.buttonMinWidth
+            Layout.minimumHeight: Style.buttonHeight
             Layout.fillWidth: true
             onClicked: home.sendOrders()
         }
@@ -85,11 +87,11 @@ Item {
             focusPolicy: Qt.StrongFocus
             Layout.columnSpan: home.columns
             Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 20 - buttons.rowSpacing
+            Layout.topMargin: Style.pageMargin - buttons.rowSpacing
             Layout.preferredWidth: 100
             Layout.preferredHeight: 66.7
             background: Rectangle {
-                radius: 4
+                radius: Style.buttonRadius
                 color: "transparent"
                 border.color: Style.orange
                 border.width: partnerButton.hovered ? 2 : 1
@@ -103,8 +105,8 @@ Item {
                 }
                 Rectangle {
                     anchors.fill: parent
-                    radius: 4
-                    color: partnerButton.pressed ? "#40000000" : "#30ffffff"
+                    radius: Style.buttonRadius
+                    color: partnerButton.pressed ? Style.pressVeil : Style.lightVeil
                     visible: partnerButton.pressed || partnerButton.hovered
                 }
             }
@@ -117,8 +119,8 @@ Item {
         objectName: "helpBox"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.margins: 20
-        width: 200
+        anchors.margins: Style.pageMargin
+        width: home.helpBoxWidth
         height: helpLinks.implicitHeight + 20
         color: Qt.rgba(1, 1, 1, 2 / 3)
         radius: 5
@@ -166,8 +168,8 @@ Item {
         anchors.right: parent.right
         anchors.top: helpBox.top
         anchors.bottom: helpBox.bottom
-        anchors.leftMargin: 20
-        anchors.rightMargin: 20
+        anchors.leftMargin: Style.pageMargin
+        anchors.rightMargin: Style.pageMargin
         visible: helpBox.visible
         onLoaded: {
             if (!pageAvailable)

@@ -88,7 +88,7 @@ Popup {
             objectName: "newDataOutcome"
             text: dlg.outcome
             visible: dlg.phase === 2
-            color: dlg.success ? "green" : Style.textBlack
+            color: dlg.success ? Style.successColour : Style.textBlack
             wrapMode: Text.WordWrap
             font.pixelSize: Style.textSize
             Layout.fillWidth: true

@@ -42,10 +42,13 @@ Page {
 
     property alias closeAppButton: closeAppButton
 
+    // The widest an address field or the progress bar grows.
+    readonly property int fieldMaxWidth: 400
+
     // Raised around every blocking cloud call; the window's toolbar waits.
     signal commsRunning(bool running)
 
-    background: Rectangle { color: "white" }
+    background: Rectangle { color: Style.pageFill }
 
     Component.onCompleted: {
         readSettingsValues()
@@ -296,7 +299,7 @@ Page {
                 objectName: "emailField"
                 Accessible.name: "Your " + Style.apptitle + " Account Email"
                 Layout.fillWidth: true
-                Layout.maximumWidth: 400
+                Layout.maximumWidth: settingsPage.fieldMaxWidth
                 font.pixelSize: Style.textSize
                 inputMethodHints: Style.emailhints
                 EnterKey.type: Qt.EnterKeyDone
@@ -365,7 +368,7 @@ Page {
                 indeterminate: true
                 visible: settingsPage.progressState !== 0
                 Layout.fillWidth: true
-                Layout.maximumWidth: 400
+                Layout.maximumWidth: settingsPage.fieldMaxWidth
             }
             Label {
                 objectName: "resultText"
@@ -417,7 +420,7 @@ Page {
                     Accessible.name: "Reply-To email"
                     Layout.minimumWidth: 200
                     Layout.fillWidth: true
-                    Layout.maximumWidth: 400
+                    Layout.maximumWidth: settingsPage.fieldMaxWidth
                     font.pixelSize: Style.textSize
                     inputMethodHints: Style.emailhints
                     EnterKey.type: Qt.EnterKeyDone
@@ -866,7 +869,7 @@ Page {
         objectName: "productsOverlay"
         anchors.fill: parent
         visible: productsLoader.active
-        color: "white"
+        color: Style.pageFill
         z: 11
         PageLoader {
             id: productsLoader
@@ -939,7 +942,7 @@ Page {
                     textFormat: TextEdit.PlainText
                     selectByMouse: true
                     font.pixelSize: Style.textSize
-                    background: Rectangle { border.color: Style.midGrey; color: "white" }
+                    background: Rectangle { border.color: Style.midGrey; color: Style.fieldFill }
                 }
             }
             RowLayout {
