@@ -10,6 +10,10 @@ Dialog {
     anchors.centerIn: parent
     standardButtons: Dialog.Ok | Dialog.Cancel
     closePolicy: Popup.CloseOnEscape
+    focus: true
+    // The keyboard starts on the first choice: Tab moves between them,
+    // Space picks one and Enter is OK.
+    onOpened: openChoice.forceActiveFocus()
 
     property string orderID
     property string path
@@ -36,6 +40,8 @@ Dialog {
 
     ColumnLayout {
         anchors.fill: parent
+        Keys.onReturnPressed: dlg.accept()
+        Keys.onEnterPressed: dlg.accept()
         Label {
             objectName: "importMessage"
             text: dlg.msg

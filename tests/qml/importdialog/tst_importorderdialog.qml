@@ -115,6 +115,27 @@ Item {
             compare(root.customerPages, 0)
         }
 
+        // By keyboard alone: the first choice has the focus, Tab moves on,
+        // Space picks and Enter is OK.
+        function test_keyboard_data() {
+            return [
+                { tag: "open", tabs: 0, calls: ["load Q7 4 true"] },
+                { tag: "replace", tabs: 1, calls: ["replace Q7 /data/tmp/import-Q7 4"] },
+                { tag: "copy", tabs: 2, calls: ["load Q7;/data/tmp/import-Q7 6 false", "copy"] }
+            ]
+        }
+        function test_keyboard(data) {
+            ask()
+            tryVerify(function () { return findChild(dlg.contentItem, "openChoice").activeFocus }, 2000, "first choice focused")
+            for (var i = 0; i < data.tabs; ++i)
+                keyClick(Qt.Key_Tab)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Return)
+            tryCompare(dlg, "visible", false)
+            compare(fakeOrder.calls, data.calls)
+            compare(root.customerPages, 1)
+        }
+
         function test_escapeCloses() {
             ask()
             keyClick(Qt.Key_Escape)
