@@ -53,7 +53,8 @@ ApplicationWindow {
     readonly property int itemCount: typeof orderItemsModel !== "undefined" && orderItemsModel ? orderItemsModel.count : 0
     readonly property bool orderHasId: _myOrder.orderID !== ""
 
-    // The icon font of every icon button.
+    // The icon font of every icon button. Its regular-style companion is
+    // not shipped: every glyph the screens draw is in this one.
     FontLoader { id: fontAwesome; source: "qrc:/res/fontawesome-webfont.ttf" }
 
     // ---- toolbar ---------------------------------------------------------
