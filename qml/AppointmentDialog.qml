@@ -117,6 +117,9 @@ Dialog {
     parent: Overlay.overlay
     x: Math.round((parent.width - width) / 2)
     y: Math.max(0, Math.round((parent.height - height) / 2))
+    // Follows what the dialog holds: it shrinks again when the calendar
+    // closes instead of keeping the calendar's room as empty space.
+    height: implicitHeight
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape

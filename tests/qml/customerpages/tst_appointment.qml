@@ -130,6 +130,27 @@ WindowCase {
         compare(saved.apType, "Fitting")
     }
 
+    // The calendar takes room only while it is shown: a day picked from it
+    // leaves the dialog as compact as it opened, with its buttons below
+    // the date instead of a page's height of empty space.
+    function test_closedCalendarTakesNoRoom() {
+        openDialog()
+        var closed = dialog.height
+        var ok = find("appointmentOk")
+        var date = find("appointmentDate")
+        var gap = ok.mapToItem(null, 0, 0).y - date.mapToItem(null, 0, date.height).y
+        click("appointmentDate")
+        var calendar = find("appointmentCalendar")
+        tryCompare(calendar, "visible", true)
+        tryVerify(function () { return dialog.height > closed + calendar.height / 2 }, 2000, "room for the calendar")
+        pickDay(2026, 3, 6)
+        tryCompare(dialog, "height", closed)
+        tryCompare(dialog, "implicitHeight", closed)
+        tryVerify(function () { return ok.mapToItem(null, 0, 0).y - date.mapToItem(null, 0, date.height).y === gap },
+                  2000, "OK back below the date")
+        compare(date.text, "Fri 6 Mar 2026")
+    }
+
     function test_enterAcceptsAndEscapeCloses() {
         openDialog()
         keyClick(Qt.Key_Escape)
