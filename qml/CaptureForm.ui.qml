@@ -319,15 +319,20 @@ Item {
                             Layout.fillWidth: true
                             spacing: Style.pageMargin
 
+                            // Each size on a row of its own: a paste button that is
+                            // not shown takes no cell, which would move the next
+                            // label up beside this field.
                             GridLayout {
                                 columns: 3
                                 columnSpacing: Style.formSpacing
                                 rowSpacing: Style.formSpacing
 
-                                Label { text: form.widthLabelText }
+                                Label { text: form.widthLabelText; Layout.row: 0; Layout.column: 0 }
                                 OTextField {
                                     id: widthField
                                     objectName: "widthField"
+                                    Layout.row: 0
+                                    Layout.column: 1
                                     Accessible.name: form.widthLabelText
                                     Layout.preferredWidth: Style.sizeFieldWidth
                                     inputMethodHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
@@ -335,16 +340,20 @@ Item {
                                 IconToolButton {
                                     id: pasteWidthButton
                                     objectName: "pasteWidthButton"
+                                    Layout.row: 0
+                                    Layout.column: 2
                                     text: Style.fa_paste
                                     label: "Paste width"
                                     toolTipText: Style.pasteText
                                     visible: form.pasteShown
                                 }
 
-                                Label { text: "Drop" }
+                                Label { text: "Drop"; Layout.row: 1; Layout.column: 0 }
                                 OTextField {
                                     id: dropField
                                     objectName: "dropField"
+                                    Layout.row: 1
+                                    Layout.column: 1
                                     Accessible.name: "Drop"
                                     Layout.preferredWidth: Style.sizeFieldWidth
                                     inputMethodHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
@@ -352,21 +361,24 @@ Item {
                                 IconToolButton {
                                     id: pasteDropButton
                                     objectName: "pasteDropButton"
+                                    Layout.row: 1
+                                    Layout.column: 2
                                     text: Style.fa_paste
                                     label: "Paste drop"
                                     toolTipText: Style.pasteText
                                     visible: form.pasteShown
                                 }
 
-                                Label { text: "Fixing Height" }
+                                Label { text: "Fixing Height"; Layout.row: 2; Layout.column: 0 }
                                 OTextField {
                                     id: fixHeightField
                                     objectName: "fixHeightField"
+                                    Layout.row: 2
+                                    Layout.column: 1
                                     Accessible.name: "Fixing Height"
                                     Layout.preferredWidth: Style.sizeFieldWidth
                                     inputMethodHints: Qt.ImhPreferNumbers | Qt.ImhNoPredictiveText
                                 }
-                                Item { width: 1; height: 1 }
                             }
 
                             GridLayout {

@@ -224,4 +224,37 @@ CaptureCase {
         click("sizesTab")
         tryCompare(find("widthField").Accessible, "name", "Number of slats")
     }
+
+    // Each size field stands on a row of its own after its label, the
+    // paste buttons (when offered) beside width and drop, whether or not
+    // they are shown.
+    function test_sizeFieldsOneBelowTheOther_data() {
+        return [
+            { tag: "without paste buttons", paste: false },
+            { tag: "with paste buttons", paste: true }
+        ]
+    }
+    function test_sizeFieldsOneBelowTheOther(d) {
+        localSettings.setValue("paste_b", d.paste)
+        startItem()
+        settle()
+        var names = ["widthField", "dropField", "fixHeightField"]
+        var fields = names.map(function (n) { return find(n) })
+        var at = fields.map(function (f) { return f.mapToItem(null, 0, 0) })
+        for (var i = 1; i < fields.length; ++i) {
+            compare(at[i].x, at[0].x, names[i] + " below the width")
+            verify(at[i].y >= at[i - 1].y + fields[i - 1].height, names[i] + " on a row below " + names[i - 1])
+        }
+        var pastes = ["pasteWidthButton", "pasteDropButton"]
+        for (var p = 0; p < pastes.length; ++p) {
+            var b = find(pastes[p])
+            compare(b.visible, d.paste)
+            if (!d.paste)
+                continue
+            var pos = b.mapToItem(null, 0, 0)
+            verify(pos.x >= at[p].x + fields[p].width, pastes[p] + " right of its field")
+            verify(pos.y < at[p].y + fields[p].height && pos.y + b.height > at[p].y, pastes[p] + " on its field's row")
+        }
+        localSettings.remove("paste_b")
+    }
 }
