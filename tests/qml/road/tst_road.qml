@@ -1,0 +1,471 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtTest 1.15
+import "../capture"
+
+// One order from Home to the sending queue, as a salesperson takes it at
+// the customer's home with the mouse and the keyboard alone, in the window
+// the application builds, over the catalogue fixture. What the queued file
+// holds is read with python3's json module and compared, field by field,
+// with what was typed and chosen; its customer document is checked for the
+// items, the totals and the signature.
+//
+// Under the real window system (tst_qmlroadscreens) the road stops on
+// every page for a picture.
+CaptureCase {
+    name: "Road"
+
+    // What the road types and chooses, and what the catalogue fixture
+    // prices it at.
+    readonly property var customer: ({
+        pasted: "mrs ann jones\n12 high street\nLeeds\nls1 4ab",
+        name: "Mrs Ann Jones",
+        address: "Mrs Ann Jones\n12 High Street\nLeeds\nLS1 4AB",
+        postcode: "LS1 4AB",
+        typedEmail: "Ann.Jones@Example.com",
+        email: "ann.jones@example.com",
+        phone: "0113 496 0000"
+    })
+
+    // Item prices from the fixture's grids and price settings. Roller band
+    // A: discount 10, markup 50, VAT 20, rounded up to .99 (x 1.62); band
+    // B's own group: markup 100, VAT, no rounding (x 2.4); Vertical 127:
+    // the grid price as it is.
+    //  Lounge #1: Roller Acme Blinds Alpha White 1600 x 1500, A: 75.00
+    //    x 1.62 = 121.50, 121.99. Extras: Brackets Ceiling (required,
+    //    default) 6 + 1600 x 2 / 1000 = 9.20; Chain Metal Chain 1500 x 5 /
+    //    1000 = 7.50; Finish Gloss 10% of the item, 12.199 rounded 12.99,
+    //    three of them; Side (required) Right (Default), nothing.
+    //  Lounge #2: Vertical 127 Acme Blinds Louvre Grey 1800 x 1400: the 2000
+    //    column, the 1500 line, 45.00.
+    //  Kitchen #1: Roller blindco Epsilon Rose 1800 x 2200, its band B
+    //    overridden with A: the 2000 column, the 2500 line, 90.00 x 1.62 =
+    //    145.80, 145.99. Extras: Brackets Ceiling 6 + 1800 x 2 / 1000 = 9.60.
+    readonly property var items: [
+        { room: "Lounge", width: "160cm", drop: "1500mm", fix: "2100", widthMm: 1600, dropMm: 1500, fixMm: 2100, controls: "Chain Left",
+          product: "Roller", supplier: "Acme Blinds", range: "Alpha", colour: "White", band: "A", override: "",
+          price: 121.99,
+          options: [{ group: "Chain", choice: "Metal Chain", price: 7.5, mult: 1 },
+                    { group: "Finish", choice: "Gloss", price: 12.99, mult: 3 }],
+          defaults: [{ group: "Brackets", choice: "Ceiling", price: 9.2 },
+                     { group: "Side", choice: "Right (Default)", price: 0 }] },
+        { room: "Lounge", width: "1800mm", drop: "140cm", fix: "195.5cm", widthMm: 1800, dropMm: 1400, fixMm: 1955, controls: "Chain Right",
+          product: "Vertical 127", supplier: "Acme Blinds", range: "Louvre", colour: "Grey", band: "V1", override: "",
+          price: 45.0, options: [], defaults: [] },
+        { room: "Kitchen", width: "1800", drop: "220cm", fix: "2400mm", widthMm: 1800, dropMm: 2200, fixMm: 2400, controls: "Chain Left",
+          product: "Roller", supplier: "blindco", range: "Epsilon", colour: "Rose", band: "B", override: "A",
+          price: 145.99, options: [],
+          defaults: [{ group: "Brackets", choice: "Ceiling", price: 9.6 },
+                     { group: "Side", choice: "Right (Default)", price: 0 }] }
+    ]
+    readonly property var money: ({ additions: "45", discount: "5", deposit: "100", payType: "cheque" })
+    readonly property var appointment: ({ type: "Fitting", year: 2026, month: 3, day: 5, time: "2:30 pm",
+                                          duration: "1.5 hours", minutes: 90 })
+
+    function initTestCase() {
+        freshCapture()
+        localSettings.setValue("aptypes_sl", ["Survey", "Fitting", "Repair"])
+        localSettings.setValue("payments_sl", "cash,cheque,debit card,credit card")
+        localSettings.setValue("cconf_s", "I accept the quotation above.")
+        localSettings.setValue("terms_s", "Goods remain the property of the company until paid for in full.")
+        localSettings.setValue("agreechk_s", "I have read and agree to the terms.")
+        localSettings.setValue("margins_b", true)
+        localSettings.setValue("revDet_b", true)
+        var keys = ["maxd_d", "showAppointments_b", "aptstep_i", "list1_sl", "list2_sl", "ediRemote", "revSortOrd",
+                    "prodSort_b", "additional_s", "fit_d", "exVat"]
+        for (var i = 0; i < keys.length; ++i)
+            localSettings.remove(keys[i])
+        verify(pageTools.copyFixture("documents/quote.m", testTools.dataFolder() + "/VelaCfg/quote.m"))
+        verify(pageTools.copyFixture("worksheet/job.m", testTools.dataFolder() + "/VelaCfg/job.m"))
+        // Monday 2 March 2026, 2 pm.
+        testTools.setClock("2026-03-02T14:00:00")
+    }
+
+    function cleanupTestCase() {
+        destroyWindow()
+    }
+
+    // ---- tools ---------------------------------------------------------
+
+    function picture(name) {
+        if (!roadTools.pictures)
+            return
+        settle()
+        waitForRendering(win.contentItem, 5000)
+        wait(300)
+        var path = testTools.grab(win, name)
+        verify(path !== "", "picture " + name)
+        console.info("screenshot", path)
+    }
+
+    // A combo's list opened with a click and an entry clicked; the combo
+    // may sit in a dialog (found from there).
+    function chooseIn(combo, text) {
+        settle()
+        tryVerify(function () { return combo.visible && combo.enabled }, 2000, combo.objectName + " usable")
+        mouseClick(combo)
+        tryVerify(function () { return combo.popup.opened }, 3000, combo.objectName + " list open")
+        var list = combo.popup.contentItem
+        var i = combo.find(text)
+        verify(i >= 0, text + " offered by " + combo.objectName)
+        list.positionViewAtIndex(i, ListView.Center)
+        settle()
+        var row = null
+        tryVerify(function () {
+            var rows = list.contentItem.children
+            for (var j = 0; j < rows.length; ++j) {
+                if (rows[j].text === text && rows[j].visible) {
+                    row = rows[j]
+                    return true
+                }
+            }
+            return false
+        }, 3000, "row " + text)
+        mouseClick(row)
+        tryVerify(function () { return !combo.popup.visible }, 3000, combo.objectName + " list closed")
+        compare(combo.currentText, text)
+    }
+
+    // The room dialog the capture page opens: the room chosen from its
+    // list, then OK.
+    function pickRoom(name) {
+        var dlg = tryFind("selectRoomDialog")
+        tryVerify(function () { return dlg.opened }, 3000, "room dialog open")
+        chooseIn(findIn(dlg.contentItem, "roomCombo"), name)
+        press(dlg.standardButton(Dialog.Ok))
+        tryVerify(function () { return !dlg.visible }, 3000, "room dialog closed")
+        compare(_myOrder.currentRoom, name)
+    }
+
+    // The option row of a group, scrolled into view.
+    function optionRow(group) {
+        var list = find("optionList")
+        for (var i = 0; i < list.count; ++i) {
+            var o = _myOrder.getOption(i)
+            if (o && o.optionGroup === group) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                settle()
+                return i
+            }
+        }
+        fail("no option row for " + group)
+    }
+
+    function money2(v) {
+        return Math.round(v * 100 + 1e-7) / 100
+    }
+
+    function extrasOf(it) {
+        var sum = 0
+        var all = it.defaults.concat(it.options)
+        for (var i = 0; i < all.length; ++i)
+            sum += all[i].price * (all[i].mult || 1)
+        return money2(sum)
+    }
+
+    function partsPrice() {
+        var sum = 0
+        for (var i = 0; i < items.length; ++i)
+            sum += items[i].price + extrasOf(items[i])
+        return money2(sum)
+    }
+
+    // ---- the road --------------------------------------------------------
+
+    function home() {
+        createWindow()
+        win.width = 1024
+        win.height = 768
+        compare(state(), "Home")
+        picture("1-home")
+        click("newOrderButton")
+        compare(state(), "Customer")
+        verify(_myOrder.orderID !== "", "the new order has an ID")
+        orderID = _myOrder.orderID
+    }
+
+    function customerDetails() {
+        var area = find("customerAddressText")
+        tryVerify(function () { return area.activeFocus }, 2000, "focus starts on the address")
+        pageTools.setClipboard(customer.pasted)
+        keyClick(Qt.Key_V, Qt.ControlModifier)
+        keyClick(Qt.Key_Tab)
+        compare(area.text, customer.address)
+        compare(find("customerPostcode").text, customer.postcode)
+
+        // Tab went on to the e-mail field; Enter opens its editor.
+        tryVerify(function () { return find("customerEmail").activeFocus }, 2000, "Tab to the e-mail")
+        keyClick(Qt.Key_Return)
+        var popup = find("customerEmailPopup")
+        tryCompare(popup, "opened", true)
+        typeText(customer.typedEmail)
+        keyClick(Qt.Key_Return)
+        tryCompare(popup, "visible", false)
+        compare(find("customerEmail").text, customer.email)
+
+        typeInto("customerPhone", customer.phone)
+        keyClick(Qt.Key_Tab)
+
+        click("customerAppointmentButton")
+        var dialog = find("appointmentDialog")
+        tryCompare(dialog, "opened", true)
+        chooseIn(find("appointmentType"), appointment.type)
+        click("appointmentDate")
+        var calendar = find("appointmentCalendar")
+        tryCompare(calendar, "visible", true)
+        var cell = findIn(calendar, "calendarDay_" + appointment.year + "_" + appointment.month + "_" + appointment.day)
+        settle()
+        mouseClick(cell)
+        tryCompare(calendar, "visible", false)
+        chooseIn(find("appointmentTime"), appointment.time)
+        chooseIn(find("appointmentDuration"), appointment.duration)
+        picture("2-appointment")
+        click("appointmentOk")
+        tryCompare(dialog, "visible", false)
+        compare(find("customerAppointmentText").text, "Fitting Thu Mar 5 2:30 pm")
+        picture("3-customer")
+        click("customerNext")
+        compare(state(), "Capture")
+    }
+
+    function measureItem(it, shots) {
+        typeSize("widthField", it.width)
+        typeSize("dropField", it.drop)
+        typeSize("fixHeightField", it.fix)
+        compare(item().bl_width, it.widthMm)
+        compare(item().bl_drop, it.dropMm)
+        compare(item().bl_fixheight, it.fixMm)
+        choose("controlsCombo", it.controls)
+        choose("measureCombo", "Recess")
+        if (shots)
+            picture("4-capture-sizes")
+
+        click("productTab")
+        choose("productCombo", it.product)
+        choose("supplierCombo", it.supplier)
+        choose("rangeCombo", it.range)
+        choose("colourCombo", it.colour)
+        compare(find("bandCombo").currentText, it.band)
+        if (it.override !== "") {
+            choose("bandCombo", it.override)
+            compare(item().bl_bandOverride, it.override)
+        }
+        tryCompare(_myOrder, "blindprice", it.price.toFixed(2))
+        compare(_myOrder.warning, "")
+        if (shots)
+            picture("5-capture-product")
+
+        if (it.options.length > 0 || it.defaults.length > 0) {
+            click("extrasTab")
+            settle()
+            for (var d = 0; d < it.defaults.length; ++d) {
+                var dr = optionRow(it.defaults[d].group)
+                compare(find("optionCombo" + dr).currentText, it.defaults[d].choice)
+            }
+            for (var o = 0; o < it.options.length; ++o) {
+                var opt = it.options[o]
+                var row = optionRow(opt.group)
+                choose("optionCombo" + row, opt.choice)
+                if (opt.mult > 1) {
+                    var spin = find("optionMultiple" + row)
+                    tryVerify(function () { return spin.visible }, 2000, opt.group + " quantity shown")
+                    settle()
+                    mouseClick(spin.contentItem)
+                    for (var k = 1; k < opt.mult; ++k)
+                        keyClick(Qt.Key_Up)
+                    compare(item().getOptionGroup(opt.group).multiple, opt.mult)
+                }
+            }
+            fuzzyCompare(item().extras_price, extrasOf(it), 0.001)
+            if (shots)
+                picture("6-capture-extras")
+        }
+        click("sizesTab")
+    }
+
+    function capture() {
+        pickRoom(items[0].room)
+        measureItem(items[0], true)
+        click("newItemButton")
+        compare(_myOrder.currentRoom, items[1].room)
+        measureItem(items[1], false)
+        click("newRoomButton")
+        pickRoom(items[2].room)
+        measureItem(items[2], false)
+        compare(orderItemsModel.count, 3)
+    }
+
+    function review() {
+        click("reviewButton")
+        compare(state(), "Review")
+        var loader = find("reviewLoader")
+        tryVerify(function () { return loader.item && loader.item.objectName === "reviewPage" }, 5000, "review page")
+        var parts = partsPrice()
+        compare(find("totalField").text, parts.toFixed(2))
+        typeInto("additionsField", money.additions)
+        keyClick(Qt.Key_Tab)
+        compare(find("discountField").activeFocus, true)
+        typeText(money.discount)
+        keyClick(Qt.Key_Tab)
+        typeInto("depositField", money.deposit)
+        keyClick(Qt.Key_Return)
+        chooseIn(find("depositTypeCombo"), money.payType)
+        compare(_myOrder.paytype, money.payType)
+        var total = money2(parts + Number(money.additions))
+        compare(find("totalField").text, total.toFixed(2))
+        var balance = money2(total - total * Number(money.discount) / 100 - Number(money.deposit))
+        compare(find("balanceField").text, balance.toFixed(2))
+        picture("7-review")
+    }
+
+    function signature() {
+        click("signatureButton")
+        var loader = find("signatureLoader")
+        tryVerify(function () { return loader.item && loader.item.opened }, 3000, "signature page open")
+        click("agreeBox")
+        var pen = find("signingMouseArea")
+        settle()
+        // A written name, roughly, and the dot over an i.
+        var pts = [[40, 120], [60, 60], [80, 130], [100, 70], [120, 120], [150, 90], [170, 110], [200, 60],
+                   [210, 130], [240, 100], [270, 95], [300, 120], [330, 70], [350, 125], [390, 90], [430, 110]]
+        mousePress(pen, pts[0][0], pts[0][1])
+        for (var i = 1; i < pts.length; ++i)
+            mouseMove(pen, pts[i][0], pts[i][1], -1, Qt.LeftButton)
+        mouseRelease(pen, pts[pts.length - 1][0], pts[pts.length - 1][1])
+        mouseClick(pen, 460, 60)
+        picture("8-signature")
+        click("okButton")
+        tryCompare(loader, "active", false)
+        tryVerify(function () { return _myOrder.signature !== "" }, 5000, "signature taken")
+        verify(!find("quoteOnlyBox").checked, "a signed order is no quote")
+        picture("9-review-signed")
+    }
+
+    function complete() {
+        click("completeButton")
+        compare(state(), "Complete")
+        verify(!find("noSignatureWarning").visible, "signed")
+        verify(!find("noEmailWarning").visible, "the customer has an address")
+        verify(find("sendToCustomerBox").visible)
+        picture("10-complete")
+        if (roadTools.pictures) {
+            click("viewDocumentButton")
+            var view = findIn(find("documentView"), "webViewPage")
+            tryVerify(function () { return !view.loading && view.loadProgress === 100 }, 20000, "document loaded")
+            picture("11-complete-document")
+            click("documentClose")
+        }
+        // A new order goes to the customer too.
+        verify(find("sendToCustomerBox").checked)
+        click("queueButton")
+        compare(state(), "Home")
+    }
+
+    function test_wholeRoad() {
+        home()
+        customerDetails()
+        capture()
+        review()
+        signature()
+        complete()
+        checkQueuedFile()
+        checkDocument()
+    }
+
+    // ---- what the road left behind ----------------------------------------
+
+    property var queued: null
+
+    function checkQueuedFile() {
+        var path = testTools.ordersFolder() + "post/" + orderID
+        verify(testTools.exists(path), "queued as " + path)
+        verify(!testTools.exists(testTools.ordersFolder() + orderID), "no longer in progress")
+        var doc = roadTools.readJson(path)
+        verify(doc.error === undefined, doc.error)
+        queued = doc
+
+        compare(doc.orderID, orderID)
+        compare(doc.custName, customer.name)
+        compare(doc.custAddr, customer.address)
+        compare(doc.custPcode, customer.postcode)
+        compare(doc.custEmail, customer.email)
+        compare(doc.custPhone, customer.phone)
+        compare(doc.apType, appointment.type)
+        compare(doc.apmins, appointment.minutes)
+        compare(doc.apmnt.substring(0, 16), "2026-03-05T14:30")
+        compare(doc.toCust, true)
+        compare(doc.confirm, true)
+        compare(doc.agreeChk, true)
+
+        compare(doc.items.length, items.length)
+        for (var i = 0; i < items.length; ++i) {
+            var it = items[i]
+            var got = doc.items[i]
+            var what = "item " + (i + 1) + " "
+            compare(got.room, it.room, what + "room")
+            compare(got.width, it.widthMm, what + "width")
+            compare(got.drop, it.dropMm, what + "drop")
+            compare(got.fixheight, it.fixMm, what + "fixing height")
+            compare(got.inches, false, what + "in millimetres")
+            compare(got.controls, it.controls, what + "controls")
+            compare(got.measureType, "Recess", what + "measure type")
+            compare(got.product, it.product, what + "product")
+            compare(got.supplier, it.supplier, what + "supplier")
+            compare(got.range, it.range, what + "range")
+            compare(got.color, it.colour, what + "colour")
+            compare(got.band, it.band, what + "band")
+            compare(got.bandOverride === undefined ? "" : got.bandOverride, it.override, what + "band override")
+            compare(got.item_price, it.price.toFixed(2), what + "price")
+            compare(got.extras_price, extrasOf(it).toFixed(2), what + "extras")
+            compare(got.excl === true, false, what + "included")
+            var chosen = it.defaults.concat(it.options)
+            for (var o = 0; o < chosen.length; ++o) {
+                var want = chosen[o]
+                var stored = (got.options || []).filter(function (g) { return g.group === want.group })
+                compare(stored.length, 1, what + want.group)
+                compare(stored[0].description, want.choice, what + want.group)
+                compare(Number(stored[0].price || 0), want.price, what + want.group + " price")
+                compare(Number(stored[0].mult || 1), want.mult || 1, what + want.group + " multiple")
+            }
+        }
+
+        var parts = partsPrice()
+        var total = money2(parts + Number(money.additions))
+        var balance = money2(total - total * Number(money.discount) / 100 - Number(money.deposit))
+        compare(Number(doc.partsPrice), parts)
+        compare(Number(doc.fitting), Number(money.additions))
+        compare(Number(doc.discount), Number(money.discount))
+        compare(Number(doc.deposit), Number(money.deposit))
+        compare(doc.paytype, money.payType)
+        compare(Number(doc.finalPrice), balance)
+        compare(reviewFixture.imageOf(doc.sig), "png 240x80 blue")
+    }
+
+    // The customer document of the queued order, as the posting builds it.
+    function checkDocument() {
+        verify(_myOrder.loadOrder(orderID, 3, false), "queued order opened")
+        var html = _myOrder.documentHTML(0)
+        var text = pageTools.htmlText(html)
+        // Default extras are left out of the document (the order's choice
+        // of extras shown); the chosen ones are listed under their item.
+        var expected = ["1. Lounge, Roller, Alpha, White\n  Control: Chain Left\n  Chain: Metal Chain\n  Finish: Gloss (x 3)\n",
+                        "2. Lounge, Vertical 127, Louvre, Grey\n  Control: Chain Right\n",
+                        "3. Kitchen, Roller, Epsilon, Rose\n  Control: Chain Left\n",
+                        "Fitting date: Thu Mar 05 02:30 pm\n"]
+        var parts = partsPrice()
+        var total = money2(parts + Number(money.additions))
+        var price = money2(total - total * Number(money.discount) / 100)
+        var balance = money2(price - Number(money.deposit))
+        expected.push("Total:\n£" + total.toFixed(2) + "\n",
+                      "Less " + money.discount + "% discount:\n£" + money2(total - price).toFixed(2) + "\n",
+                      "Total Payable:\n£" + price.toFixed(2) + "\n",
+                      "Deposit paid (" + money.payType + "):\n£" + Number(money.deposit).toFixed(2) + "\n",
+                      "Balance Due:\n£" + balance.toFixed(2) + "\n",
+                      "I have read and agree to the terms.: Yes\n")
+        for (var i = 0; i < expected.length; ++i)
+            verify(text.indexOf(expected[i]) >= 0, JSON.stringify(expected[i]) + " in " + text)
+        verify(text.indexOf("Brackets") < 0, "no default extras: " + text)
+        verify(html.indexOf("src=\"" + queued.sig + "\"") >= 0, "the signature image is in the document")
+        _myOrder.clear()
+    }
+}
