@@ -234,19 +234,10 @@ Page {
         }
     }
 
-    // A short fixed list (sorts, payment types): none of the catalogue
-    // combo's search or "add...", which would only slow the page down.
-    component ListCombo: ComboBox {
+    // The sort and payment-type lists: the kit's combo, in the page's
+    // text size.
+    component ListCombo: OComboBox {
         font.pixelSize: Style.textSize
-        // The popup's list follows the highlighted entry.
-        delegate: ItemDelegate {
-            objectName: "comboRow"
-            Accessible.name: text
-            width: ListView.view ? ListView.view.width : implicitWidth
-            text: modelData
-            font.pixelSize: Style.textSize - 1
-            highlighted: ListView.isCurrentItem
-        }
     }
 
     component GridLabel: Label {
