@@ -384,7 +384,7 @@ Page {
 
                     RowLayout {
                         objectName: "marginRow"
-                        visible: reviewPage.details && reviewPage.showMargins && R.marginShown(reviewPage.trade)
+                        visible: reviewPage.details && reviewPage.showMargins && R.marginShown(reviewPage.marginValue, reviewPage.trade)
                         spacing: 8
                         Label {
                             text: "Total Margin:"

@@ -113,9 +113,10 @@ function margin(totalValue, discount, trade) {
 }
 
 // Only prices from price tables carry trade costs; without them there is
-// no margin to speak of (and no percentage of nothing).
-function marginShown(trade) {
-    return readNumber(trade) > 0.005
+// no margin to speak of (and no percentage of nothing). Sold at cost there
+// is no margin either, and no row with an empty amount.
+function marginShown(marginValue, trade) {
+    return readNumber(trade) > 0.005 && Math.abs(readNumber(marginValue)) >= 0.005
 }
 
 function marginPercentText(marginValue, trade) {

@@ -135,6 +135,28 @@ ReviewCase {
         verify(!find("marginRow").visible)
     }
 
+    // Vertical 127 at 1800 x 1400 sells at its trade price, 45.00. A VAT
+    // registered business reclaims the VAT on it and makes nothing; one
+    // that is not pays 54.00 for it and loses 9.00.
+    function test_marginRowAtCost_data() {
+        return [
+            { tag: "at cost: no margin row", reg: true, shown: false },
+            { tag: "below cost: the loss shown", reg: false, shown: true, margin: "-9.00", pct: "(-16.67%)" }
+        ]
+    }
+    function test_marginRowAtCost(d) {
+        localSettings.setValue("margins_b", true)
+        localSettings.setValue("vr_b", d.reg)
+        makeOrder([["Lounge", "Vertical 127", "Acme Blinds", "Louvre", "White", 1800, 1400]])
+        openReview()
+        compare(fieldText("totalField"), "45.00")
+        compare(find("marginRow").visible, d.shown)
+        if (!d.shown)
+            return
+        compare(find("marginValue").text, d.margin)
+        compare(find("marginPercent").text, d.pct)
+    }
+
     function test_includeBoxLeavesTheItemOut() {
         makeOrder(threeItems())
         openReview()

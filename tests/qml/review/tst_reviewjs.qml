@@ -148,14 +148,16 @@ TestCase {
             { tag: "price less trade", total: 1100, disc: 10, trade: 495, margin: 495, pct: "(100%)", shown: true },
             { tag: "a third", total: 400, disc: 0, trade: 300, margin: 100, pct: "(33.33%)", shown: true },
             { tag: "no trade costs: no margin", total: 400, disc: 0, trade: 0, margin: 400, pct: "", shown: false },
-            { tag: "loss", total: 100, disc: 50, trade: 80, margin: -30, pct: "(-37.5%)", shown: true }
+            { tag: "loss", total: 100, disc: 50, trade: 80, margin: -30, pct: "(-37.5%)", shown: true },
+            { tag: "sold at cost: no margin", total: 120, disc: 0, trade: 120, margin: 0, pct: "(0%)", shown: false },
+            { tag: "a penny is a margin", total: 120.01, disc: 0, trade: 120, margin: 0.01, pct: "(0.01%)", shown: true }
         ]
     }
     function test_margin(d) {
         var m = R.margin(d.total, d.disc, d.trade)
         compare(m, d.margin)
         compare(R.marginPercentText(m, d.trade), d.pct)
-        compare(R.marginShown(d.trade), d.shown)
+        compare(R.marginShown(m, d.trade), d.shown)
     }
 
     function test_discountAlert_data() {
