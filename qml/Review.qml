@@ -60,6 +60,11 @@ Page {
     readonly property int cellWidth: 90
     readonly property int thumbWidth: 240
     readonly property int thumbHeight: 80
+    readonly property int payWidth: 60
+    // Between the rows of the grid and the left column, and beside the
+    // signature button.
+    readonly property int rowGap: 6
+    readonly property int thumbGap: 10
 
     background: Rectangle { color: "white" }
 
@@ -277,7 +282,7 @@ Page {
             Component.onCompleted: parent = itemsView.contentItem
             y: itemsView.headerItem ? itemsView.headerItem.y : -implicitHeight
             width: itemsView.width
-            spacing: 8
+            spacing: Style.formSpacing
 
             // Side by side where there is room (the grid on the right, above
             // the price column), else one above the other.
@@ -297,10 +302,10 @@ Page {
                 ColumnLayout {
                     id: leftColumn
                     Layout.alignment: Qt.AlignTop
-                    spacing: 6
+                    spacing: reviewPage.rowGap
 
                     RowLayout {
-                        spacing: 10
+                        spacing: reviewPage.thumbGap
                         OButton2 {
                             id: signatureButton
                             objectName: "signatureButton"
@@ -360,7 +365,7 @@ Page {
                     RowLayout {
                         objectName: "sortRow"
                         visible: reviewPage.details
-                        spacing: 8
+                        spacing: Style.formSpacing
                         Label {
                             text: "Sort by"
                             font.pixelSize: Style.textSize
@@ -385,7 +390,7 @@ Page {
                     RowLayout {
                         objectName: "marginRow"
                         visible: reviewPage.details && reviewPage.showMargins && R.marginShown(reviewPage.marginValue, reviewPage.trade)
-                        spacing: 8
+                        spacing: Style.formSpacing
                         Label {
                             text: "Total Margin:"
                             font.pixelSize: Style.textSize
@@ -419,8 +424,8 @@ Page {
                     objectName: "moneyGrid"
                     Layout.alignment: Qt.AlignTop | Qt.AlignRight
                     columns: 3
-                    columnSpacing: 8
-                    rowSpacing: 6
+                    columnSpacing: Style.formSpacing
+                    rowSpacing: reviewPage.rowGap
 
                     // Additions
                     Item { visible: reviewPage.details; implicitWidth: 1 }
@@ -533,7 +538,7 @@ Page {
                         // Room for both, so the grid keeps its width when
                         // the payment type comes and goes.
                         Layout.preferredWidth: payButton.implicitWidth + spacing + reviewPage.comboWidth
-                        spacing: 6
+                        spacing: reviewPage.rowGap
                         Item { Layout.fillWidth: true }
                         OButton2 {
                             id: payButton
@@ -542,7 +547,7 @@ Page {
                             Accessible.name: "Pay"
                             visible: !reviewPage.quoteOnly
                             enabled: R.payEnabled(reviewPage.balanceValue)
-                            implicitWidth: 60
+                            implicitWidth: reviewPage.payWidth
                             onClicked: payDialog.open()
                         }
                         ListCombo {

@@ -66,6 +66,8 @@ Popup {
     property var strokes: []
     readonly property real penWidth: 4
     readonly property color penColour: "blue"
+    // Between the terms, the agreement, the signing area and the buttons.
+    readonly property int gap: 10
 
     // The strokes on white (the image must not be see-through), scaled
     // from the signing area.
@@ -132,7 +134,7 @@ Popup {
         ColumnLayout {
             anchors.centerIn: parent
             width: area.width
-            spacing: 10
+            spacing: page.gap
 
             OTextArea2 {
                 objectName: "termsText"
@@ -256,7 +258,7 @@ Popup {
 
             RowLayout {
                 Layout.fillWidth: true
-                spacing: 10
+                spacing: page.gap
                 Item { Layout.fillWidth: true }
                 OButton2 {
                     id: clearButton

@@ -19,6 +19,12 @@ Rectangle {
     property int cellWidth: 90
     property bool boxesEnabled: true
 
+    // The number's column, the price rows' indent below the title (past
+    // the number and the boxes) and the gaps of the title row.
+    readonly property int numberWidth: 28
+    readonly property int rowIndent: 34
+    readonly property int gap: 6
+
     readonly property var order: typeof _myOrder !== "undefined" ? _myOrder : null
     readonly property bool excluded: item ? item.bl_exclude : false
     readonly property var warnings: item ? item.m_warnings : []
@@ -38,7 +44,7 @@ Rectangle {
 
     // Rows take turns in a light shade.
     color: number % 2 === 0 ? Style.veryLightGrey : Style.fieldFill
-    implicitHeight: content.implicitHeight + 8
+    implicitHeight: content.implicitHeight + Style.formSpacing
 
     signal includeChanged()
 
@@ -52,13 +58,13 @@ Rectangle {
         spacing: 0
 
         RowLayout {
-            spacing: 6
+            spacing: row.gap
             Layout.fillWidth: true
 
             Label {
                 objectName: "itemNumber"
                 text: row.number
-                Layout.preferredWidth: 28
+                Layout.preferredWidth: row.numberWidth
                 font.pixelSize: Style.textSize
                 color: row.textColour
             }
@@ -141,8 +147,7 @@ Rectangle {
                 objectName: "detailRow"
                 readonly property var cells: R.rowCells(modelData)
                 Layout.fillWidth: true
-                // Below the title, past the number and the boxes.
-                Layout.leftMargin: 34
+                Layout.leftMargin: row.rowIndent
                 spacing: 0
                 Label {
                     objectName: "rowDescription"
