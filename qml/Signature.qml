@@ -144,6 +144,10 @@ Popup {
                 // terms scroll.
                 Layout.preferredHeight: Math.min(textarea.implicitHeight, page.availableHeight / 3)
                 readOnly: true
+                // The terms are the terms cell of the account's own quote
+                // template, markup and all: shown as the document shows them,
+                // not as tags.
+                textFormat: TextEdit.RichText
                 text: page.termsText
                 textarea.background: Rectangle { color: Style.fieldFill; border.color: Style.midGrey }
                 // The text area takes its accessible name from here.

@@ -60,13 +60,28 @@ ReviewCase {
         verify(!find("reviewList").interactive, "the review page stops scrolling")
         compare(sig.width, win.contentItem.width)
         compare(find("agreementText").text, "I accept the quotation above.")
-        compare(find("termsText").text, "Goods remain ours until paid for in full.")
+        var terms = find("termsText").textarea
+        compare(terms.getText(0, terms.length), "Goods remain ours until paid for in full.")
         compare(find("agreeText").text, "I have read the terms.")
         var area = find("signingArea")
         compare(area.width, Math.min(600, sig.width) - 40)
         compare(area.height, Math.round(area.width / 3))
         tryVerify(function () { return find("agreeBox").activeFocus }, 2000, "focus on the first field")
         verify(!sig.cleared)
+    }
+
+    // The terms come from the terms cell of the account's quote template,
+    // closing tag and markup included; the customer reads them as the
+    // document shows them.
+    function test_termsShownAsTheDocumentShowsThem() {
+        localSettings.setValue("terms_s", "Goods remain ours until <b>paid in full</b>.<br>No returns.</p>")
+        makePricedOrder(1000)
+        openReview()
+        openSignature()
+        var area = find("termsText").textarea
+        var shown = area.getText(0, area.length)
+        compare(shown, "Goods remain ours until paid in full.\u2028No returns.")
+        verify(area.implicitHeight > 0)
     }
 
     function test_withoutTermsOrAgreement() {
