@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import "qrc:/CustomStyles" 1.0
 import "comps"
 import "review.js" as R
@@ -198,13 +199,16 @@ Popup {
 
                 // The stored image is drawn here, hidden under the signing
                 // canvas (a canvas that is never shown cannot be drawn on).
+                // A canvas holds its picture in the display's pixels, so with
+                // the display scaled it is made as much smaller: the image is
+                // the stored size in pixels whatever the scale.
                 Canvas {
                     id: imageCanvas
                     objectName: "signatureImageCanvas"
                     x: 1
                     y: 1
-                    width: page.imageSize.width
-                    height: page.imageSize.height
+                    width: page.imageSize.width / Screen.devicePixelRatio
+                    height: page.imageSize.height / Screen.devicePixelRatio
                     enabled: false
                     onAvailableChanged: {
                         if (available && page.acceptWhenAvailable) {
