@@ -28,9 +28,8 @@ CaptureCase {
     })
 
     // Item prices from the fixture's grids and price settings. Roller band
-    // A: discount 10, markup 50, VAT 20, rounded up to .99 (x 1.62); band
-    // B's own group: markup 100, VAT, no rounding (x 2.4); Vertical 127:
-    // the grid price as it is.
+    // A: discount 10, markup 50, VAT 20, rounded up to .99 (x 1.62);
+    // Vertical 127: the grid price as it is.
     //  Lounge #1: Roller Acme Blinds Alpha White 1600 x 1500, A: 75.00
     //    x 1.62 = 121.50, 121.99. Extras: Brackets Ceiling (required,
     //    default) 6 + 1600 x 2 / 1000 = 9.20; Chain Metal Chain 1500 x 5 /
@@ -67,7 +66,8 @@ CaptureCase {
         localSettings.setValue("aptypes_sl", ["Survey", "Fitting", "Repair"])
         localSettings.setValue("payments_sl", "cash,cheque,debit card,credit card")
         localSettings.setValue("cconf_s", "I accept the quotation above.")
-        localSettings.setValue("terms_s", "Goods remain the property of the company until paid for in full.")
+        // As the account's data leaves it: the terms cell of the quote template.
+        localSettings.setValue("terms_s", "Goods remain ours until paid in full.</p>")
         localSettings.setValue("agreechk_s", "I have read and agree to the terms.")
         localSettings.setValue("margins_b", true)
         localSettings.setValue("revDet_b", true)
