@@ -3,6 +3,13 @@
 #   tools/setup.sh run  [args]   starts the application
 #   tools/setup.sh test [ctest args]  runs the whole test suite
 #   tools/setup.sh build         only builds
+#   tools/setup.sh fuzz [seconds]  builds the fuzz targets with clang and
+#                                runs each for the given time (default 60 s),
+#                                see tools/fuzz.sh
+#   tools/setup.sh sanitize [ctest args]  builds everything with the address
+#                                and undefined-behaviour sanitizers in its own
+#                                folder and runs the whole suite there, see
+#                                tools/sanitize.sh
 set -euo pipefail
 
 mode=${1:-run}
@@ -22,6 +29,10 @@ packages=(
     xvfb xauth unzip zip sqlite3 libxml2-utils
     python3 python3-botocore python3-pyftpdlib python3-pil openssl
 )
+# Fuzzing needs clang and libFuzzer, installed only when asked for.
+if [ "$mode" = fuzz ]; then
+    packages+=(clang-14 libfuzzer-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,7 +47,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Test peers that come from the npm registry (none when the file is absent).
-if [ "$mode" = test ] && [ -f "$root/tests/peers/package.json" ]; then
+if { [ "$mode" = test ] || [ "$mode" = sanitize ]; } && [ -f "$root/tests/peers/package.json" ]; then
     if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
         sudo=""
         [ "$(id -u)" -ne 0 ] && sudo=sudo
@@ -49,6 +60,16 @@ if [ "$mode" = test ] && [ -f "$root/tests/peers/package.json" ]; then
         (cd "$root/tests/peers" && { [ -f package-lock.json ] && npm ci --no-audit --no-fund || npm install --no-audit --no-fund; })
     fi
 fi
+
+# The fuzz and sanitizer builds have build folders of their own.
+case "$mode" in
+    fuzz)
+        exec bash "$root/tools/fuzz.sh" "$@"
+        ;;
+    sanitize)
+        exec bash "$root/tools/sanitize.sh" "$@"
+        ;;
+esac
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${VELA_BUILD_TYPE:-Debug}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
@@ -69,7 +90,7 @@ case "$mode" in
     build)
         ;;
     *)
-        echo "usage: $0 run|test|build" >&2
+        echo "usage: $0 run|test|build|fuzz [seconds]|sanitize" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+
+// What every fuzz target shares: one application object, an isolated home
+// and data folder, a quiet log, and the check that stops the run on a
+// broken invariant (libFuzzer keeps the input that did it).
+namespace FuzzSupport {
+
+// Once per process: isolated HOME, the application object, the settings
+// store and the data folder of Utils::init in a fresh temporary folder.
+// Log output is dropped (VELA_FUZZ_VERBOSE=1 shows it) since a reader that
+// logs every refusal would spend its time writing to the terminal.
+void init(int *argc, char ***argv);
+
+// A fresh temporary folder of the run, outside the data folder.
+QString scratchFolder();
+
+// The text of the last critical or warning message since resetMessages().
+QString lastProblem();
+void resetMessages();
+
+[[noreturn]] void fail(const char *file, int line, const char *condition, const QString &detail);
+
+// Every entry below `folder` (files, folders and links, hidden ones too), as
+// paths relative to it, sorted; links are listed and not followed.
+QStringList entriesBelow(const QString &folder);
+// Every regular file below `folder` with its bytes, as "path\n" + bytes
+// blocks in path order, for comparing whole trees.
+QByteArray treeContent(const QString &folder);
+// Removes everything inside `folder` and keeps the folder itself.
+void emptyFolder(const QString &folder);
+
+// The fuzz input as bytes, without copying.
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+}
+
+} // namespace FuzzSupport
+
+// Stops the run when an invariant does not hold, naming it and the detail.
+#define FUZZ_CHECK(condition, detail)                                              \
+    do {                                                                           \
+        if (!(condition))                                                          \
+            FuzzSupport::fail(__FILE__, __LINE__, #condition, (detail));           \
+    } while (false)
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
