@@ -1,0 +1,208 @@
+// The INI reader of catalogue and account files: any bytes as a downloaded
+// account file, read as the account's tag file, as a partner product's tag
+// files, and merged into the settings store as the account sync does.
+//
+// Always: every key read is found again in any case and reads the same as
+// text and as a list; a tag is true exactly when its value part says so; a
+// merge never sets or removes a setting that belongs to this device, and
+// every other value arrives in the settings store, and in its file, as the
+// account file gave it.
+
+#include "fuzzsupport.h"
+
+#include "appsettings.h"
+#include "inifile.h"
+#include "utils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+const QString kAccount = QStringLiteral("fuzz@example.com");
+const QString kProduct = QStringLiteral("Fuzz Shade");
+
+// Settings of this device, with the values they must keep.
+const QList<QPair<QString, QString>> &deviceValues()
+{
+    static const QList<QPair<QString, QString>> values{
+        {QStringLiteral("regem_s"), kAccount},
+        {QStringLiteral("userID_s"), QStringLiteral("fz")},
+        {QStringLiteral("version"), QStringLiteral("4.1.4")},
+        {QStringLiteral("cloudCredentials_s"), QStringLiteral("c0ffee")},
+        {QStringLiteral("scramblerKey_s"), QStringLiteral("1234abcd")},
+        {QStringLiteral("cloudEndpointHost_s"), QStringLiteral("store.example")},
+        {QStringLiteral("accountBucket_s"), QStringLiteral("accounts")},
+        {QStringLiteral("mgurl"), QStringLiteral("https://mail.example/v3")},
+        {QStringLiteral("pos/x"), QStringLiteral("10")},
+    };
+    return values;
+}
+
+const QString kKept = QStringLiteral("keptByAccount_s");
+
+bool plainValue(const QVariant &v)
+{
+    return v.type() == QVariant::String || v.type() == QVariant::StringList;
+}
+
+bool tagTrue(const QString &text)
+{
+    const QStringList parts = text.split(QStringLiteral(":::"));
+    return parts.size() >= 2 && parts.at(1).contains(QLatin1String("true"));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
+}
+
+QString show(const QVariant &v)
+{
+    return v.type() == QVariant::StringList ? v.toStringList().join(QStringLiteral("|")) : v.toString();
+}
+
+void checkReader(const IniFile &ini)
+{
+    FUZZ_CHECK(ini.exists(), ini.path());
+    for (const QString &key : ini.keys()) {
+        FUZZ_CHECK(ini.contains(key) && ini.contains(key.toUpper()) && ini.contains(key.toLower()), key);
+        // A value the INI reader cannot make sense of ("@Variant(" with
+        // rubbish) is there but invalid; it reads as an empty text.
+        const QVariant v = ini.value(key);
+        FUZZ_CHECK(ini.value(key.toUpper()) == ini.value(key.toLower()), key);
+        if (v.type() == QVariant::StringList) {
+            FUZZ_CHECK(ini.list(key) == v.toStringList(), key);
+            FUZZ_CHECK(ini.text(key) == v.toStringList().join(QStringLiteral(", ")), key);
+        } else {
+            FUZZ_CHECK(ini.text(key) == v.toString(), key);
+            FUZZ_CHECK(ini.list(key) == QStringList{v.toString()}, key);
+        }
+    }
+    FUZZ_CHECK(ini.text(QStringLiteral("no such key \x01"), QStringLiteral("d")) == QStringLiteral("d"), QString());
+}
+
+void checkAccountTags(const IniFile &ini)
+{
+    for (const QString &key : ini.keys()) {
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString group = slash < 0 ? QString() : key.left(slash);
+        const QString name = key.mid(slash + 1);
+        if (group == QLatin1String("General") || name.isEmpty())
+            continue;
+        const QVariantList tag = Utils::accountGroupTag(group, name);
+        const QStringList parts = ini.text(key).split(QStringLiteral(":::"));
+        if (parts.size() >= 2 && parts.at(0) == QLatin1String("boolean"))
+            FUZZ_CHECK(tag == Utils::okTagResult(parts.at(1).contains(QLatin1String("true"))), key);
+        else
+            FUZZ_CHECK(tag == Utils::emptyTagResult(), key + QStringLiteral(" = ") + ini.text(key));
+    }
+}
+
+void checkPartnerTags(const IniFile &tags, const IniFile &adjustments)
+{
+    FUZZ_CHECK(Utils::isPartnerHidden(kProduct, true) == tagTrue(tags.text(QStringLiteral("hidden"), QStringLiteral("boolean:::false"))),
+               tags.text(QStringLiteral("hidden")));
+    FUZZ_CHECK(Utils::isPromotedProduct(kProduct, true)
+                   == tagTrue(tags.text(QStringLiteral("promoted_product"), QStringLiteral("boolean:::false"))),
+               tags.text(QStringLiteral("promoted_product")));
+    for (const bool def : {false, true}) {
+        const QString fallback = def ? QStringLiteral("boolean:::true") : QStringLiteral("boolean:::false");
+        FUZZ_CHECK(Utils::partnerAdjTag(kProduct, QStringLiteral("user_excluded"), def)
+                       == tagTrue(adjustments.text(QStringLiteral("user_excluded"), fallback)),
+                   adjustments.text(QStringLiteral("user_excluded")));
+    }
+}
+
+void checkMerge(const IniFile &ini, bool overwrite)
+{
+    AppSettings *settings = Utils::settings;
+    const QString dataPath = settings->stringValue(QStringLiteral("datapath"));
+    settings->clear();
+    settings->setValue(QStringLiteral("datapath"), dataPath);
+    for (const auto &kv : deviceValues())
+        settings->setValue(kv.first, kv.second);
+    settings->setValue(kKept, QStringLiteral("before"));
+
+    Utils::mergeSettings(settings, ini.path(), overwrite);
+
+    QSettings *plain = settings;
+    FUZZ_CHECK(plain->value(QStringLiteral("datapath")).toString() == dataPath, plain->value(QStringLiteral("datapath")).toString());
+    for (const auto &kv : deviceValues())
+        FUZZ_CHECK(plain->value(kv.first) == kv.second, kv.first + QStringLiteral(" = ") + show(plain->value(kv.first)));
+    for (const QString &key : plain->allKeys()) {
+        if (!Utils::isDeviceLocalKey(key))
+            continue;
+        bool known = key == QLatin1String("datapath");
+        for (const auto &kv : deviceValues())
+            known = known || kv.first == key;
+        FUZZ_CHECK(known, key + QStringLiteral(" set by an account file"));
+    }
+
+    // What the account file gives is what the store holds and what its file
+    // reads back as (a copy under a new name, so nothing cached answers).
+    static int copies = 0;
+    const QString copy = FuzzSupport::scratchFolder() + QStringLiteral("/written-%1.ini").arg(++copies);
+    FUZZ_CHECK(QFile::copy(settings->fileName(), copy), copy);
+    const QSettings written(copy, QSettings::IniFormat);
+    const QStringList keys = ini.keys();
+    QStringList removed;
+    for (const QString &key : keys) {
+        if (key.startsWith(QLatin1Char('-')))
+            removed.append(key.mid(1));
+    }
+    for (const QString &key : keys) {
+        if (key.startsWith(QLatin1Char('#')) || key.startsWith(QLatin1Char('-')) || Utils::isDeviceLocalKey(key))
+            continue;
+        // A removal of the key or of its group may come before or after it.
+        const bool maybeRemoved = std::any_of(removed.cbegin(), removed.cend(), [&key](const QString &r) {
+            return r.isEmpty() || key == r || key.startsWith(r + QLatin1Char('/'));
+        });
+        if (maybeRemoved || (!overwrite && key == kKept))
+            continue;
+        const QVariant expected = ini.value(key);
+        FUZZ_CHECK(plain->value(key) == expected || !plainValue(expected), key + QStringLiteral(" = ") + show(plain->value(key)));
+        if (plainValue(expected))
+            FUZZ_CHECK(written.value(key) == expected, key + QStringLiteral(" written as ") + show(written.value(key)));
+    }
+    QFile::remove(copy);
+    if (!keys.contains(kKept) && removed.contains(kKept))
+        FUZZ_CHECK(!plain->contains(kKept), kKept);
+    else if (!keys.contains(kKept) && !removed.contains(QString()))
+        FUZZ_CHECK(plain->value(kKept) == QStringLiteral("before"), kKept);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    FuzzSupport::init(argc, argv);
+    Utils::settings->setValue(QStringLiteral("regem_s"), kAccount);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = FuzzSupport::bytes(data, size);
+
+    const QString tagFile = Utils::accountTagFile();
+    FUZZ_CHECK(tagFile == Utils::dataFolder + QLatin1Char('/') + kAccount + QStringLiteral("_tags.ini"), tagFile);
+    writeFile(tagFile, bytes);
+    const IniFile ini(tagFile);
+    checkReader(ini);
+    checkAccountTags(ini);
+
+    const QString tags = Utils::dataFolder + QStringLiteral("/Vela Partners/Products/__") + kProduct + QStringLiteral("/tags.ini");
+    const QString adjusted = Utils::dataFolder + QStringLiteral("/Vela Partners_adj/Products/__") + kProduct + QStringLiteral("/tags_adj.ini");
+    writeFile(tags, bytes);
+    writeFile(adjusted, bytes);
+    checkPartnerTags(IniFile(tags), IniFile(adjusted));
+
+    checkMerge(ini, size % 2 == 0);
+    return 0;
+}
