@@ -61,7 +61,8 @@ void checkEndRecord(const QString &path)
 }
 
 // Whether an entry name stays below the destination: relative, made of
-// plain path elements only (no "..", backslash, drive or empty element).
+// plain path elements only (no "..", backslash, drive, control character
+// or empty element).
 bool isSafeEntryName(const QString &name)
 {
     QString rel = name;
@@ -69,6 +70,13 @@ bool isSafeEntryName(const QString &name)
         rel.chop(1);
     if (rel.isEmpty())
         return false;
+    // Control characters make no file name on Windows, and a folder holding
+    // such a file could never be packed again (the archive writer refuses
+    // the name).
+    for (const QChar c : qAsConst(rel)) {
+        if (c.unicode() < 0x20)
+            return false;
+    }
     const QStringList parts = rel.split(QLatin1Char('/'));
     for (const QString &p : parts) {
         if (!Utils::isSafePathElement(p))

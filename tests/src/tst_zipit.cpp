@@ -225,6 +225,9 @@ private slots:
         QTest::newRow("drive") << "C:/evil.txt";
         QTest::newRow("drive relative") << "c:evil.txt";
         QTest::newRow("empty element") << "img//evil.txt";
+        // No file name on Windows, and a folder holding one could not be packed.
+        QTest::newRow("control character") << "img/tab\tname.txt";
+        QTest::newRow("control character folder") << "back\bspace/";
     }
     void hostileNames()
     {
