@@ -283,6 +283,19 @@ QString Utils::accountUserId(const QString &user, bool *known)
     return uids.at(i);
 }
 
+namespace {
+
+// A key as the settings store keeps it: the store reads a backslash as a
+// slash, drops slashes at the ends and doubled ones ("/datapath/" is
+// "datapath"), so a key is judged in that form.
+QString storedSettingsKey(QString key)
+{
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
+} // namespace
+
 bool Utils::isDeviceLocalKey(const QString &key)
 {
     static const QStringList exact{
@@ -301,7 +314,7 @@ bool Utils::isDeviceLocalKey(const QString &key)
                                    QStringLiteral("bucket")};
     // The settings store on Windows ignores case, so an account file's
     // "DataPath" would reach "datapath" there.
-    const QString k = key.toLower();
+    const QString k = storedSettingsKey(key).toLower();
     if (exact.contains(k) || k.startsWith(QLatin1String("pos/")))
         return true;
     for (const QString &p : parts) {
@@ -326,7 +339,16 @@ void Utils::mergeSettings(AppSettings *target, const QString &iniFile, bool over
             continue;
         if (key.startsWith(QLatin1Char('-'))) {
             const QString gone = key.mid(1);
-            if (isDeviceLocalKey(gone)) {
+            // Removing a group removes all it holds (and an empty name is
+            // every setting): none of this device's own may go with it. The
+            // store on Windows ignores case.
+            const QString group = storedSettingsKey(gone).toLower() + QLatin1Char('/');
+            const QStringList held = target->allKeys();
+            const bool takesLocal = group == QLatin1String("/")
+                || std::any_of(held.cbegin(), held.cend(), [&group](const QString &k) {
+                       return k.toLower().startsWith(group) && isDeviceLocalKey(k);
+                   });
+            if (isDeviceLocalKey(gone) || takesLocal) {
                 qInfo().noquote() << "account file may not remove" << gone;
                 continue;
             }

@@ -199,6 +199,10 @@ private slots:
                               "pos/y", "regem_s", "userID_s", "userName_s", "restart_verbLog", "scramblerKey_s",
                               "cloudCred_s", "s3Endpoint_s", "accountBucket_s", "mgurl", "mailDomain_s", "allweddi"})
             QTest::newRow(k) << QString::fromLatin1(k) << true;
+        // The settings store drops slashes at the ends and doubled ones, and
+        // reads a backslash as a slash: these are the same settings.
+        for (const char *k : {"datapath/", "/datapath", "//mgurl//", "regem_s\\", "/pos/x", "pos//x", "\\pos\\y"})
+            QTest::newRow(k) << QString::fromLatin1(k) << true;
         for (const char *k : {"vr_d", "crncy", "versionCheck_b", "position", "oths_b", "Catalogue/central_only"})
             QTest::newRow(k) << QString::fromLatin1(k) << false;
     }
@@ -207,6 +211,31 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, local);
         QCOMPARE(Utils::isDeviceLocalKey(key), local);
+    }
+
+    // Removing a group removes every setting in it: an account file may not
+    // take this device's settings with it, nor everything at once.
+    void mergeSettingsKeepsDeviceGroups_data()
+    {
+        QTest::addColumn<QString>("removal");
+        QTest::newRow("everything") << "-=";
+        QTest::newRow("everything, by a slash") << "-/=";
+        QTest::newRow("window group") << "-pos=";
+        QTest::newRow("window group, other case") << "-POS=";
+        QTest::newRow("window group, with a slash") << "-pos/=";
+    }
+    void mergeSettingsKeepsDeviceGroups()
+    {
+        QFETCH(QString, removal);
+        AppSettings *s = Utils::settings;
+        s->setValue(QStringLiteral("pos/x"), 40);
+        s->setValue(QStringLiteral("userID_s"), QStringLiteral("ann"));
+        const QString ini = Utils::dataFolder + QStringLiteral("/acct-groups.ini");
+        TestSupport::writeFile(ini, "[General]\n" + removal.toUtf8() + "\n");
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("^account file may not remove")));
+        Utils::mergeSettings(s, ini, true);
+        QCOMPARE(s->intValue(QStringLiteral("pos/x")), 40);
+        QCOMPARE(s->stringValue(QStringLiteral("userID_s")), QStringLiteral("ann"));
     }
 
     void mergeSettings()
