@@ -366,6 +366,25 @@ bool QAmazonConnection::parseDirListing(const QByteArray &body, QStringList &key
     return more;
 }
 
+bool QAmazonConnection::readListingPage(QNetworkReply &reply, const QString &prefix, QStringList &keys, QString &token,
+                                        bool &more)
+{
+    more = false;
+    if (reply.error() != QNetworkReply::NoError) {
+        lastError = stripUrlFromError(reply.errorString());
+        lastNetworkError = reply.error();
+        return false;
+    }
+    const QByteArray body = reply.readAll();
+    if (body.isEmpty()) {
+        qDebug().noquote() << "getCloudDirContents empty message" << prefix;
+        lastError = QStringLiteral("No data received");
+        return false;
+    }
+    more = parseDirListing(body, keys, token);
+    return true;
+}
+
 QStringList QAmazonConnection::getCloudDirContents(const QString &bucket, const QString &prefix)
 {
     QStringList keys;
@@ -387,22 +406,14 @@ QStringList QAmazonConnection::getCloudDirContents(const QString &bucket, const 
                 lastError = QStringLiteral("No data received");
                 break;
             }
-            if (reply->error() != QNetworkReply::NoError) {
-                lastError = stripUrlFromError(reply->errorString());
-                lastNetworkError = reply->error();
-                break;
-            }
-            const QByteArray body = reply->readAll();
-            if (body.isEmpty()) {
-                qDebug().noquote() << "getCloudDirContents empty message" << prefix;
-                lastError = QStringLiteral("No data received");
-                break;
-            }
             // Tokens only travel with a prefix, so without one there is no
             // next page to ask for; and a page that names the token it came
             // with would be fetched for ever.
             const QString previous = token;
-            more = parseDirListing(body, keys, token) && !prefix.isEmpty() && token != previous;
+            bool further = false;
+            if (!readListingPage(*reply, prefix, keys, token, further))
+                break;
+            more = further && !prefix.isEmpty() && token != previous;
         }
     } catch (const std::exception &e) {
         logException("QAmazonConnection::getCloudDirContents(QString,QString)", &e);

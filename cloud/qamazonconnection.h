@@ -52,6 +52,12 @@ public:
     // after a failure (then lastError, and lastNetworkError for a network
     // error, tell why).
     QStringList getCloudDirContents(const QString &bucket, const QString &prefix);
+    // One page of a listing, from the reply to its request: true with the
+    // page's keys appended and `more` telling whether it names a further
+    // page (its token in `token`); a failed or empty reply gives false with
+    // lastError (and, for a network error, lastNetworkError) set. `prefix`
+    // is the listing's, for the log.
+    bool readListingPage(QNetworkReply &reply, const QString &prefix, QStringList &keys, QString &token, bool &more);
     QSharedPointer<QNetworkReply> getReply(const QByteArray &bucket, const QByteArray &filename);
     // Conditional when condition holds a value: a byte array is an entity
     // tag (If-None-Match), a date-time or a text a modification date
