@@ -155,6 +155,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::init(argc, argv);
     s_folder = FuzzSupport::scratchFolder();
+    QDir().mkpath(s_folder + QStringLiteral("/V3VelaData/Products/Roller/Prices"));
     return 0;
 }
 
@@ -169,28 +170,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 0; i < size && i < 4; ++i)
         seed = seed * 251 + data[i];
 
-    // As a catalogue file on disk, and as the text of a template folder
-    // ("/_"), whose header-only files keep their header.
+    // As the text of a catalogue file; for one input in eight also read
+    // from disk (each read reserves the reader's whole size allowance, which
+    // the address sanitizer makes costly); and as the text of a template
+    // folder ("/_"), whose header-only files keep their header.
     const QString path = s_folder + QStringLiteral("/V3VelaData/Products/Roller/Prices/A.csv");
-    {
-        QFile f(path);
-        if (!f.exists())
-            QDir().mkpath(s_folder + QStringLiteral("/V3VelaData/Products/Roller/Prices"));
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
+    csvParser catalogue(QString(), true);
+    catalogue.loadData(text, path);
+    checkReader(catalogue, text, path);
+    checkQueries(catalogue, seed);
+    if (size % 8 == 0) {
+        {
+            QFile f(path);
+            FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
+        }
+        const csvParser fromFile(path, true);
+        FUZZ_CHECK(fromFile.fileName == path, fromFile.fileName);
+        FUZZ_CHECK(fromFile.header == catalogue.header && fromFile.rows == catalogue.rows, path);
     }
-    const csvParser fromFile(path, true);
-    FUZZ_CHECK(fromFile.fileName == path, fromFile.fileName);
-    checkReader(fromFile, text, path);
-    checkQueries(fromFile, seed);
 
     const QString templatePath = s_folder + QStringLiteral("/VelaCfg/_templates/rooms.csv");
-    csvParser bare(templatePath, true);
+    csvParser bare(QString(), true);
     bare.loadData(text, templatePath);
     checkReader(bare, text, templatePath);
     checkQueries(bare, seed);
 
     if (!bare.header.isEmpty()) {
-        csvParser again(templatePath, true);
+        csvParser again(QString(), true);
         again.loadData(written(bare), templatePath);
         FUZZ_CHECK(again.header == bare.header, show(again.header) + QStringLiteral(" vs ") + show(bare.header));
         FUZZ_CHECK(again.rows == bare.rows, written(bare));

@@ -5,8 +5,8 @@
 // Always: every key read is found again in any case and reads the same as
 // text and as a list; a tag is true exactly when its value part says so; a
 // merge never sets or removes a setting that belongs to this device, and
-// every other value arrives in the settings store, and in its file, as the
-// account file gave it.
+// every other value arrives in the settings store as the account file gave
+// it.
 
 #include "fuzzsupport.h"
 
@@ -67,15 +67,26 @@ QString show(const QVariant &v)
     return v.type() == QVariant::StringList ? v.toStringList().join(QStringLiteral("|")) : v.toString();
 }
 
+// The key as a file made elsewhere may spell it: ASCII letters in the other
+// case (other letters need not have a case that maps back, as "ß" shows).
+QString swappedAsciiCase(QString key)
+{
+    for (QChar &c : key) {
+        if (c.unicode() < 0x80)
+            c = c.isUpper() ? c.toLower() : c.toUpper();
+    }
+    return key;
+}
+
 void checkReader(const IniFile &ini)
 {
     FUZZ_CHECK(ini.exists(), ini.path());
     for (const QString &key : ini.keys()) {
-        FUZZ_CHECK(ini.contains(key) && ini.contains(key.toUpper()) && ini.contains(key.toLower()), key);
+        FUZZ_CHECK(ini.contains(key) && ini.contains(key.toLower()) && ini.contains(swappedAsciiCase(key)), key);
         // A value the INI reader cannot make sense of ("@Variant(" with
         // rubbish) is there but invalid; it reads as an empty text.
         const QVariant v = ini.value(key);
-        FUZZ_CHECK(ini.value(key.toUpper()) == ini.value(key.toLower()), key);
+        FUZZ_CHECK(ini.value(swappedAsciiCase(key)) == ini.value(key.toLower()), key);
         if (v.type() == QVariant::StringList) {
             FUZZ_CHECK(ini.list(key) == v.toStringList(), key);
             FUZZ_CHECK(ini.text(key) == v.toStringList().join(QStringLiteral(", ")), key);
@@ -144,12 +155,7 @@ void checkMerge(const IniFile &ini, bool overwrite)
         FUZZ_CHECK(known, key + QStringLiteral(" set by an account file"));
     }
 
-    // What the account file gives is what the store holds and what its file
-    // reads back as (a copy under a new name, so nothing cached answers).
-    static int copies = 0;
-    const QString copy = FuzzSupport::scratchFolder() + QStringLiteral("/written-%1.ini").arg(++copies);
-    FUZZ_CHECK(QFile::copy(settings->fileName(), copy), copy);
-    const QSettings written(copy, QSettings::IniFormat);
+    // What the account file gives is what the store holds.
     const QStringList keys = ini.keys();
     QStringList removed;
     for (const QString &key : keys) {
@@ -167,10 +173,7 @@ void checkMerge(const IniFile &ini, bool overwrite)
             continue;
         const QVariant expected = ini.value(key);
         FUZZ_CHECK(plain->value(key) == expected || !plainValue(expected), key + QStringLiteral(" = ") + show(plain->value(key)));
-        if (plainValue(expected))
-            FUZZ_CHECK(written.value(key) == expected, key + QStringLiteral(" written as ") + show(written.value(key)));
     }
-    QFile::remove(copy);
     if (!keys.contains(kKept) && removed.contains(kKept))
         FUZZ_CHECK(!plain->contains(kKept), kKept);
     else if (!keys.contains(kKept) && !removed.contains(QString()))

@@ -37,17 +37,24 @@ else
     done
 fi
 
-# Qt's own allocations that live until exit are not leaks of ours.
-export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+# Leaks are for "setup.sh sanitize" to find, which also runs every target
+# over its corpus: looking for them after each input scans the whole heap
+# whenever Qt fills one of its caches, and slows some targets thirtyfold.
+export ASAN_OPTIONS="detect_leaks=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen TZ=Europe/London LANG=C.UTF-8 LC_ALL=C.UTF-8
+# The targets write files for every input, and the settings store and the
+# atomic saves flush each one to disk; in memory that costs nothing.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 
 mkdir -p "$build/logs"
 run_target() {
     local name=$1
     local corpus="$build/corpus/$name" crashes="$root/fuzz/crashes/$name"
     mkdir -p "$corpus" "$crashes"
-    local args=(-max_total_time="$seconds" -timeout=30 -print_final_stats=1
+    local args=(-max_total_time="$seconds" -timeout=30 -print_final_stats=1 -detect_leaks=0
                 -artifact_prefix="$crashes/")
     [ -f "$root/fuzz/dict/$name.dict" ] && args+=(-dict="$root/fuzz/dict/$name.dict")
     # New entries go into the first folder; the committed seeds are only read.
