@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <utility>
 
@@ -46,8 +45,20 @@ QStringList referenceCells(const QString &line)
 
 void checkReader(const csvParser &csv, const QString &text, const QString &path)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-    const QStringList lines = text.split(lineEnd, Qt::SkipEmptyParts);
+    // Split by hand: a regular expression gives up on text that is not
+    // valid UTF-16, which a file with a byte-order mark can decode to.
+    QStringList lines;
+    QString line;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (!line.isEmpty())
+                lines.append(std::exchange(line, QString()));
+        } else {
+            line.append(c);
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
     const bool keepBareHeader = path.contains(QLatin1String("/_"));
 
     if (lines.isEmpty() || (lines.size() == 1 && !keepBareHeader)) {

@@ -44,6 +44,13 @@ const QList<QPair<QString, QString>> &deviceValues()
 
 const QString kKept = QStringLiteral("keptByAccount_s");
 
+// A key as the settings store keeps it.
+QString storedKey(QString key)
+{
+    key.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return key.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(QLatin1Char('/'));
+}
+
 bool plainValue(const QVariant &v)
 {
     return v.type() == QVariant::String || v.type() == QVariant::StringList;
@@ -162,12 +169,21 @@ void checkMerge(const IniFile &ini, bool overwrite)
         if (key.startsWith(QLatin1Char('-')))
             removed.append(key.mid(1));
     }
+    // Keys the store keeps as one ("/a", "a/", "A" and "a" read alike by a
+    // lookup that ignores case) leave it holding whichever came last.
+    QHash<QString, int> spellings;
+    for (const QString &key : keys)
+        ++spellings[storedKey(key).toLower()];
     for (const QString &key : keys) {
         if (key.startsWith(QLatin1Char('#')) || key.startsWith(QLatin1Char('-')) || Utils::isDeviceLocalKey(key))
             continue;
+        if (spellings.value(storedKey(key).toLower()) > 1)
+            continue;
         // A removal of the key or of its group may come before or after it.
-        const bool maybeRemoved = std::any_of(removed.cbegin(), removed.cend(), [&key](const QString &r) {
-            return r.isEmpty() || key == r || key.startsWith(r + QLatin1Char('/'));
+        const QString stored = storedKey(key).toLower();
+        const bool maybeRemoved = std::any_of(removed.cbegin(), removed.cend(), [&stored](const QString &r) {
+            const QString gone = storedKey(r).toLower();
+            return gone.isEmpty() || stored == gone || stored.startsWith(gone + QLatin1Char('/'));
         });
         if (maybeRemoved || (!overwrite && key == kKept))
             continue;

@@ -122,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList ordersBefore = FuzzSupport::entriesBelow(Utils::ordersFolder);
 
     // A drop hands over a file address, a second start a plain path.
+    FuzzSupport::resetMessages();
     const bool asUrl = size % 2 == 1;
     const QString how = asUrl ? QStringLiteral("url") : QStringLiteral("path");
     s_order->incomingOrderFile(asUrl ? QUrl::fromLocalFile(incoming).toString() : incoming);
@@ -171,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList ordersAfter = FuzzSupport::entriesBelow(Utils::ordersFolder);
     for (const QString &entry : qAsConst(ordersBefore))
         FUZZ_CHECK(ordersAfter.contains(entry), how + QStringLiteral(": lost ") + entry);
+    FUZZ_CHECK(!FuzzSupport::lastProblem().isEmpty(), how + QStringLiteral(": a refusal without a reason"));
     if (s_seen.closed == 0) {
         FUZZ_CHECK(s_order->orderID() == QLatin1String("OPEN"), how + QStringLiteral(": a refusal changed the open order"));
         FUZZ_CHECK(ordersAfter == ordersBefore, how + QStringLiteral(": a refusal wrote orders"));
