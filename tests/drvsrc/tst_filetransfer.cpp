@@ -90,7 +90,7 @@ private slots:
                                                       "  <A B=\"\xc3\xa9\"/>\n</Transfer>\n");
         QByteArray binary;
         for (int i = 0; i < 300000; ++i)
-            binary.append(char((i * 7919) % 256));
+            binary.append(char((uint(i) * 7919u) % 256u));
         QTest::newRow("large binary") << binary;
         QTest::newRow("empty") << QByteArray();
     }
