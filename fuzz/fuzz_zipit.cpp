@@ -53,16 +53,21 @@ QStringList linksBelow(const QString &folder)
     return links;
 }
 
-// The regular files that packing takes: hidden entries and links stay out.
+// The links are left out of packing by name, and packing leaves out every
+// entry of such a name, in any case, at any depth.
+const QStringList kLinkNames{QStringLiteral("outside-folder-link"), QStringLiteral("outside-file-link")};
+
+// The regular files that packing takes: hidden entries, links and what is
+// left out by name stay out.
 QByteArray packedContent(const QString &folder)
 {
     QByteArray out;
     for (const QString &rel : FuzzSupport::entriesBelow(folder)) {
         const QFileInfo fi(folder + QLatin1Char('/') + rel);
-        bool hidden = false;
+        bool left = false;
         for (const QString &part : rel.split(QLatin1Char('/')))
-            hidden = hidden || part.startsWith(QLatin1Char('.'));
-        if (hidden || fi.isSymLink() || !fi.isFile())
+            left = left || part.startsWith(QLatin1Char('.')) || kLinkNames.contains(part, Qt::CaseInsensitive);
+        if (left || fi.isSymLink() || !fi.isFile())
             continue;
         QFile f(fi.filePath());
         FUZZ_CHECK(f.open(QIODevice::ReadOnly), fi.filePath());
@@ -120,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString repacked = work(QStringLiteral("repacked.zip"));
     const QString again = work(QStringLiteral("again"));
     QString packError;
-    FUZZ_CHECK(Zipit::zipDir(dest, repacked, {QStringLiteral("outside-folder-link"), QStringLiteral("outside-file-link")}, &packError),
+    FUZZ_CHECK(Zipit::zipDir(dest, repacked, kLinkNames, &packError),
                how + QStringLiteral(" packing: ") + packError);
     QString againError;
     FUZZ_CHECK(Zipit::unzipNoFileTime(repacked, again, &againError), how + QStringLiteral(" again: ") + againError);
