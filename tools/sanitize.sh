@@ -19,7 +19,7 @@ jobs=${VELA_JOBS:-$(nproc)}
 sanitizers="address,undefined"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS="-fno-omit-frame-pointer -fsanitize=$sanitizers -fno-sanitize-recover=undefined" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=$sanitizers" -DVELA_TEST_TIMEOUT=1800 >/dev/null
 cmake --build "$build" -j"$jobs"
 
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
