@@ -1,6 +1,9 @@
-// Throughput of the price-field formula evaluator over a file of typical
+// Throughput of the price-field formula evaluator over files of typical
 // formulas, beside the floor: reading the same bytes from the page cache and
-// splitting them into lines. Usage: bench_evalstr [formulas] [runs]
+// splitting them into lines.
+//
+// Usage: bench_evalstr [--runs=n] [--sizes=10000,100000,400000] [--smoke]   (formulas)
+#include "benchsupport.h"
 #include "utils.h"
 
 #include <QCoreApplication>
@@ -9,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 static QByteArray makeFormulas(int count)
@@ -31,60 +33,55 @@ static QByteArray makeFormulas(int count)
     return out;
 }
 
-static double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 200000;
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const Bench::Options options = Bench::parseOptions(argc, argv, 5, {10000, 100000, 400000}, {200, 1000});
+    Bench::quietMessages();
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("formulas.txt"));
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        f.write(makeFormulas(count));
-    }
-
-    QVector<double> floorMs, evalMs;
-    double checksum = 0;
     int failed = 0;
-    for (int r = 0; r < runs + 1; ++r) {
-        QElapsedTimer t;
-        t.start();
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        const QList<QByteArray> lines = f.readAll().split('\n');
-        const double readMs = t.nsecsElapsed() / 1e6;
+    for (int count : options.sizes) {
+        const QString path = dir.filePath(QStringLiteral("formulas%1.txt").arg(count));
+        {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return 1;
+            f.write(makeFormulas(count));
+        }
 
-        QStringList texts;
-        texts.reserve(lines.size());
-        for (const QByteArray &l : lines)
-            if (!l.isEmpty())
-                texts << QString::fromLatin1(l);
-        t.restart();
-        for (const QString &s : qAsConst(texts)) {
-            bool ok = false;
-            checksum += Utils::evalStr(s, ok);
-            failed += ok ? 0 : 1;
+        QVector<double> floorMs, evalMs;
+        double checksum = 0;
+        for (int r = 0; r < options.runs + 1; ++r) {
+            QElapsedTimer t;
+            t.start();
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            const double readMs = t.nsecsElapsed() / 1e6;
+
+            QStringList texts;
+            texts.reserve(lines.size());
+            for (const QByteArray &l : lines)
+                if (!l.isEmpty())
+                    texts << QString::fromLatin1(l);
+            t.restart();
+            for (const QString &s : qAsConst(texts)) {
+                bool ok = false;
+                checksum += Utils::evalStr(s, ok);
+                failed += ok ? 0 : 1;
+            }
+            const double ms = t.nsecsElapsed() / 1e6;
+            if (r > 0) { // the first run warms the page cache
+                floorMs << readMs;
+                evalMs << ms;
+            }
         }
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (r > 0) { // the first run warms the page cache
-            floorMs << readMs;
-            evalMs << ms;
-        }
+        const double e = Bench::median(evalMs);
+        Bench::printFigure(QStringLiteral("evalStr"), count, e, Bench::median(floorMs),
+                           QStringLiteral("read + split from page cache"));
+        std::printf("  %.0f ns a formula, %.2f M/s, checksum %.3f\n", e * 1e6 / count, count / (e * 1e3), checksum);
     }
-    const double e = median(evalMs);
-    std::printf("evalStr: %d formulas, median of %d runs\n", count, runs);
-    std::printf("  floor (read + split from page cache): %9.2f ms\n", median(floorMs));
-    std::printf("  evalStr                             : %9.2f ms  (%.0f ns/formula, %.2f M/s)\n", e,
-                e * 1e6 / count, count / (e * 1e3));
-    std::printf("  failures %d, checksum %.3f\n", failed, checksum);
-    return failed == 0 ? 0 : 2;
+    std::printf("failures %d\n", failed);
+    return failed == 0 ? 0 : 3;
 }

@@ -1,9 +1,14 @@
 // Posts queued orders through the loopback peers the tests use (the mail
 // service stand-in and the S3-compatible store for the sign-in), beside the
-// same number of bare HTTP round trips to the same peers (the floor).
-// Usage: bench_posting [orders]   (default 100; needs node and the npm test
-// peers that tools/setup.sh test installs)
+// same number of bare HTTP round trips to the same peers (the floor: two mail
+// posts and one store read an order), with the syncs and the requests each
+// posted order cost.
+//
+// Usage: bench_posting [--sizes=25,100,400] [--smoke]   (orders; needs node
+// and the npm test peers that tools/setup.sh test installs, else it ends
+// with code 2)
 #include "appsettings.h"
+#include "benchsupport.h"
 #include "cloudcomms.h"
 #include "qamazonconnection.h"
 #include "simplecrypt.h"
@@ -16,6 +21,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -86,29 +92,43 @@ bool waitFor(QNetworkReply *reply)
     return ok;
 }
 
-void report(const char *what, int n, qint64 ns)
+// Requests the mail peer recorded since its last reset; it forgets them.
+int takeMailRequests(const QString &peerUrl)
 {
-    const double ms = ns / 1e6;
-    std::printf("%-44s %5d in %9.1f ms  %8.2f ms each  %8.1f a second\n", what, n, ms, ms / n, n * 1000.0 / ms);
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(peerUrl + QStringLiteral("/_requests"))));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const int count = QJsonDocument::fromJson(reply->readAll()).array().size();
+    reply->deleteLater();
+    QNetworkReply *reset = manager.post(QNetworkRequest(QUrl(peerUrl + QStringLiteral("/_reset"))), QByteArray());
+    waitFor(reset);
+    return count;
+}
+
+// Requests the store printed since this was last asked.
+int takeStoreRequests(QProcess &store)
+{
+    QByteArray out;
+    while (store.waitForReadyRead(100))
+        out += store.readAllStandardOutput();
+    out += store.readAllStandardOutput();
+    return out.count("REQUEST ");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    Bench::isolateHome();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/.config"));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/.local/share"));
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Vela");
     QCoreApplication::setApplicationName("Vela Mobile");
-    const int orders = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    const Bench::Options options = Bench::parseOptions(argc, argv, 1, {25, 100, 400}, {3, 6});
+    Bench::quietMessages();
 
     const QString peers = QStringLiteral(VELA_SOURCE_DIR "/tests/peers");
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
@@ -122,11 +142,11 @@ int main(int argc, char *argv[])
         startPeer(store, node,
                   {peers + "/s3peer.js", "--dir", storeDir.path(), "--bucket", QString::fromLatin1(accountBucket),
                    "--key-id", QString::fromLatin1(keyId), "--secret", QString::fromLatin1(secret), "--endpoint",
-                   "vela.test", "--lifetime", "600"},
+                   "vela.test", "--lifetime", "1800"},
                   "LISTENING ");
     const quint16 mailPort = startPeer(mail, QStringLiteral("/usr/bin/python3"),
                                        {peers + "/mailpeer.py", "--domain", mailDomain, "--credential",
-                                        QString::fromLatin1(mailCredential), "--lifetime", "600", "--until-stdin-closes"},
+                                        QString::fromLatin1(mailCredential), "--lifetime", "1800", "--until-stdin-closes"},
                                        "PORT ");
     if (!storePort || !mailPort) {
         std::fprintf(stderr, "a peer did not start\n");
@@ -135,9 +155,12 @@ int main(int argc, char *argv[])
     // The store reads the bucket from the proxy form's host name; loopback
     // addresses (the mail peer) are reached directly.
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), storePort));
-    const QString mailUrl = QStringLiteral("http://127.0.0.1:%1/v3/%2/messages").arg(mailPort).arg(mailDomain);
+    const QString mailPeer = QStringLiteral("http://127.0.0.1:%1").arg(mailPort);
+    const QString mailUrl = QStringLiteral("%1/v3/%2/messages").arg(mailPeer, mailDomain);
 
     Utils::init();
+    Utils::setPromotedPrefix(QStringLiteral("[P]"));
+    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
     AppSettings *s = Utils::settings;
     s->setValue("cloudCredentials_s", QString::fromLatin1(encipher(keyId + ',' + secret + ',' + mailCredential).toHex()));
     s->setValue("scramblerKey_s", QString::number(scramblerKey, 16));
@@ -162,84 +185,94 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const QString data = QStringLiteral(VELA_SOURCE_DIR "/tests/data/posting");
-    for (const char *name : {"quote.m", "job.m"})
-        QFile::copy(data + "/" + name, Utils::cfgFolder + "/" + name);
-    QFile f(data + "/orders/B-2");
+    // The templates of the document tests make the two documents.
+    const QString data = QStringLiteral(VELA_SOURCE_DIR "/tests/data");
+    QFile::copy(data + "/documents/quote.m", Utils::cfgFolder + "/quote.m");
+    QFile::copy(data + "/worksheet/job.m", Utils::cfgFolder + "/job.m");
+    QFile f(data + "/posting/orders/B-2");
     f.open(QIODevice::ReadOnly);
     QJsonObject order = QJsonDocument::fromJson(f.readAll()).object();
-    for (int i = 0; i < orders; ++i) {
-        const QString id = QStringLiteral("Bench-%1").arg(i, 4, 10, QLatin1Char('0'));
-        order.insert("orderID", id);
-        QFile out(Utils::ordersFolder + "post/" + id);
-        out.open(QIODevice::WriteOnly);
-        out.write(QJsonDocument(order).toJson(QJsonDocument::Compact));
-    }
 
     QObject modelParent;
     VelaOrder velaOrder;
     velaOrder.createModels(nullptr, &modelParent);
     CloudComms comms(&velaOrder);
 
-    QElapsedTimer t;
-    t.start();
-    const bool ok = comms.sendOrders();
-    const qint64 postingNs = t.nsecsElapsed();
-    const int left = QDir(Utils::ordersFolder + "post/").entryList(QDir::Files).size();
-    if (!ok || left != 0) {
-        std::fprintf(stderr, "posting failed: %s (%d left)\n", qPrintable(comms.lastMessage()), left);
-        return 1;
-    }
+    for (int orders : options.sizes) {
+        for (int i = 0; i < orders; ++i) {
+            const QString id = QStringLiteral("Bench-%1-%2").arg(orders).arg(i, 4, 10, QLatin1Char('0'));
+            order.insert("orderID", id);
+            QFile out(Utils::ordersFolder + "post/" + id);
+            out.open(QIODevice::WriteOnly);
+            out.write(QJsonDocument(order).toJson(QJsonDocument::Compact));
+        }
+        takeMailRequests(mailPeer);
+        takeStoreRequests(store);
 
-    // The floor: what each order needs from the peers at the least, two
-    // mail posts, plus one object-store read, each a bare request. Each
-    // mail post has a manager (and so a connection) of its own, as the mail
-    // client does.
-    QByteArray attachmentBytes;
-    for (const char *name : {"order.html", "worksheet.html", "worksheet.csv"}) {
-        QFile posted(Utils::catalogueFolder + "/" + name);
-        if (posted.open(QIODevice::ReadOnly))
-            attachmentBytes += posted.readAll();
-    }
-    t.restart();
-    for (int i = 0; i < 2 * orders; ++i) {
-        QNetworkAccessManager manager;
-        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart to;
-        to.setRawHeader("Content-Disposition", "form-data; name=\"to\"");
-        to.setBody("orders@blinds.example");
-        form->append(to);
-        // The bytes of the last order's documents, so the floor moves as
-        // much data as a mail of the posting.
-        QHttpPart documents;
-        documents.setRawHeader("Content-Disposition", "form-data; name=\"attachment\"; filename=\"order.html\"");
-        documents.setBody(attachmentBytes);
-        form->append(documents);
-        QNetworkRequest request{QUrl(mailUrl)};
-        request.setRawHeader("Authorization", "Basic " + mailCredential.toBase64());
-        QNetworkReply *reply = manager.post(request, form);
-        form->setParent(reply);
-        if (!waitFor(reply)) {
-            std::fprintf(stderr, "bare mail post failed\n");
+        const long syncsBefore = Bench::syncCalls();
+        QElapsedTimer t;
+        t.start();
+        const bool ok = comms.sendOrders();
+        const qint64 postingNs = t.nsecsElapsed();
+        const long syncs = Bench::syncCalls() - syncsBefore;
+        const int requests = takeMailRequests(mailPeer) + takeStoreRequests(store);
+        const int left = QDir(Utils::ordersFolder + "post/").entryList(QDir::Files).size();
+        if (!ok || left != 0) {
+            std::fprintf(stderr, "posting failed: %s (%d left)\n", qPrintable(comms.lastMessage()), left);
             return 1;
         }
-    }
-    const qint64 mailNs = t.nsecsElapsed();
-    t.restart();
-    for (int i = 0; i < orders; ++i) {
-        const auto reply = setup.getReply(accountBucket, (account + "/uids/anna").toUtf8());
-        if (!reply || reply->error() != QNetworkReply::NoError) {
-            std::fprintf(stderr, "bare store read failed\n");
-            return 1;
-        }
-    }
-    const qint64 storeNs = t.nsecsElapsed();
 
-    report("posting (sign-in, 2 mails, files per order)", orders, postingNs);
-    report("bare mail-service posts of as many bytes", 2 * orders, mailNs);
-    report("bare object-store reads", orders, storeNs);
-    std::printf("posting: %.1f orders a second, %.2f ms an order; floor of 2 mail posts an order: %.2f ms\n",
-                orders * 1e9 / postingNs, postingNs / 1e6 / orders, mailNs / 1e6 / orders);
+        // The floor: what each order needs from the peers at the least, two
+        // mail posts, plus one object-store read, each a bare request. Each
+        // mail post has a manager (and so a connection) of its own, as the
+        // mail client does.
+        QByteArray attachmentBytes;
+        for (const char *name : {"order.html", "worksheet.html", "worksheet.csv"}) {
+            QFile posted(Utils::catalogueFolder + "/" + name);
+            if (posted.open(QIODevice::ReadOnly))
+                attachmentBytes += posted.readAll();
+        }
+        t.restart();
+        for (int i = 0; i < 2 * orders; ++i) {
+            QNetworkAccessManager manager;
+            auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+            QHttpPart to;
+            to.setRawHeader("Content-Disposition", "form-data; name=\"to\"");
+            to.setBody("orders@blinds.example");
+            form->append(to);
+            // The bytes of the last order's documents, so the floor moves as
+            // much data as a mail of the posting.
+            QHttpPart documents;
+            documents.setRawHeader("Content-Disposition", "form-data; name=\"attachment\"; filename=\"order.html\"");
+            documents.setBody(attachmentBytes);
+            form->append(documents);
+            QNetworkRequest request{QUrl(mailUrl)};
+            request.setRawHeader("Authorization", "Basic " + mailCredential.toBase64());
+            QNetworkReply *reply = manager.post(request, form);
+            form->setParent(reply);
+            if (!waitFor(reply)) {
+                std::fprintf(stderr, "bare mail post failed\n");
+                return 1;
+            }
+        }
+        for (int i = 0; i < orders; ++i) {
+            const auto reply = setup.getReply(accountBucket, (account + "/uids/anna").toUtf8());
+            if (!reply || reply->error() != QNetworkReply::NoError) {
+                std::fprintf(stderr, "bare store read failed\n");
+                return 1;
+            }
+        }
+        const qint64 floorNs = t.nsecsElapsed();
+        takeMailRequests(mailPeer);
+        takeStoreRequests(store);
+
+        Bench::printFigure(QStringLiteral("posting, per order"), orders, postingNs / 1e6 / orders,
+                           floorNs / 1e6 / orders, QStringLiteral("2 mail posts + 1 store read"));
+        Bench::printCount(QStringLiteral("syncs per posted order"), orders, double(syncs) / orders,
+                          QStringLiteral("syncs"));
+        Bench::printCount(QStringLiteral("requests per posted order"), orders, double(requests) / orders,
+                          QStringLiteral("requests (sign-in included)"));
+    }
 
     stopPeer(mail);
     stopPeer(store);

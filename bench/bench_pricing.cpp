@@ -1,15 +1,19 @@
-// Item pricing on the catalogue fixture: processOrderItem of one item with
-// ten option groups, the whole selection change from product to priced item
-// (product, supplier, range, colour, each processed as on the capture
-// screen), and recalcPrices of a 200-item order, reported per item. Every
-// processing run ends with the save of the order file, as in the
-// application; the same runs without an order ID (nothing saved) show the
-// pricing alone. Usage: bench_pricing [runs] [items of the large order]
+// Item pricing on the catalogue fixture, as the capture screen drives it:
+// - one item with ten option groups processed alone, without an order file
+//   ("pricing alone", the floor of every figure below);
+// - the selection change from product to priced item (product, supplier,
+//   range, colour, each processed and saved as on the capture screen), in a
+//   one-item order and in orders of each size;
+// - one item edited in an order of each size, with the save of the file;
+// - recalcPrices of an order of each size.
+// An edit's floor is the pricing of one item alone plus one atomic write of
+// the order's bytes; recalcPrices' floor is the pricing of every item alone
+// plus that write, so a ratio that stays put across the sizes is linear.
 //
-// The goal: a whole selection change well under one display frame (16 ms)
-// on a warm cache.
+// Usage: bench_pricing [--runs=n] [--sizes=50,200,800] [--smoke]
 #include "appglobals.h"
 #include "appsettings.h"
+#include "benchsupport.h"
 #include "utils.h"
 #include "velaorder.h"
 
@@ -19,19 +23,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QSaveFile>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 void copyTree(const QString &from, const QString &to)
 {
@@ -53,12 +51,46 @@ void writeFile(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-struct Bench
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Median time of `runs` calls of `work`, after two calls that warm the
+// caches.
+double timeOf(int runs, const std::function<void(int)> &work)
+{
+    QVector<double> ms;
+    for (int r = -2; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        work(r);
+        if (r >= 0)
+            ms << t.nsecsElapsed() / 1e6;
+    }
+    return Bench::median(ms);
+}
+
+// The floor of every save: writing the same bytes atomically, as the order
+// file is written.
+double atomicWriteMs(int runs, const QByteArray &bytes)
+{
+    const QString path = Utils::dataFolder + QStringLiteral("/tmp/raw-order");
+    return timeOf(runs, [&](int) {
+        QSaveFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.commit();
+    });
+}
+
+struct Order
 {
     std::unique_ptr<QObject> parent = std::make_unique<QObject>();
     std::unique_ptr<VelaOrder> order = std::make_unique<VelaOrder>();
-    Bench() { order->createModels(nullptr, parent.get()); }
-    ~Bench()
+    Order() { order->createModels(nullptr, parent.get()); }
+    ~Order()
     {
         order.reset();
         parent.reset();
@@ -100,9 +132,9 @@ struct Bench
         return item;
     }
 
-    // A further item as "add" makes it: the choices and options of the
-    // item before, new sizes, priced.
-    VelaOrderItem *addCopiedItem(const QString &room, int width, int drop)
+    // A further item as "add" makes it: the choices and options of the item
+    // before, new sizes, priced.
+    void addCopiedItem(const QString &room, int width, int drop)
     {
         VelaOrder *o = order.get();
         o->addBlind(room);
@@ -110,27 +142,38 @@ struct Bench
         item->set_bl_width(width);
         item->set_bl_drop(drop);
         o->processOrderItem(true);
-        return item;
     }
+
+    // An order of n items in rooms of 20, built without a file (so building
+    // it costs no saves) and then given its ID and saved once.
+    void build(int n, const QString &id)
+    {
+        addChosenItem(QStringLiteral("Room 0"), 1600, 1500);
+        for (int i = 1; i < n; ++i)
+            addCopiedItem(QStringLiteral("Room %1").arg(i / 20), 600 + (i * 37) % 1800, 900 + (i * 53) % 1500);
+        order->set_orderID(id);
+        order->set_changed(true);
+        order->saveOrder(0);
+    }
+
+    QString file() const { return Utils::ordersFolder + order->orderID(); }
 };
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // The settings and data folder of a throw-away home, never the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    Bench::isolateHome();
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Vela"));
     app.setApplicationName(QStringLiteral("Vela Mobile"));
-    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 20;
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const Bench::Options options = Bench::parseOptions(argc, argv, 20, {50, 200, 800}, {3, 6});
+    const int runs = options.runs;
+    Bench::quietMessages();
 
     Utils::init();
-    const QString fixture = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/data/catalogue");
+    Utils::settings->setValue(QStringLiteral("fixMissingCodes"), false);
+    const QString fixture = QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue");
     copyTree(QDir(fixture).canonicalPath(), Utils::dataFolder);
     Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
     Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
@@ -142,74 +185,61 @@ int main(int argc, char *argv[])
     writeFile(extras + "Tassel.csv", "Extra,Code,Pricing A,Cost A\nWooden Tassel,,fixed,3.5\n");
     writeFile(extras + "Bottom Bar.csv", "Extra,Code,Pricing A,Cost A\nOval Bar,,width,4\n");
 
-    // One item, ten groups.
-    QVector<double> processMs, chainMs, processNoSaveMs, chainNoSaveMs;
+    // ---- one item alone: the floor ----------------------------------------
+    double pricingAlone = 0;
     int groups = 0;
-    for (bool save : {true, false}) {
-        Bench b;
-        if (save)
-            b.order->set_orderID(QStringLiteral("BENCH-1"));
+    {
+        Order b;
         VelaOrderItem *item = b.addChosenItem(QStringLiteral("Lounge"), 1600, 1500);
         groups = item->optionGroups().size();
-        for (int r = 0; r < runs + 2; ++r) {
-            QElapsedTimer t;
-            t.start();
-            b.order->processOrderItem(true);
-            const double ms = t.nsecsElapsed() / 1e6;
-            if (r >= 2) // warm cache
-                (save ? processMs : processNoSaveMs) << ms;
-        }
-        for (int r = 0; r < runs + 2; ++r) {
-            QElapsedTimer t;
-            t.start();
-            b.select(1200 + r, 1500);
-            const double ms = t.nsecsElapsed() / 1e6;
-            if (r >= 2)
-                (save ? chainMs : chainNoSaveMs) << ms;
-        }
+        pricingAlone = timeOf(runs, [&](int) { b.order->processOrderItem(true); });
     }
-
-    // A 200-item order in ten rooms of 20 items.
-    const int items = argc > 2 ? qMax(1, atoi(argv[2])) : 200;
-    QVector<double> recalcMs, recalcNoSaveMs, inLargeMs, inLargeNoSaveMs;
-    double parts = 0;
-    for (bool save : {true, false}) {
-        Bench b;
-        if (save)
-            b.order->set_orderID(QStringLiteral("BENCH-200"));
-        b.addChosenItem(QStringLiteral("Room 0"), 1600, 1500);
-        for (int i = 1; i < items; ++i)
-            b.addCopiedItem(QStringLiteral("Room %1").arg(i / 20), 600 + (i * 37) % 1800, 900 + (i * 53) % 1500);
-        for (int r = 0; r < qMax(3, runs / 4); ++r) {
-            QElapsedTimer t;
-            t.start();
-            b.order->recalcPrices();
-            (save ? recalcMs : recalcNoSaveMs) << t.nsecsElapsed() / 1e6;
-        }
-        parts = b.order->partsPrice();
-        // One item edited in the large order: its pricing, the order's
-        // totals over every item and (with an ID) the save of the whole file.
-        b.order->_currentOrderItem = b.order->orderItemsModel->at(items / 2);
-        for (int r = 0; r < runs + 2; ++r) {
-            QElapsedTimer t;
-            t.start();
-            b.order->processOrderItem(true);
-            if (r >= 2)
-                (save ? inLargeMs : inLargeNoSaveMs) << t.nsecsElapsed() / 1e6;
-        }
-    }
-
     std::printf("option groups per item: %d\n", groups);
-    std::printf("processOrderItem, one item:         %8.3f ms (pricing alone %8.3f ms)\n", median(processMs),
-                median(processNoSaveMs));
-    std::printf("product to priced item (4 steps):   %8.3f ms (pricing alone %8.3f ms)\n", median(chainMs),
-                median(chainNoSaveMs));
-    std::printf("recalcPrices, %d items:            %8.1f ms (pricing alone %8.1f ms)\n", items, median(recalcMs),
-                median(recalcNoSaveMs));
-    std::printf("recalcPrices per item:              %8.3f ms (pricing alone %8.3f ms)\n", median(recalcMs) / items,
-                median(recalcNoSaveMs) / items);
-    std::printf("processOrderItem in that order:     %8.3f ms (pricing alone %8.3f ms)\n", median(inLargeMs),
-                median(inLargeNoSaveMs));
-    std::printf("(parts price of the order: %.2f)\n", parts);
+    Bench::printFigure(QStringLiteral("one item, pricing alone"), 1, pricingAlone, pricingAlone,
+                       QStringLiteral("itself"));
+
+    // ---- the selection change in a one-item order --------------------------
+    {
+        Order b;
+        b.build(1, QStringLiteral("BENCH-1"));
+        const double write = atomicWriteMs(runs, readFile(b.file()));
+        const long syncs = Bench::syncCalls();
+        const double ms = timeOf(runs, [&](int r) { b.select(1200 + r, 1500); });
+        Bench::printFigure(QStringLiteral("selection change, with save"), 1, ms, pricingAlone + write,
+                           QStringLiteral("pricing alone + atomic write"));
+        Bench::printCount(QStringLiteral("selection change: syncs per change"), 1,
+                          double(Bench::syncCalls() - syncs) / (runs + 2), QStringLiteral("syncs"));
+    }
+
+    // ---- orders of each size ------------------------------------------------
+    for (int n : options.sizes) {
+        Order b;
+        b.build(n, QStringLiteral("BENCH-%1").arg(n));
+        const double write = atomicWriteMs(runs, readFile(b.file()));
+        const double floor = pricingAlone + write;
+
+        // One item edited: a new width, then its processing as the screen
+        // asks for it; the save of the file is part of it.
+        VelaOrderItem *edited = b.order->orderItemsModel->at(n / 2);
+        b.order->_currentOrderItem = edited;
+        long syncs = Bench::syncCalls();
+        const double edit = timeOf(runs, [&](int r) {
+            edited->set_bl_width(1000 + (r & 1) * 10);
+            b.order->processOrderItem(true);
+        });
+        Bench::printFigure(QStringLiteral("one item edited, with save"), n, edit, floor,
+                           QStringLiteral("pricing alone + atomic write"));
+        Bench::printCount(QStringLiteral("one item edited: syncs per edit"), n,
+                          double(Bench::syncCalls() - syncs) / (runs + 2), QStringLiteral("syncs"));
+
+        const double chain = timeOf(runs, [&](int r) { b.select(1200 + r, 1500); });
+        Bench::printFigure(QStringLiteral("selection change, with save"), n, chain, floor,
+                           QStringLiteral("pricing alone + atomic write"));
+
+        const double recalc = timeOf(qMax(1, runs / 4), [&](int) { b.order->recalcPrices(); });
+        Bench::printFigure(QStringLiteral("recalcPrices"), n, recalc, n * pricingAlone + write,
+                           QStringLiteral("n x pricing alone + atomic write"));
+        std::printf("(parts price of the %d-item order: %.2f)\n", n, b.order->partsPrice());
+    }
     return 0;
 }

@@ -1,9 +1,12 @@
-// Saved-order lists: the orders page's listing of 10,000 order files (the
+// Saved-order lists: the orders page's listing of the order files (the
 // inbox, in-progress, queued and sent readers as the page calls them on
 // entry), flipping the sort direction of the lists, and a search, beside the
-// time to just open and read the same files (the floor no listing can beat)
-// and to read and parse them. Usage: bench_savedorders [runs]
+// time to read and parse the same files (the floor no listing can beat),
+// itself beside the time to just read them.
+//
+// Usage: bench_savedorders [--runs=n] [--files=1000,10000,40000] [--smoke]
 #include "appsettings.h"
+#include "benchsupport.h"
 #include "savdordersortfilterproxymodel.h"
 #include "savedorders.h"
 #include "utils.h"
@@ -15,16 +18,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-
-static double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // An order document of the usual size: the customer and header fields and a
 // few measured items.
@@ -62,96 +57,99 @@ static QByteArray orderBytes(int n, int state)
 
 int main(int argc, char *argv[])
 {
-    // A home of its own, so the settings and data of the user are never touched.
-    QTemporaryDir home;
-    const QByteArray h = QFile::encodeName(home.path());
-    qputenv("HOME", h);
-    qputenv("XDG_CONFIG_HOME", h + "/.config");
-    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    Bench::isolateHome();
     QCoreApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Vela"));
     app.setApplicationName(QStringLiteral("Vela Mobile"));
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const Bench::Options options = Bench::parseOptions(argc, argv, 5, QList<int>(), QList<int>(),
+                                                       {1000, 10000, 40000}, {40, 200});
+    Bench::quietMessages();
 
     Utils::init();
-    Utils::settings->setValue(QStringLiteral("datapath"), home.path() + QStringLiteral("/data"));
+    Utils::settings->setValue(QStringLiteral("datapath"), Bench::isolateHome() + QStringLiteral("/data"));
     Utils::init();
-
-    // 10,000 orders spread over the four lists the page reads on entry.
-    const int total = 10000;
-    const int states[] = {1, 2, 3, 4};
-    QStringList paths;
-    qint64 bytes = 0;
-    for (int n = 0; n < total; ++n) {
-        const int state = states[n % 4];
-        const QString path = Utils::ordersFolder + Utils::stateFolders.at(state) + QStringLiteral("240101-me-%1").arg(n);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            return 1;
-        bytes += f.write(orderBytes(n, state));
-        paths << path;
-    }
 
     QObject modelsParent;
     SavedOrders saved;
     saved.createModels(nullptr, &modelsParent);
 
-    QVector<double> floorMs, parseMs, listMs, sortMs, searchMs;
-    int listed = 0;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        qint64 read = 0;
-        for (const QString &p : qAsConst(paths)) {
-            QFile f(p);
-            if (f.open(QIODevice::ReadOnly))
-                read += f.readAll().size();
+    int made = 0;
+    QStringList paths;
+    qint64 bytes = 0;
+    for (int total : options.files) {
+        // The orders spread over the four lists the page reads on entry;
+        // each size adds to the files of the one before.
+        const int states[] = {1, 2, 3, 4};
+        for (; made < total; ++made) {
+            const int state = states[made % 4];
+            const QString path =
+                Utils::ordersFolder + Utils::stateFolders.at(state) + QStringLiteral("240101-me-%1").arg(made);
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return 1;
+            bytes += f.write(orderBytes(made, state));
+            paths << path;
         }
-        floorMs << t.nsecsElapsed() / 1e6;
-        if (read != bytes)
-            return 1;
 
-        t.restart();
-        int objects = 0;
-        for (const QString &p : qAsConst(paths)) {
-            QFile f(p);
-            QJsonObject o;
-            if (f.open(QIODevice::ReadOnly) && Utils::dataToJsonObject(f.readAll(), o))
-                ++objects;
+        QVector<double> floorMs, parseMs, listMs, sortMs, searchMs;
+        int listed = 0;
+        for (int r = 0; r < options.runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            qint64 read = 0;
+            for (const QString &p : qAsConst(paths)) {
+                QFile f(p);
+                if (f.open(QIODevice::ReadOnly))
+                    read += f.readAll().size();
+            }
+            floorMs << t.nsecsElapsed() / 1e6;
+            if (read != bytes)
+                return 1;
+
+            t.restart();
+            int objects = 0;
+            for (const QString &p : qAsConst(paths)) {
+                QFile f(p);
+                QJsonObject o;
+                if (f.open(QIODevice::ReadOnly) && Utils::dataToJsonObject(f.readAll(), o))
+                    ++objects;
+            }
+            parseMs << t.nsecsElapsed() / 1e6;
+
+            t.restart();
+            saved.getReceived();
+            saved.getInProgress();
+            saved.getToPost();
+            saved.getPosted();
+            listMs << t.nsecsElapsed() / 1e6;
+            listed = saved.receivedOrdersModel()->count() + saved.inProgressOrdersModel()->count()
+                     + saved.toPostOrdersModel()->count() + saved.postedOrdersModel()->count();
+
+            t.restart();
+            saved.sortLists(r % 2 == 0 ? false : true);
+            sortMs << t.nsecsElapsed() / 1e6;
+
+            t.restart();
+            saved.search(QStringLiteral("07791004"));
+            saved.search(QString());
+            searchMs << t.nsecsElapsed() / 1e6 / 2;
+
+            // The entries of this run's lists go before the next run reads again.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (objects != total)
+                return 1;
         }
-        parseMs << t.nsecsElapsed() / 1e6;
 
-        t.restart();
-        saved.getReceived();
-        saved.getInProgress();
-        saved.getToPost();
-        saved.getPosted();
-        listMs << t.nsecsElapsed() / 1e6;
-        listed = saved.receivedOrdersModel()->count() + saved.inProgressOrdersModel()->count()
-                 + saved.toPostOrdersModel()->count() + saved.postedOrdersModel()->count();
-
-        t.restart();
-        saved.sortLists(r % 2 == 0 ? false : true);
-        sortMs << t.nsecsElapsed() / 1e6;
-
-        t.restart();
-        saved.search(QStringLiteral("07791004"));
-        saved.search(QString());
-        searchMs << t.nsecsElapsed() / 1e6 / 2;
-
-        // The entries of this run's lists go before the next run reads again.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (objects != total)
-            return 1;
+        std::printf("saved orders: %d files, %lld bytes, %d listed\n", total, bytes, listed);
+        const double parse = Bench::median(parseMs);
+        Bench::printFigure(QStringLiteral("read + parse JSON"), total, parse, Bench::median(floorMs),
+                           QStringLiteral("read bytes"));
+        Bench::printFigure(QStringLiteral("page listing (4 lists)"), total, Bench::median(listMs), parse,
+                           QStringLiteral("read + parse"));
+        Bench::printFigure(QStringLiteral("sortLists"), total, Bench::median(sortMs), parse,
+                           QStringLiteral("read + parse"));
+        Bench::printFigure(QStringLiteral("search (set or clear)"), total, Bench::median(searchMs), parse,
+                           QStringLiteral("read + parse"));
     }
-
-    std::printf("saved orders: %d files, %lld bytes, %d listed, %d runs\n", total, bytes, listed, runs);
-    std::printf("  read bytes (floor):    %8.1f ms\n", median(floorMs));
-    std::printf("  read + parse JSON:     %8.1f ms  (%.1fx floor)\n", median(parseMs),
-                median(floorMs) > 0 ? median(parseMs) / median(floorMs) : 0.0);
-    std::printf("  page listing (4 lists):%8.1f ms  (%.1fx floor)\n", median(listMs),
-                median(floorMs) > 0 ? median(listMs) / median(floorMs) : 0.0);
-    std::printf("  sortLists:             %8.1f ms\n", median(sortMs));
-    std::printf("  search (set or clear): %8.1f ms\n", median(searchMs));
     return 0;
 }

@@ -1,0 +1,145 @@
+#include "benchsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
+
+namespace {
+
+std::atomic<long> g_syncCalls{0};
+QTemporaryDir *g_home = nullptr;
+
+QList<int> parseList(const char *text)
+{
+    QList<int> list;
+    for (const QByteArray &part : QByteArray(text).split(',')) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (ok && n > 0)
+            list.append(n);
+    }
+    return list;
+}
+
+} // namespace
+
+#ifdef Q_OS_LINUX
+// The benchmarks count the syncs of what they measure: the program's own
+// definitions come before the C library's for every library it loads, so
+// Qt's save files pass through here.
+extern "C" int fdatasync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fdatasync"));
+    ++g_syncCalls;
+    return real ? real(fd) : 0;
+}
+
+extern "C" int fsync(int fd)
+{
+    using Sync = int (*)(int);
+    static const Sync real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    ++g_syncCalls;
+    return real ? real(fd) : 0;
+}
+#endif
+
+namespace Bench {
+
+QString isolateHome()
+{
+    if (!g_home) {
+        g_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/velabench-XXXXXX"));
+        const QByteArray home = QFile::encodeName(g_home->path());
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
+        QDir().mkpath(g_home->path() + QStringLiteral("/.runtime"));
+        QFile::setPermissions(g_home->path() + QStringLiteral("/.runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        std::atexit([] {
+            delete g_home;
+            g_home = nullptr;
+        });
+    }
+    return g_home->path();
+}
+
+Options parseOptions(int argc, char *argv[], int defaultRuns, const QList<int> &defaultSizes,
+                     const QList<int> &smokeSizes, const QList<int> &defaultFiles, const QList<int> &smokeFiles)
+{
+    Options o;
+    o.runs = defaultRuns;
+    o.sizes = defaultSizes;
+    o.files = defaultFiles;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "--smoke") == 0) {
+            o.smoke = true;
+            o.runs = 1;
+            o.sizes = smokeSizes;
+            o.files = smokeFiles;
+        } else if (std::strncmp(a, "--runs=", 7) == 0) {
+            o.runs = std::max(1, std::atoi(a + 7));
+        } else if (std::strncmp(a, "--sizes=", 8) == 0) {
+            const QList<int> sizes = parseList(a + 8);
+            if (!sizes.isEmpty())
+                o.sizes = sizes;
+        } else if (std::strncmp(a, "--files=", 8) == 0) {
+            const QList<int> files = parseList(a + 8);
+            if (!files.isEmpty())
+                o.files = files;
+        }
+    }
+    return o;
+}
+
+void quietMessages()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+    });
+}
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void printFigure(const QString &name, int size, double ms, double floorMs, const QString &floorName)
+{
+    const double ratio = floorMs > 0 ? ms / floorMs : 0;
+    std::printf("%-44s [%6d] %10.3f ms   floor %10.3f ms (%s)   %7.2fx floor\n", qPrintable(name), size, ms, floorMs,
+                qPrintable(floorName), ratio);
+    std::fflush(stdout);
+}
+
+void printCount(const QString &name, int size, double perUnit, const QString &unit)
+{
+    std::printf("%-44s [%6d] %10.2f %s\n", qPrintable(name), size, perUnit, qPrintable(unit));
+    std::fflush(stdout);
+}
+
+long syncCalls()
+{
+    return g_syncCalls.load();
+}
+
+} // namespace Bench
