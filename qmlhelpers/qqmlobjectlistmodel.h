@@ -13,6 +13,9 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <algorithm>
+#include <climits>
+
 // The meta-object side of every object list model: QML and untyped C++ code
 // reach any QQmlObjectListModel<T> through this base (it is what QML knows as
 // ObjectListModel). It holds no data; the template below implements it.
@@ -51,6 +54,8 @@ public Q_SLOTS:
     virtual QVariantList toVarArray() const = 0;
 
 protected Q_SLOTS:
+    // Part of the meta-object QML knows; the items' notify signals reach the
+    // template through connections of their own (see below), not this slot.
     virtual void onItemPropertyChanged() = 0;
 };
 
@@ -64,6 +69,18 @@ protected Q_SLOTS:
 // arrives with a parent is never deleted by the model. An item deleted
 // elsewhere while listed is dropped from the list at once, so no row ever
 // points at a freed object.
+//
+// Cost: an order holds hundreds of items, each with dozens of notifying
+// properties, and a re-pricing or renumbering touches all of them. So a
+// property change finds its row and roles without searching: every listed
+// object has a record (its dispatch slot and its first row), and each of its
+// notify signals is connected to a method number of its own on this model
+// (slot x signals + signal), which the model's meta-call turns back into the
+// object and the signal's roles. The first rows are kept lazily: a change in
+// the middle of the list marks the rows from there on as unnumbered, and the
+// next lookup numbers them again. Bulk work (a load, a renumbering, a
+// re-pricing) can gather its property changes into one dataChanged over the
+// rows it touched (BulkChange).
 template<typename T>
 class QQmlObjectListModel : public QQmlObjectListModelBase
 {
@@ -77,12 +94,13 @@ public:
         , m_dispRoleName(displayRole)
         , m_metaObj(T::staticMetaObject)
     {
-        m_handler = QQmlObjectListModelBase::staticMetaObject.method(
-            QQmlObjectListModelBase::staticMetaObject.indexOfMethod("onItemPropertyChanged()"));
+        // Method numbers past the model's own are the items' notify signals.
+        m_dispatchBase = QQmlObjectListModelBase::staticMetaObject.methodCount();
         const QSet<QByteArray> &reserved = reservedRoleNames();
         if (!displayRole.isEmpty())
             m_roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
         m_roles.insert(BaseRole, QByteArrayLiteral("qtObject"));
+        QHash<int, int> signalSlot; // notify signal index -> its place in m_notify
         const int propCount = m_metaObj.propertyCount();
         for (int i = 0; i < propCount; ++i) {
             const QMetaProperty prop = m_metaObj.property(i);
@@ -98,19 +116,53 @@ public:
             m_roleProps.insert(role, i);
             // Several properties may share one notify signal; it refreshes
             // all of their roles.
-            if (prop.hasNotifySignal())
-                m_signalIdxToRoles[prop.notifySignalIndex()].append(role);
+            if (prop.hasNotifySignal()) {
+                const int signal = prop.notifySignalIndex();
+                auto at = signalSlot.constFind(signal);
+                if (at == signalSlot.constEnd()) {
+                    at = signalSlot.insert(signal, m_notify.size());
+                    m_notify.append(Notify{signal, {}, {}});
+                }
+                m_notify[at.value()].properties.append(role);
+            }
         }
         m_dispPropIndex = m_metaObj.indexOfProperty(m_dispRoleName.constData());
+        refreshNotifyRoles();
     }
 
     ~QQmlObjectListModel() override
     {
         // Items that outlive the model (those with another parent) must not
         // call back into it.
-        for (T *item : qAsConst(m_items))
-            QObject::disconnect(item, nullptr, this, nullptr);
+        for (const Record &r : qAsConst(m_records)) {
+            if (r.item)
+                QObject::disconnect(r.item, nullptr, this, nullptr);
+        }
     }
+
+    // While one lives, the property changes of the listed items are gathered
+    // and sent at its end as one dataChanged over the rows they touched, with
+    // the roles of all of them. Changes of the list itself go out as usual
+    // (with the changes gathered before them). Guards nest.
+    class BulkChange
+    {
+    public:
+        explicit BulkChange(QQmlObjectListModel *model) : m_model(model)
+        {
+            if (m_model)
+                ++m_model->m_bulkDepth;
+        }
+        ~BulkChange()
+        {
+            if (m_model && --m_model->m_bulkDepth == 0)
+                m_model->flushGathered();
+        }
+        BulkChange(const BulkChange &) = delete;
+        BulkChange &operator=(const BulkChange &) = delete;
+
+    private:
+        QQmlObjectListModel *m_model;
+    };
 
     // --- model interface ---
 
@@ -146,13 +198,26 @@ public:
 
     QHash<int, QByteArray> roleNames() const override { return m_roles; }
 
+    // The items' notify signals arrive here under the method numbers past
+    // the model's own.
+    int qt_metacall(QMetaObject::Call call, int id, void **args) override
+    {
+        id = QQmlObjectListModelBase::qt_metacall(call, id, args);
+        if (id < 0 || call != QMetaObject::InvokeMetaMethod)
+            return id;
+        const int signalCount = m_notify.size();
+        if (signalCount > 0)
+            itemPropertyChanged(id / signalCount, id % signalCount);
+        return -1;
+    }
+
     // --- slots of the base ---
 
     int size() const override { return m_count; }
     int count() const override { return m_count; }
     bool isEmpty() const override { return m_items.isEmpty(); }
-    bool contains(QObject *item) const override { return m_items.contains(qobject_cast<T *>(item)); }
-    int indexOf(QObject *item) const override { return m_items.indexOf(qobject_cast<T *>(item)); }
+    bool contains(QObject *item) const override { return m_slotOf.contains(qobject_cast<T *>(item)); }
+    int indexOf(QObject *item) const override { return rowOf(qobject_cast<T *>(item)); }
 
     int roleForName(const QByteArray &name) const override
     {
@@ -167,9 +232,11 @@ public:
     {
         if (m_items.isEmpty())
             return;
+        flushGathered();
         beginRemoveRows(QModelIndex(), 0, m_items.count() - 1);
         const QList<T *> leaving = m_items;
         m_items.clear();
+        m_firstStaleRow = 0;
         for (T *item : leaving)
             releaseItem(item);
         endRemoveRows();
@@ -186,19 +253,23 @@ public:
         const int n = m_items.count();
         if (idx == pos || idx < 0 || idx >= n || pos < 0 || pos >= n)
             return;
+        flushGathered();
         beginMoveRows(QModelIndex(), idx, idx, QModelIndex(), pos > idx ? pos + 1 : pos);
         m_items.move(idx, pos);
+        markRowsFrom(std::min(idx, pos));
         endMoveRows();
     }
 
-    void remove(QObject *item) override { remove(m_items.indexOf(qobject_cast<T *>(item))); }
+    void remove(QObject *item) override { remove(rowOf(qobject_cast<T *>(item))); }
 
     void remove(int idx) override
     {
         if (idx < 0 || idx >= m_items.count())
             return;
+        flushGathered();
         beginRemoveRows(QModelIndex(), idx, idx);
         T *item = m_items.takeAt(idx);
+        markRowsFrom(idx);
         releaseItem(item);
         endRemoveRows();
         updateCounter();
@@ -224,10 +295,11 @@ public:
     {
         if (!item)
             return;
+        flushGathered();
         const int row = m_items.count();
         beginInsertRows(QModelIndex(), row, row);
         m_items.append(item);
-        adoptItem(item);
+        adoptItem(item, row);
         endInsertRows();
         updateCounter();
     }
@@ -238,9 +310,11 @@ public:
     {
         if (!item || idx < 0 || idx > m_items.count())
             return;
+        flushGathered();
         beginInsertRows(QModelIndex(), idx, idx);
         m_items.insert(idx, item);
-        adoptItem(item);
+        markRowsFrom(idx);
+        adoptItem(item, idx);
         endInsertRows();
         updateCounter();
     }
@@ -256,17 +330,20 @@ public:
         }
         if (entering.isEmpty())
             return;
+        flushGathered();
         const int first = m_items.count();
         beginInsertRows(QModelIndex(), first, first + entering.count() - 1);
+        m_items.reserve(first + entering.count());
+        int row = first;
         for (T *item : qAsConst(entering)) {
             m_items.append(item);
-            adoptItem(item);
+            adoptItem(item, row++);
         }
         endInsertRows();
         updateCounter();
     }
 
-    void remove(T *item) { remove(m_items.indexOf(item)); }
+    void remove(T *item) { remove(rowOf(item)); }
 
     // The item at a row, null outside the rows.
     T *at(int idx) const { return (idx >= 0 && idx < m_items.count()) ? m_items.at(idx) : nullptr; }
@@ -284,37 +361,39 @@ public:
     {
         if (name == m_dispRoleName)
             return;
+        flushGathered();
         m_dispRoleName = name;
         m_dispPropIndex = m_metaObj.indexOfProperty(m_dispRoleName.constData());
+        refreshNotifyRoles();
         if (!m_items.isEmpty())
             Q_EMIT dataChanged(index(0), index(m_items.count() - 1), {Qt::DisplayRole});
     }
 
 protected:
-    void onItemPropertyChanged() override
-    {
-        T *item = qobject_cast<T *>(sender());
-        const int row = m_items.indexOf(item);
-        const auto found = m_signalIdxToRoles.constFind(senderSignalIndex());
-        if (row < 0 || found == m_signalIdxToRoles.constEnd())
-            return;
-        QVector<int> roles = found.value();
-        bool uidChanged = false;
-        for (int role : found.value()) {
-            const QByteArray name = m_roles.value(role);
-            if (!m_dispRoleName.isEmpty() && name == m_dispRoleName)
-                roles.append(Qt::DisplayRole);
-            if (!m_uidRoleName.isEmpty() && name == m_uidRoleName)
-                uidChanged = true;
-        }
-        const QModelIndex idx = index(row);
-        Q_EMIT dataChanged(idx, idx, roles);
-        if (uidChanged)
-            indexUid(item);
-    }
+    void onItemPropertyChanged() override {}
 
 private:
     static constexpr int BaseRole = Qt::UserRole; // 256, "qtObject"
+
+    // One notify signal of T: its index, the roles it refreshes (with role 0
+    // when one of them is served as the display role) and whether it renames
+    // the item's uid.
+    struct Notify
+    {
+        int signalIndex;
+        QVector<int> properties; // the property roles alone
+        QVector<int> roles;      // what dataChanged names
+        bool uid = false;
+    };
+
+    // A listed object: how many rows it fills, the first of them (valid
+    // below m_firstStaleRow) and its dispatch slot.
+    struct Record
+    {
+        T *item = nullptr;
+        int rows = 0;
+        int firstRow = -1;
+    };
 
     static const QSet<QByteArray> &reservedRoleNames()
     {
@@ -329,6 +408,21 @@ private:
         static const QString name = QStringLiteral("QQmlObjectListModel<%1>")
                                         .arg(QString::fromLatin1(T::staticMetaObject.className()));
         return name;
+    }
+
+    void refreshNotifyRoles()
+    {
+        for (Notify &n : m_notify) {
+            n.roles = n.properties;
+            n.uid = false;
+            for (int role : qAsConst(n.properties)) {
+                const QByteArray name = m_roles.value(role);
+                if (!m_dispRoleName.isEmpty() && name == m_dispRoleName)
+                    n.roles.append(Qt::DisplayRole);
+                if (!m_uidRoleName.isEmpty() && name == m_uidRoleName)
+                    n.uid = true;
+            }
+        }
     }
 
     T *itemForIndex(const QModelIndex &index) const
@@ -353,19 +447,116 @@ private:
         }
     }
 
-    void adoptItem(T *item)
+    // The rows from `row` on may have moved.
+    void markRowsFrom(int row) { m_firstStaleRow = std::min(m_firstStaleRow, row); }
+
+    // The first row of every object from the first unnumbered row on.
+    void numberRows() const
     {
+        const int from = m_firstStaleRow;
+        const int n = m_items.count();
+        // A row whose object is already gone (it is being taken out) has no
+        // record.
+        for (int row = from; row < n; ++row) {
+            const auto slot = m_slotOf.constFind(m_items.at(row));
+            if (slot != m_slotOf.constEnd() && m_records[slot.value()].firstRow >= from)
+                m_records[slot.value()].firstRow = INT_MAX;
+        }
+        for (int row = from; row < n; ++row) {
+            const auto slot = m_slotOf.constFind(m_items.at(row));
+            if (slot != m_slotOf.constEnd() && m_records[slot.value()].firstRow > row)
+                m_records[slot.value()].firstRow = row;
+        }
+        m_firstStaleRow = n;
+    }
+
+    int rowOfSlot(int slot) const
+    {
+        Record &r = m_records[slot];
+        if (r.firstRow >= m_firstStaleRow)
+            numberRows();
+        return r.firstRow;
+    }
+
+    int rowOf(T *item) const
+    {
+        const auto slot = m_slotOf.constFind(item);
+        return slot == m_slotOf.constEnd() ? -1 : rowOfSlot(slot.value());
+    }
+
+    void itemPropertyChanged(int slot, int signal)
+    {
+        if (slot < 0 || slot >= m_records.size() || signal < 0 || signal >= m_notify.size())
+            return;
+        T *item = m_records.at(slot).item;
+        if (!item)
+            return;
+        const Notify &n = m_notify.at(signal);
+        const int row = rowOfSlot(slot);
+        if (row < 0 || row >= m_items.count())
+            return;
+        if (m_bulkDepth > 0) {
+            m_gatheredFirst = std::min(m_gatheredFirst, row);
+            m_gatheredLast = std::max(m_gatheredLast, row);
+            for (int role : n.roles) {
+                if (!m_gatheredRoles.contains(role))
+                    m_gatheredRoles.append(role);
+            }
+        } else {
+            const QModelIndex idx = index(row);
+            Q_EMIT dataChanged(idx, idx, n.roles);
+        }
+        if (n.uid)
+            indexUid(item);
+    }
+
+    void flushGathered()
+    {
+        if (m_gatheredLast < 0)
+            return;
+        const int first = m_gatheredFirst;
+        const int last = std::min(m_gatheredLast, m_items.count() - 1);
+        QVector<int> roles;
+        roles.swap(m_gatheredRoles);
+        m_gatheredFirst = INT_MAX;
+        m_gatheredLast = -1;
+        if (first <= last)
+            Q_EMIT dataChanged(index(first), index(last), roles);
+    }
+
+    void adoptItem(T *item, int row)
+    {
+        auto known = m_slotOf.constFind(item);
+        if (known != m_slotOf.constEnd()) {
+            // The same object in one more row: one set of connections, its
+            // first row as it was unless this one comes before it.
+            Record &r = m_records[known.value()];
+            ++r.rows;
+            if (row < r.firstRow)
+                r.firstRow = row;
+            return;
+        }
         if (!item->parent())
             item->setParent(this);
-        for (auto it = m_signalIdxToRoles.constBegin(); it != m_signalIdxToRoles.constEnd(); ++it)
-            QMetaObject::connect(item, it.key(), this, m_handler.methodIndex(), Qt::UniqueConnection);
-        // One watch per object, however many rows it fills. The item is
-        // captured by its typed address because by the time destroyed() fires
-        // the T part of the object no longer exists. The rows per object are
-        // counted aside: counting them in the list made a bulk append
-        // quadratic.
-        if (++m_rowsOf[item] == 1)
-            QObject::connect(item, &QObject::destroyed, this, [this, item]() { onItemDestroyed(item); });
+        int slot;
+        if (!m_freeSlots.isEmpty()) {
+            slot = m_freeSlots.takeLast();
+        } else {
+            slot = m_records.size();
+            m_records.append(Record());
+        }
+        Record &r = m_records[slot];
+        r.item = item;
+        r.rows = 1;
+        r.firstRow = row;
+        m_slotOf.insert(item, slot);
+        const int signalCount = m_notify.size();
+        for (int k = 0; k < signalCount; ++k)
+            QMetaObject::connect(item, m_notify.at(k).signalIndex, this, m_dispatchBase + slot * signalCount + k,
+                                 Qt::DirectConnection);
+        // The item is captured by its typed address because by the time
+        // destroyed() fires the T part of the object no longer exists.
+        QObject::connect(item, &QObject::destroyed, this, [this, item]() { onItemDestroyed(item); });
         if (!m_uidRoleName.isEmpty())
             indexUid(item);
     }
@@ -374,11 +565,12 @@ private:
     {
         // The same object may sit in more than one row; it stays connected and
         // alive until its last row goes.
-        const auto rows = m_rowsOf.find(item);
-        if (rows != m_rowsOf.end()) {
-            if (--rows.value() > 0)
+        const auto slot = m_slotOf.constFind(item);
+        if (slot != m_slotOf.constEnd()) {
+            Record &r = m_records[slot.value()];
+            if (--r.rows > 0)
                 return;
-            m_rowsOf.erase(rows);
+            dropRecord(slot.value());
         }
         QObject::disconnect(this, nullptr, item, nullptr);
         QObject::disconnect(item, nullptr, this, nullptr);
@@ -386,6 +578,14 @@ private:
             dropUid(item);
         if (item->parent() == this)
             item->deleteLater();
+    }
+
+    void dropRecord(int slot)
+    {
+        Record &r = m_records[slot];
+        m_slotOf.remove(r.item);
+        r = Record();
+        m_freeSlots.append(slot);
     }
 
     void indexUid(T *item)
@@ -411,12 +611,17 @@ private:
     void onItemDestroyed(T *object)
     {
         dropUid(object);
-        m_rowsOf.remove(object);
+        const auto slot = m_slotOf.constFind(object);
+        if (slot == m_slotOf.constEnd())
+            return;
+        dropRecord(slot.value());
+        flushGathered();
         for (int row = m_items.count() - 1; row >= 0; --row) {
             if (m_items.at(row) != object)
                 continue;
             beginRemoveRows(QModelIndex(), row, row);
             m_items.removeAt(row);
+            markRowsFrom(row);
             endRemoveRows();
         }
         updateCounter();
@@ -427,11 +632,18 @@ private:
     QByteArray m_dispRoleName;
     int m_dispPropIndex = -1;
     QMetaObject m_metaObj;
-    QMetaMethod m_handler;
+    int m_dispatchBase = 0;
     QHash<int, QByteArray> m_roles;
     QHash<int, int> m_roleProps; // role -> property index of T
-    QHash<int, QVector<int>> m_signalIdxToRoles; // notify signal index -> roles
+    QVector<Notify> m_notify;    // the notify signals of T, in connection order
     QList<T *> m_items;
-    QHash<T *, int> m_rowsOf; // rows each listed object fills
+    mutable QVector<Record> m_records; // by dispatch slot
+    QVector<int> m_freeSlots;
+    QHash<T *, int> m_slotOf; // dispatch slot of each listed object
+    mutable int m_firstStaleRow = 0;
     QHash<QString, T *> m_uidIndex;
+    int m_bulkDepth = 0;
+    int m_gatheredFirst = INT_MAX;
+    int m_gatheredLast = -1;
+    QVector<int> m_gatheredRoles;
 };

@@ -6,6 +6,7 @@
 #include "utils.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QJsonValue>
 
 namespace {
@@ -217,14 +218,24 @@ void VelaOrder::read(const QJsonObject &doc)
     const QJsonArray items = doc.value(QStringLiteral("items")).toArray();
     if (!orderItemsModel)
         return;
+    // The items enter the list in one insertion: a view (and the sorted
+    // proxy) taking them one at a time made a large order's load quadratic.
+    QList<VelaOrderItem *> loaded;
+    loaded.reserve(items.size());
+    QSet<QString> rooms;
+    for (const QVariant &r : roomsModel ? roomsModel->list() : QVariantList())
+        rooms.insert(r.toString());
     for (const QJsonValue &v : items) {
         auto *item = new VelaOrderItem(this);
         item->json = v.toObject();
         item->read(item->json);
-        orderItemsModel->append(item);
-        if (roomsModel && roomRow(item->room()) < 0)
+        loaded.append(item);
+        if (roomsModel && !rooms.contains(item->room())) {
+            rooms.insert(item->room());
             roomsModel->append(item->room());
+        }
     }
+    orderItemsModel->append(loaded);
     // Rows show each item's place in its room from the start, not only
     // after the item is next processed.
     setItemRoomIndexes();

@@ -216,11 +216,13 @@ void VelaOrder::setItemRoomIndexes()
 {
     if (!orderItemsModel)
         return;
+    // A renumbering after a room change touches every row: the lists hear
+    // of it once.
+    const QQmlObjectListModel<VelaOrderItem>::BulkChange all(orderItemsModel);
+    const QQmlObjectListModel<VelaOrderItem>::BulkChange room(roomItemsModel);
     QHash<QString, int> counts;
-    for (int i = 0; i < orderItemsModel->count(); ++i) {
-        VelaOrderItem *item = orderItemsModel->at(i);
+    for (VelaOrderItem *item : orderItemsModel->toList())
         item->update_indexInRoom(++counts[item->room()]);
-    }
 }
 
 int VelaOrder::indexInRoom()

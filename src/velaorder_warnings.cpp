@@ -50,7 +50,9 @@ QString noEntryOrBlank(const QString &s)
 
 void VelaOrder::processOrderItem(bool force)
 {
-    setItemRoomIndexes();
+    // A whole order re-priced has its rooms numbered once, before its items.
+    if (!m_batchPricing)
+        setItemRoomIndexes();
     VelaOrderItem *item = _currentOrderItem;
     if (!item) {
         qCritical() << "processOrderItem null _currentOrderItem";
@@ -345,7 +347,11 @@ void VelaOrder::recalcPrices()
     if (orderItemsModel) {
         // The totals and the saved file after the last item are what counts;
         // summing and writing the whole order after each item would make a
-        // large order quadratic.
+        // large order quadratic. Likewise the lists hear of the changed rows
+        // once, after the last item.
+        const QQmlObjectListModel<VelaOrderItem>::BulkChange all(orderItemsModel);
+        const QQmlObjectListModel<VelaOrderItem>::BulkChange room(roomItemsModel);
+        setItemRoomIndexes();
         m_batchPricing = true;
         for (int i = 0; i < orderItemsModel->count(); ++i) {
             // Items of one order come from different products and

@@ -416,6 +416,124 @@ private slots:
         QCOMPARE(count.count(), 0);
     }
 
+    // A property change names the row the item holds now, whatever list
+    // changes came before it (a stale row index would refresh another row).
+    void changedRowFollowsListChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("insert in front") << "insert 0 X" << QStringList{"X", "A", "B", "C", "D", "E"};
+        QTest::newRow("insert in the middle") << "insert 2 X" << QStringList{"A", "B", "X", "C", "D", "E"};
+        QTest::newRow("prepend") << "prepend X" << QStringList{"X", "A", "B", "C", "D", "E"};
+        QTest::newRow("remove first") << "remove 0" << QStringList{"B", "C", "D", "E"};
+        QTest::newRow("remove middle") << "remove 2" << QStringList{"A", "B", "D", "E"};
+        QTest::newRow("move down") << "move 1 4" << QStringList{"A", "C", "D", "E", "B"};
+        QTest::newRow("move up") << "move 4 0" << QStringList{"E", "A", "B", "C", "D"};
+        QTest::newRow("delete elsewhere") << "delete 1" << QStringList{"A", "C", "D", "E"};
+        QTest::newRow("clear and refill") << "refill" << QStringList{"E", "D", "C", "B", "A"};
+    }
+
+    void changedRowFollowsListChanges()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+
+        QObject owner;
+        BlindModel *model = newModel(&owner, "room");
+        QList<TestBlind *> items;
+        for (const char *r : {"A", "B", "C", "D", "E"})
+            items << new TestBlind(QString::fromLatin1(r), &owner);
+        model->append(items);
+        // The rows are numbered before the change, so the change must
+        // renumber them.
+        for (TestBlind *b : qAsConst(items))
+            QCOMPARE(model->indexOf(b), items.indexOf(b));
+
+        const QStringList words = change.split(QLatin1Char(' '));
+        if (words.at(0) == "insert")
+            model->insert(words.at(1).toInt(), new TestBlind(words.at(2), &owner));
+        else if (words.at(0) == "prepend")
+            model->prepend(new TestBlind(words.at(1), &owner));
+        else if (words.at(0) == "remove")
+            model->remove(words.at(1).toInt());
+        else if (words.at(0) == "move")
+            model->move(words.at(1).toInt(), words.at(2).toInt());
+        else if (words.at(0) == "delete")
+            delete items.at(words.at(1).toInt());
+        else if (words.at(0) == "refill") {
+            model->clear();
+            for (int i = items.size() - 1; i >= 0; --i)
+                model->append(items.at(i));
+        }
+        QCOMPARE(rooms(model), expected);
+
+        for (int row = 0; row < model->count(); ++row) {
+            TestBlind *b = model->at(row);
+            QCOMPARE(model->indexOf(b), row);
+            QVERIFY(model->contains(b));
+            QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+            b->setWidth(100 + row);
+            QCOMPARE(changed.count(), 1);
+            QCOMPARE(changed.at(0).at(0).toModelIndex().row(), row);
+            QCOMPARE(changed.at(0).at(1).toModelIndex().row(), row);
+        }
+    }
+
+    // Bulk work sends its property changes as one range at the end, with
+    // the roles of all of them.
+    void bulkChangeSendsOneRange()
+    {
+        QObject owner;
+        BlindModel *model = newModel(&owner, "room");
+        for (const char *r : {"A", "B", "C", "D", "E"})
+            model->append(new TestBlind(r));
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        {
+            BlindModel::BulkChange bulk(model);
+            {
+                BlindModel::BulkChange inner(model);
+                model->at(3)->setWidth(30);
+            }
+            model->at(1)->setRoom(QStringLiteral("B2"));
+            model->at(3)->setWidth(31);
+            QCOMPARE(changed.count(), 0);
+        }
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 3);
+        QVector<int> roles = changed.at(0).at(2).value<QVector<int>>();
+        std::sort(roles.begin(), roles.end());
+        QCOMPARE(roles, (QVector<int>{0, 258, 259}));
+
+        // Nothing was gathered: nothing is sent.
+        { BlindModel::BulkChange idle(model); }
+        QCOMPARE(changed.count(), 1);
+    }
+
+    // A change of the list during bulk work first sends what was gathered,
+    // while its rows still mean what they meant.
+    void bulkChangeSendsBeforeListChanges()
+    {
+        QObject owner;
+        BlindModel *model = newModel(&owner, "room");
+        for (const char *r : {"A", "B", "C"})
+            model->append(new TestBlind(r));
+        QStringList events;
+        connect(model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &first, const QModelIndex &last) {
+            events << QStringLiteral("changed %1-%2 %3").arg(first.row()).arg(last.row()).arg(first.data().toString());
+        });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first) { events << QStringLiteral("removed %1").arg(first); });
+        {
+            BlindModel::BulkChange bulk(model);
+            model->at(2)->setRoom(QStringLiteral("C2"));
+            model->remove(0);
+            model->at(0)->setWidth(7);
+        }
+        QCOMPARE(events, (QStringList{"changed 2-2 C2", "removed 0", "changed 0-0 B"}));
+    }
+
     // Parentless items belong to the model; items with a parent never do.
     void ownership()
     {
