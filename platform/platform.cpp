@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,15 @@ bool setFileTimes(const QString &path, const QDateTime &time, QString *errorText
         return false;
     }
     return true;
+}
+
+bool processExists(qint64 pid)
+{
+    if (pid <= 0 || pid != static_cast<pid_t>(pid))
+        return false;
+    // Signal 0 is only checked, never sent; a process of another user
+    // answers "not permitted" and still exists.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool allowWindowActivation()

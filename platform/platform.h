@@ -13,6 +13,11 @@ QString loginName();
 // Returns false (with errorText) when the file system refused.
 bool setFileTimes(const QString &path, const QDateTime &time, QString *errorText = nullptr);
 
+// Whether a process of this ID runs now (of any user). A process that has
+// ended is gone for good; a live one may be another program that was given
+// the ID again, so "true" only means "not known to be gone".
+bool processExists(qint64 pid);
+
 // Lets a window raised for a second start take the focus, where the
 // platform integration offers that; elsewhere it does nothing.
 // Returns whether the platform offered it.

@@ -14,10 +14,13 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-static_assert(sizeof(SingleApplicationPrivate::Block) == 8, "the block layout is shared with other processes");
+static_assert(sizeof(SingleApplicationPrivate::Block) == 12, "the block layout is shared with other processes");
+static_assert(offsetof(SingleApplicationPrivate::Block, primaryPid) == SingleApplicationPrivate::OldBlockSize,
+              "the process ID follows the layout of older versions");
 
 // ---------------------------------------------------------------------------
 // SingleApplicationPrivate
@@ -42,7 +45,10 @@ SingleApplicationPrivate::~SingleApplicationPrivate()
             server->close();
             delete server;
             server = nullptr;
-            static_cast<Block *>(memory->data())->primary = false;
+            auto *block = static_cast<Block *>(memory->data());
+            block->primary = false;
+            if (memory->size() >= int(sizeof(Block)))
+                block->primaryPid = 0;
         }
         memory->unlock();
         memory->detach();
@@ -177,9 +183,20 @@ void SingleApplicationPrivate::startServer(bool resetCount, bool blockLocked)
         block->secondaryCount = 0;
     }
     block->primary = true;
+    // Later starts see from it whether this instance still lives.
+    if (memory->size() >= int(sizeof(Block)))
+        block->primaryPid = quint32(QCoreApplication::applicationPid());
     if (!blockLocked)
         memory->unlock();
     instanceNumber = 0;
+}
+
+bool SingleApplicationPrivate::primaryIsGone() const
+{
+    if (memory->size() < int(sizeof(Block)))
+        return false;
+    const quint32 pid = static_cast<const Block *>(memory->constData())->primaryPid;
+    return pid != 0 && qint64(pid) != QCoreApplication::applicationPid() && !Platform::processExists(pid);
 }
 
 bool SingleApplicationPrivate::reachRunningInstance(int timeout)
@@ -374,6 +391,15 @@ SingleApplication::SingleApplication(bool allowSecondary, Options options, int t
         if (!block->primary) {
             // The first instance ended without cleaning up.
             d->startServer(false, true);
+            d->memory->unlock();
+            return;
+        }
+        if (d->primaryIsGone()) {
+            // The first instance crashed while another process held the
+            // block, so the block outlived it with its flag set. Nobody can
+            // answer: waiting for an answer would only delay this start.
+            std::memset(block, 0, size_t(d->memory->size()));
+            d->startServer(true, true);
             d->memory->unlock();
             return;
         }

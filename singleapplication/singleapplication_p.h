@@ -16,14 +16,18 @@ class SingleApplicationPrivate : public QObject
 {
     Q_OBJECT
 public:
-    // The shared block: whether a first instance runs, and how many
-    // additional instances were started while it lives.
+    // The shared block: whether a first instance runs, how many additional
+    // instances were started while it lives, and its process ID. Blocks
+    // made by older versions end after the count (8 bytes) and hold no
+    // process ID; the first 8 bytes mean the same in both.
     struct Block
     {
         bool primary;
         quint8 padding[3];
         quint32 secondaryCount;
+        quint32 primaryPid;
     };
+    static constexpr int OldBlockSize = 8;
 
     // Connection types of the handshake header.
     static constexpr char NewInstance = 'N';
@@ -57,6 +61,9 @@ public:
 
     void genBlockServerName(const QByteArray &key);
     void clearStaleBlock();
+    // Whether the attached block names a first instance whose process has
+    // ended (a crash); false when the block records no process.
+    bool primaryIsGone() const;
     void startServer(bool resetCount, bool blockLocked = false);
     bool reachRunningInstance(int timeout);
     bool connectToRunningInstance(int timeout, char type);

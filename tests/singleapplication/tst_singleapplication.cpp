@@ -13,6 +13,12 @@
 #include <QUuid>
 #include <QtEndian>
 
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#endif
+
 namespace {
 
 const SingleApplication::Options mainOptions = SingleApplication::User | SingleApplication::ExcludeAppPath;
@@ -113,6 +119,24 @@ class TestSingleApplication : public QObject
     QString nameFor(const QByteArray &key) const
     {
         return SingleApplicationPrivate::makeBlockServerName(key, mainOptions, Platform::loginName());
+    }
+
+    // Starts the guard in a child process and reads its first line.
+    static bool startChild(QProcess &child, const QByteArray &key, QByteArray *firstLine)
+    {
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QStringLiteral(SINGLE_INSTANCE_CHILD), {QString::fromLatin1(key)});
+        if (!child.waitForStarted(10000))
+            return false;
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000 && !out.contains('\n') && child.state() == QProcess::Running) {
+            child.waitForReadyRead(100);
+            out += child.readAllStandardOutput();
+        }
+        *firstLine = out.left(out.indexOf('\n'));
+        return out.contains('\n');
     }
 
 private slots:
@@ -484,6 +508,88 @@ private slots:
         holder.lock();
         QVERIFY(!static_cast<SingleApplicationPrivate::Block *>(holder.data())->primary);
         holder.unlock();
+    }
+
+    // A first instance that crashed while another process held the block
+    // (so the block outlived it, flag set): the next start sees from the
+    // recorded process that nobody can answer and takes over at once.
+    void killedFirstInstanceIsReplacedAtOnce()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs a killed child process");
+#else
+        const QByteArray key = freshKey();
+        QProcess first;
+        QByteArray out;
+        QVERIFY(startChild(first, key, &out));
+        QCOMPARE(out, QByteArray("FIRST"));
+        QSharedMemory holder(nameFor(key));
+        QVERIFY2(holder.attach(), qPrintable(holder.errorString()));
+        holder.lock();
+        const auto *recorded = static_cast<const SingleApplicationPrivate::Block *>(holder.constData());
+        QVERIFY(recorded->primary);
+        QCOMPARE(qint64(recorded->primaryPid), first.processId());
+        holder.unlock();
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+
+        // A wait for an answer would last the whole timeout.
+        const int timeout = 20000;
+        QElapsedTimer timer;
+        timer.start();
+        auto next = std::make_unique<SingleApplication>(true, mainOptions, timeout, key);
+        QVERIFY2(timer.elapsed() < timeout / 2, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!next->anotherInstanceRunning());
+        QCOMPARE(next->instanceId(), 0u);
+        holder.lock();
+        QVERIFY(recorded->primary);
+        QCOMPARE(qint64(recorded->primaryPid), QCoreApplication::applicationPid());
+        QCOMPARE(recorded->secondaryCount, 0u);
+        holder.unlock();
+
+        // It is the first instance: a later start hands over to it.
+        QSignalSpy messages(next.get(), &SingleApplication::receivedMessage);
+        {
+            SingleApplication later(true, mainOptions, 1000, key);
+            QVERIFY(later.anotherInstanceRunning());
+            QVERIFY(later.sendToRunningInstance("/tmp/c.vela", 1000));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 5000);
+        QCOMPARE(messages.at(0).at(1).toByteArray(), QByteArray("/tmp/c.vela"));
+#endif
+    }
+
+    // A first instance that lives but does not answer now (busy, or stopped
+    // here) is no crash: a later start leaves it in charge and hands its
+    // message over, to be read once it answers again.
+    void busyFirstInstanceKeepsItsPlace()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("needs a stopped child process");
+#else
+        const QByteArray key = freshKey();
+        QProcess first;
+        QByteArray out;
+        QVERIFY(startChild(first, key, &out));
+        QCOMPARE(out, QByteArray("FIRST"));
+        QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
+        {
+            SingleApplication later(true, mainOptions, 1000, key);
+            QVERIFY(later.anotherInstanceRunning());
+            QVERIFY(later.sendToRunningInstance("/tmp/d.vela", 1000));
+        }
+        QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
+        QByteArray said;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 10000 && !said.contains("MESSAGE /tmp/d.vela")) {
+            first.waitForReadyRead(100);
+            said += first.readAllStandardOutput();
+        }
+        QVERIFY2(said.contains("MESSAGE /tmp/d.vela"), said.constData());
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+#endif
     }
 };
 
