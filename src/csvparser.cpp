@@ -1,5 +1,6 @@
 #include "csvparser.h"
 
+#include "keptfilecontents.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -39,9 +40,9 @@ QString afterLastProducts(const QString &path)
 csvParser::csvParser(const QString &path, bool quiet)
 {
     QString filePath = path.endsWith(csvExt) ? path : path + csvExt;
-    QString text;
     QString error;
-    if (!readFile(filePath, &text, &error, &filePath)) {
+    Parsed parsed;
+    if (!readFile(filePath, &parsed, &error)) {
         if (!path.contains(QLatin1String("V3VelaData"))) {
             if (!quiet)
                 qDebug() << "Failed to open csv file:" << filePath << error;
@@ -61,21 +62,39 @@ csvParser::csvParser(const QString &path, bool quiet)
         partnerPath = parts.join(productsMark + QLatin1String("__"));
         if (!partnerPath.endsWith(csvExt))
             partnerPath += csvExt;
-        filePath = partnerPath;
-        if (!readFile(filePath, &text, &error, &filePath)) {
+        if (!readFile(partnerPath, &parsed, &error)) {
             if (!quiet)
                 qDebug() << "Failed to open csv file:" << partnerPath << error;
             return;
         }
     }
-    if (text.size() < 2)
+    if (parsed.textTooShort)
         qCritical() << "csv file:" << path << "is empty or invalid";
-    loadData(text, filePath);
+    report(parsed);
+    fileName = parsed.fileName;
+    header = parsed.header;
+    rows = parsed.rows;
 }
 
-bool csvParser::readFile(const QString &path, QString *text, QString *errorText, QString *opened)
+namespace {
+
+// The catalogue tables, parsed: pricing reads the same grids, range tables
+// and extras lists for every item and option, and they change only with a
+// catalogue download.
+KeptFileContents<csvParser::Parsed> &keptTables()
+{
+    static KeptFileContents<csvParser::Parsed> kept;
+    return kept;
+}
+
+} // namespace
+
+bool csvParser::readFile(const QString &path, Parsed *parsed, QString *errorText)
 {
     const QString found = caseAwarePath(path);
+    const FileStamp stamp = FileStamp::of(found);
+    if (stamp.isFile() && keptTables().find(found, stamp, parsed))
+        return true;
     QFile f(found);
     if (!f.open(QIODevice::ReadOnly)) {
         *errorText = f.errorString();
@@ -90,8 +109,14 @@ bool csvParser::readFile(const QString &path, QString *text, QString *errorText,
         *errorText = QStringLiteral("File too large");
         return false;
     }
-    *text = decodeText(bytes);
-    *opened = found;
+    if (stamp.isFile() && keptTables().findSame(found, stamp, bytes, parsed))
+        return true;
+    const QString text = decodeText(bytes);
+    *parsed = Parsed();
+    parsed->textTooShort = text.size() < 2;
+    parse(text, found, parsed);
+    if (stamp.isFile())
+        keptTables().keep(found, stamp, bytes, *parsed);
     return true;
 }
 
@@ -111,9 +136,27 @@ QString csvParser::decodeText(const QByteArray &bytes)
 
 void csvParser::loadData(const QString &text, const QString &path)
 {
-    fileName = path;
-    rows.clear();
-    header.clear();
+    Parsed parsed;
+    parse(text, path, &parsed);
+    report(parsed);
+    fileName = parsed.fileName;
+    header = parsed.header;
+    rows = parsed.rows;
+}
+
+void csvParser::report(const Parsed &parsed)
+{
+    if (parsed.problem == Parsed::NoLines)
+        qCritical() << "Empty csv file:" << afterLastProducts(parsed.fileName);
+    else if (parsed.problem == Parsed::NoData)
+        qInfo() << "No data in csv file:" << afterLastProducts(parsed.fileName);
+}
+
+void csvParser::parse(const QString &text, const QString &path, Parsed *parsed)
+{
+    parsed->fileName = path;
+    QStringList &header = parsed->header;
+    QList<QStringList> &rows = parsed->rows;
 
     // Lines end at every CR and every LF; empty lines are dropped, so CR LF,
     // LF and CR files all read alike.
@@ -128,12 +171,12 @@ void csvParser::loadData(const QString &text, const QString &path)
         }
     }
     if (lines.isEmpty()) {
-        qCritical() << "Empty csv file:" << afterLastProducts(path);
+        parsed->problem = Parsed::NoLines;
         return;
     }
     const bool keepBareHeader = path.contains(QLatin1String("/_"));
     if (lines.size() == 1 && !keepBareHeader) {
-        qInfo() << "No data in csv file:" << afterLastProducts(path);
+        parsed->problem = Parsed::NoData;
         return;
     }
 

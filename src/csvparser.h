@@ -40,6 +40,22 @@ public:
     QList<QStringList> rows;
     QStringList header;
 
+    // A file as read: what the reader holds, and what was wrong with it (told
+    // in the log on every use, as each reader tells it).
+    struct Parsed
+    {
+        enum Problem { None, NoLines, NoData };
+        QString fileName;
+        QStringList header;
+        QList<QStringList> rows;
+        Problem problem = None;
+        bool textTooShort = false;
+    };
+
 private:
-    static bool readFile(const QString &path, QString *text, QString *errorText, QString *opened);
+    // Reads (or takes from what was kept of the unchanged file) the file at
+    // path, found whatever the case of its elements.
+    static bool readFile(const QString &path, Parsed *parsed, QString *errorText);
+    static void parse(const QString &text, const QString &path, Parsed *parsed);
+    static void report(const Parsed &parsed);
 };

@@ -1,20 +1,80 @@
 #include "inifile.h"
 
-#include <QFileInfo>
+#include "keptfilecontents.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+
+namespace {
+
+struct IniContent
+{
+    QStringList keys;
+    QHash<QString, QVariant> values; // by lower-case key
+};
+
+// Pricing opens the same few settings files for every item and option; the
+// files change only with a catalogue download.
+KeptFileContents<IniContent> &keptFiles()
+{
+    static KeptFileContents<IniContent> kept;
+    return kept;
+}
+
+// Reads the bytes as the platform's settings reader reads an INI file. The
+// bytes are read through a copy under a name never used before: the settings
+// reader keeps what it read of a path and takes it again while the file's
+// size and modification time look the same, so a file written again without
+// changing either (the same size, its old time put back by an archive's
+// extraction) would read as it was.
+IniContent parse(const QByteArray &bytes)
+{
+    static QAtomicInt copies;
+    const QString copy = QDir::tempPath()
+                         + QStringLiteral("/vela-ini-%1-%2.ini").arg(QCoreApplication::applicationPid()).arg(copies.fetchAndAddRelaxed(1));
+    IniContent c;
+    {
+        QFile f(copy);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            return c;
+    }
+    {
+        QSettings ini(copy, QSettings::IniFormat);
+        c.keys = ini.allKeys();
+        for (const QString &k : qAsConst(c.keys)) {
+            const QString lower = k.toLower();
+            if (!c.values.contains(lower))
+                c.values.insert(lower, ini.value(k));
+        }
+    }
+    QFile::remove(copy);
+    return c;
+}
+
+} // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path)
 {
-    m_exists = QFileInfo(path).isFile();
+    const FileStamp stamp = FileStamp::of(path);
+    m_exists = stamp.isFile();
     if (!m_exists)
         return;
-    QSettings ini(path, QSettings::IniFormat);
-    m_keys = ini.allKeys();
-    for (const QString &k : qAsConst(m_keys)) {
-        const QString lower = k.toLower();
-        if (!m_values.contains(lower))
-            m_values.insert(lower, ini.value(k));
+    IniContent c;
+    if (!keptFiles().find(path, stamp, &c)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return; // there, but nothing can be read from it
+        const QByteArray bytes = f.readAll();
+        if (!keptFiles().findSame(path, stamp, bytes, &c)) {
+            c = parse(bytes);
+            keptFiles().keep(path, stamp, bytes, c);
+        }
     }
+    m_keys = c.keys;
+    m_values = c.values;
 }
 
 bool IniFile::contains(const QString &key) const

@@ -124,8 +124,9 @@ public:
     static bool isPartnerProduct(const QString &product, bool plain = false);
     // While one lives on this thread, isPartnerProduct looks each product
     // name up in the partner folder once. For one pass over an order's items
-    // (a save asks two or three times per item); never kept past it, so a
-    // catalogue sync is always seen.
+    // (a save asks two or three times per item) or one pricing pass (a
+    // selection, an item's processing, a re-pricing); never kept past it, so
+    // a catalogue sync is always seen.
     class PartnerLookupScope
     {
     public:

@@ -239,6 +239,7 @@ void VelaOrder::sortOptionGroups(QList<OptionGroup *> &list)
 
 void VelaOrder::optionSelected(const QString &optionGroup, const QString &optionName, int optIndex)
 {
+    const Utils::PartnerLookupScope partnerLookups; // the choice and its pricing are one pass
     VelaOrderItem *item = _currentOrderItem;
     OptionGroup *grp = item ? item->getOptionGroup(optionGroup) : nullptr;
     if (!grp) {

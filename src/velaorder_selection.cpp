@@ -97,6 +97,7 @@ void VelaOrder::_loadMeasuresAndControls(const QString &product, const QString &
 
 void VelaOrder::productSelected(int index)
 {
+    const Utils::PartnerLookupScope partnerLookups; // the selection and its pricing are one pass
     if (!_currentOrderItem || index >= m_productCBModel.count())
         return;
     VelaOrderItem *item = _currentOrderItem;
@@ -129,6 +130,7 @@ void VelaOrder::productSelected(int index)
 
 void VelaOrder::supplierSelected(int index)
 {
+    const Utils::PartnerLookupScope partnerLookups; // the selection and its pricing are one pass
     if (!_currentOrderItem || index >= m_supplierCBModel.count())
         return;
     VelaOrderItem *item = _currentOrderItem;
@@ -148,6 +150,7 @@ void VelaOrder::supplierSelected(int index)
 
 void VelaOrder::rangeSelected(int index)
 {
+    const Utils::PartnerLookupScope partnerLookups; // the selection and its pricing are one pass
     if (!_currentOrderItem || index >= m_rangeCBModel.count())
         return;
     VelaOrderItem *item = _currentOrderItem;
@@ -164,6 +167,7 @@ void VelaOrder::rangeSelected(int index)
 
 void VelaOrder::colourSelected(int index)
 {
+    const Utils::PartnerLookupScope partnerLookups; // the selection and its pricing are one pass
     if (!_currentOrderItem)
         return;
     if (index < 0)
@@ -295,6 +299,7 @@ void VelaOrder::loadPriceBands(const QString &product)
 
 void VelaOrder::setBlind(const QString &room, int blindIndex)
 {
+    const Utils::PartnerLookupScope partnerLookups; // the selection and its pricing are one pass
     setRoomItemsModel(room);
     if (!roomItemsModel || blindIndex < 0 || blindIndex >= roomItemsModel->count())
         return;

@@ -50,6 +50,9 @@ QString noEntryOrBlank(const QString &s)
 
 void VelaOrder::processOrderItem(bool force)
 {
+    // One pricing pass asks the partner folders about the same few products
+    // many times (item, options, settings beside each grid, the save).
+    const Utils::PartnerLookupScope partnerLookups;
     // A whole order re-priced has its rooms numbered once, before its items.
     if (!m_batchPricing)
         setItemRoomIndexes();
@@ -342,6 +345,7 @@ bool VelaOrder::hasWarnings()
 
 void VelaOrder::recalcPrices()
 {
+    const Utils::PartnerLookupScope partnerLookups;
     const QPointer<VelaOrderItem> remembered = _currentOrderItem;
     bool processed = false;
     if (orderItemsModel) {

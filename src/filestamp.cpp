@@ -1,0 +1,70 @@
+#include "filestamp.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <time.h>
+#endif
+
+namespace {
+
+// Longer than the coarsest time resolution of a file system the data folder
+// may live on (FAT keeps two seconds).
+constexpr qint64 recentNs = 2500LL * 1000 * 1000;
+
+// The file system stamps files with the real time of the machine, so it is
+// compared with the real time: a clock a test fixed would say nothing about
+// the file system's.
+qint64 realNowNs()
+{
+#ifdef Q_OS_UNIX
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+#else
+    return QDateTime::currentMSecsSinceEpoch() * 1000000LL;
+#endif
+}
+
+} // namespace
+
+FileStamp FileStamp::of(const QString &path)
+{
+    FileStamp s;
+    if (path.isEmpty())
+        return s;
+#ifdef Q_OS_UNIX
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.m_exists = true;
+    s.m_isFile = S_ISREG(st.st_mode);
+    s.m_size = qint64(st.st_size);
+    s.m_inode = quint64(st.st_ino);
+    s.m_device = quint64(st.st_dev);
+    s.m_modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    s.m_changedNs = qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+#else
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return s;
+    s.m_exists = true;
+    s.m_isFile = fi.isFile();
+    s.m_size = fi.size();
+    s.m_modifiedNs = fi.lastModified().toMSecsSinceEpoch() * 1000000LL;
+    s.m_changedNs = fi.metadataChangeTime().toMSecsSinceEpoch() * 1000000LL;
+#endif
+    return s;
+}
+
+bool FileStamp::isRecent() const
+{
+    // A time ahead of the clock (a file from a machine whose clock runs
+    // ahead) is recent too: the next write may carry the same time.
+    return realNowNs() - std::max(m_modifiedNs, m_changedNs) < recentNs;
+}
