@@ -1,5 +1,7 @@
 #include "optiongroup.h"
 
+#include "velaorderitem.h"
+
 #include <algorithm>
 
 OptionGroup::OptionGroup(QObject *parent)
@@ -14,6 +16,14 @@ void OptionGroup::addCode(const QString &code, const QString &description)
     if (!m_codeToDescription.contains(code))
         m_codeOrder.append(code);
     m_codeToDescription.insert(code, description);
+    // A saved group without a code takes it from this table.
+    velaPropertyChanged();
+}
+
+void OptionGroup::velaPropertyChanged()
+{
+    if (auto *item = qobject_cast<VelaOrderItem *>(parent()))
+        item->markChanged();
 }
 
 QStringList OptionGroup::codeDescriptions() const

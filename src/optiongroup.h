@@ -60,4 +60,9 @@ public:
     // group the catalogue marks with a trailing "-").
     bool write(QJsonObject &optionDocument);
     void read(const QJsonObject &optionDocument);
+
+private:
+    // A change of the group is a change of the item it belongs to (its
+    // parent), which keeps its saved form and its totals.
+    void velaPropertyChanged();
 };

@@ -10,6 +10,14 @@
 //
 // Use inside a Q_OBJECT class body; the macros leave the access at private,
 // so follow them with an explicit access specifier.
+//
+// After every real change a setter calls velaPropertyChanged(): a class that
+// keeps something made from its properties (the order item keeps its saved
+// form and its totals) declares a member of that name; every other class
+// finds the empty one below. It is called even while the object's signals
+// are blocked, which a notify signal would not be.
+
+inline void velaPropertyChanged() {}
 
 #define VELA_PROPERTY(type, name)                                                                  \
     Q_PROPERTY(type name READ name WRITE set_##name NOTIFY name##Changed)                          \
@@ -21,11 +29,12 @@ public Q_SLOTS:                                                                 
         if (m_##name == value)                                                                     \
             return false;                                                                          \
         m_##name = value;                                                                          \
-        Q_EMIT name##Changed(m_##name);                                                                    \
+        velaPropertyChanged();                                                                     \
+        Q_EMIT name##Changed(m_##name);                                                            \
         return true;                                                                               \
     }                                                                                              \
 Q_SIGNALS:                                                                                         \
-    void name##Changed(const type &name);                                                                          \
+    void name##Changed(const type &name);                                                          \
                                                                                                    \
 private:                                                                                           \
     type m_##name{};
@@ -39,11 +48,12 @@ public:                                                                         
         if (m_##name == value)                                                                     \
             return false;                                                                          \
         m_##name = value;                                                                          \
-        Q_EMIT name##Changed(m_##name);                                                                    \
+        velaPropertyChanged();                                                                     \
+        Q_EMIT name##Changed(m_##name);                                                            \
         return true;                                                                               \
     }                                                                                              \
 Q_SIGNALS:                                                                                         \
-    void name##Changed(const type &name);                                                                          \
+    void name##Changed(const type &name);                                                          \
                                                                                                    \
 private:                                                                                           \
     type m_##name{};

@@ -317,6 +317,9 @@ public:
     // ---- order document (velaorder_json.cpp) ----------------------------
     void read(const QJsonObject &document);
     void write(QJsonObject &document);
+    // The compact text of a document just written by write(), made from the
+    // items' kept forms instead of serialising every item again.
+    QByteArray documentBytes(const QJsonObject &document) const;
 
     // ---- order import and payments (velaorder_import.cpp, velaorder_payments.cpp)
     Q_INVOKABLE void incomingOrderFile(QString path);

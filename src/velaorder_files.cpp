@@ -201,11 +201,14 @@ bool VelaOrder::saveJsonInFile(const QString &path, bool write)
         qCritical() << "Couldn't open save file." << path << file.errorString();
         return false;
     }
+    QByteArray bytes;
     if (write) {
         this->write(m_json);
+        bytes = documentBytes(m_json);
         Q_EMIT jsonChanged(m_json);
+    } else {
+        bytes = QJsonDocument(m_json).toJson(QJsonDocument::Compact);
     }
-    const QByteArray bytes = QJsonDocument(m_json).toJson(QJsonDocument::Compact);
     if (file.write(bytes) != bytes.size()) {
         qCritical() << "Couldn't write file." << path << file.errorString();
         file.cancelWriting();

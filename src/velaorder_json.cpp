@@ -6,6 +6,7 @@
 #include "utils.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QJsonValue>
 
@@ -153,8 +154,8 @@ void VelaOrder::write(QJsonObject &doc)
             if (item->itemID == 0)
                 item->itemID = now + i;
             const bool partner = !localProducts.contains(item->bl_product()) && Utils::isPartnerProduct(item->bl_product());
-            item->json.insert(QStringLiteral("partnerOrder"), partner);
-            item->write(item->json);
+            // Only an item that changed since the last write is written again.
+            item->refreshSavedForm(partner);
             items.append(item->json);
         }
     }
@@ -162,6 +163,54 @@ void VelaOrder::write(QJsonObject &doc)
         doc.remove(QStringLiteral("items"));
     else
         doc.insert(QStringLiteral("items"), items);
+}
+
+QByteArray VelaOrder::documentBytes(const QJsonObject &doc) const
+{
+    // What QJsonDocument(doc).toJson(Compact) gives, made from the items'
+    // kept forms: the writer puts the members in key order, so the members
+    // before "items" and those after it are written as they stand and the
+    // items' texts go between them. Valid right after write(doc), whose
+    // "items" are the item list's objects in order.
+    const auto itemsAt = doc.constFind(QStringLiteral("items"));
+    if (itemsAt == doc.constEnd() || !itemsAt.value().isArray() || !orderItemsModel
+        || itemsAt.value().toArray().size() != orderItemsModel->count())
+        return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+    QJsonObject before;
+    QJsonObject after;
+    bool passed = false;
+    for (auto it = doc.constBegin(); it != doc.constEnd(); ++it) {
+        if (it == itemsAt)
+            passed = true;
+        else
+            (passed ? after : before).insert(it.key(), it.value());
+    }
+    const QByteArray head = QJsonDocument(before).toJson(QJsonDocument::Compact);
+    const QByteArray tail = QJsonDocument(after).toJson(QJsonDocument::Compact);
+    int size = head.size() + tail.size() + 12;
+    for (const VelaOrderItem *item : orderItemsModel->toList())
+        size += item->savedForm().size() + 1;
+    QByteArray bytes;
+    bytes.reserve(size);
+    bytes.append(head.constData(), head.size() - 1); // without its "}"
+    if (!before.isEmpty())
+        bytes.append(',');
+    bytes.append("\"items\":[");
+    bool first = true;
+    for (const VelaOrderItem *item : orderItemsModel->toList()) {
+        if (!first)
+            bytes.append(',');
+        first = false;
+        bytes.append(item->savedForm());
+    }
+    bytes.append(']');
+    if (!after.isEmpty()) {
+        bytes.append(',');
+        bytes.append(tail.constData() + 1, tail.size() - 1); // without its "{"
+    } else {
+        bytes.append('}');
+    }
+    return bytes;
 }
 
 void VelaOrder::read(const QJsonObject &doc)

@@ -133,8 +133,10 @@ QStringList VelaOrder::reviewData(int index)
 {
     QStringList rows;
     VelaOrderItem *item = orderItemsModel ? orderItemsModel->at(index) : nullptr;
-    if (item)
+    if (item) {
         reviewFigures(item, &rows);
+        item->setFiguresCurrent();
+    }
     return rows;
 }
 
@@ -150,8 +152,13 @@ double VelaOrder::sumPartsPrice()
             VelaOrderItem *item = orderItemsModel->at(i);
             if (!item)
                 continue;
-            // Refreshes the unit figures; the rows are not needed here.
-            reviewFigures(item, nullptr);
+            // Only an item whose prices changed since its figures were
+            // worked out has them worked out again (an edit changes one item
+            // of hundreds); the rows are not needed here.
+            if (item->figuresStale()) {
+                reviewFigures(item, nullptr);
+                item->setFiguresCurrent();
+            }
             if (item->bl_exclude())
                 continue;
             const int q = item->bl_multiple();

@@ -18,6 +18,12 @@ VelaOrderItem::VelaOrderItem(QObject *parent)
     : QObject(parent)
 {
     m_optionsModel = new QQmlObjectListModel<OptionGroup>(this);
+    // Groups coming, going or moving change the saved item.
+    const auto changed = [this] { markChanged(); };
+    connect(m_optionsModel, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_optionsModel, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_optionsModel, &QAbstractItemModel::rowsMoved, this, changed);
+    connect(m_optionsModel, &QAbstractItemModel::modelReset, this, changed);
 
     clearFrom(3);
     const bool inches = Utils::settings ? Utils::settings->boolValue(QStringLiteral("jimp_b"), false) : false;
@@ -45,6 +51,7 @@ VelaOrderItem &VelaOrderItem::copyFrom(const VelaOrderItem &source)
     // Copying onto itself would first free the very groups it copies.
     if (&source == this)
         return *this;
+    markChanged(); // some fields below are copied without their setters
 
     set_bl_catalogue(source.m_bl_catalogue);
     set_bl_product(source.m_bl_product);
@@ -94,6 +101,7 @@ VelaOrderItem &VelaOrderItem::copyFrom(const VelaOrderItem &source)
 
 void VelaOrderItem::clearFrom(int level)
 {
+    markChanged(); // silent: the fields are cleared without their setters
     switch (level) {
     case 3:
         m_bl_product.clear();

@@ -94,6 +94,28 @@ public:
     void write(QJsonObject &itemDocument);
     void read(const QJsonObject &itemDocument);
 
+    // The item's object of the order document and its serialised form are
+    // kept from one save to the next, so that a save rebuilds only the items
+    // that changed: refreshSavedForm writes `json` (with "partnerOrder") and
+    // serialises it again when the item, one of its option groups or what
+    // the catalogue says of its product changed since the last time, and
+    // savedForm() is the compact JSON text of `json` as the order file holds
+    // it inside its "items" array.
+    void refreshSavedForm(bool partnerOrder);
+    const QByteArray &savedForm() const { return m_savedForm; }
+    // Something the saved form or the unit figures are made from changed.
+    // The property setters call it (through velaPropertyChanged), and so do
+    // the item's own list of option groups and the groups' setters.
+    void markChanged()
+    {
+        m_changedSinceSaved = true;
+        m_figuresStale = true;
+    }
+    // Whether m_itemMargin and the other unit figures below are older than
+    // the item's prices; the order's totals refresh only such items.
+    bool figuresStale() const { return m_figuresStale; }
+    void setFiguresCurrent() { m_figuresStale = false; }
+
     Q_INVOKABLE QString itemInfo(int optionIndex) const;
     Q_INVOKABLE bool isVelaProduct() const;
     Q_INVOKABLE OptionGroup *getOptionGroup(const QString &groupName) const;
@@ -124,4 +146,27 @@ public:
 private:
     QSortFilterProxyModel *m_optionsProxy = nullptr;
     QString sizeText(int mm) const;
+    void velaPropertyChanged() { markChanged(); }
+
+    // What the saved form was made from that changes without a setter: the
+    // plain fields above, the object itself and the option codes, compared
+    // at the next save; and whether the product was a partner product.
+    struct SavedFrom
+    {
+        QString btypeCode;
+        QString fabricCode;
+        qint64 itemID = 0;
+        bool turn = false;
+        bool partnerOrder = false;
+        bool partnerProduct = false;
+        QJsonObject json;
+        QStringList optionCodes;
+    };
+    bool savedFormIsCurrent(bool partnerOrder, bool partnerProduct) const;
+    QStringList optionCodes() const;
+
+    QByteArray m_savedForm;
+    SavedFrom m_savedFrom;
+    bool m_changedSinceSaved = true;
+    bool m_figuresStale = true;
 };

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 
@@ -123,6 +124,47 @@ void VelaOrderItem::write(QJsonObject &doc)
     Utils::setJsonString(doc, QStringLiteral("origwidth"), m_origwidth);
     Utils::setJsonString(doc, QStringLiteral("origdrop"), m_origdrop);
     Utils::setJsonString(doc, QStringLiteral("origfixheight"), m_origfixheight);
+}
+
+QStringList VelaOrderItem::optionCodes() const
+{
+    QStringList codes;
+    const QList<OptionGroup *> &groups = m_optionsModel->toList();
+    codes.reserve(groups.size());
+    for (const OptionGroup *g : groups)
+        codes.append(g->m_optionCode);
+    return codes;
+}
+
+bool VelaOrderItem::savedFormIsCurrent(bool partnerOrder, bool partnerProduct) const
+{
+    const SavedFrom &s = m_savedFrom;
+    // The object compares by its data pointer first, so an object nobody
+    // touched since it was saved costs nothing here.
+    return !m_changedSinceSaved && !m_savedForm.isEmpty() && s.partnerOrder == partnerOrder
+           && s.partnerProduct == partnerProduct && s.itemID == itemID && s.turn == turn && s.btypeCode == btypeCode
+           && s.fabricCode == fabricCode && s.json == json && s.optionCodes == optionCodes();
+}
+
+void VelaOrderItem::refreshSavedForm(bool partnerOrder)
+{
+    // The file names a partner product with its prefix, so the folders of
+    // the partner catalogue are part of what the item's form is made from.
+    const bool partnerProduct = Utils::isPartnerProduct(m_bl_product);
+    if (savedFormIsCurrent(partnerOrder, partnerProduct))
+        return;
+    json.insert(QStringLiteral("partnerOrder"), partnerOrder);
+    write(json);
+    m_savedForm = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    m_savedFrom.btypeCode = btypeCode;
+    m_savedFrom.fabricCode = fabricCode;
+    m_savedFrom.itemID = itemID;
+    m_savedFrom.turn = turn;
+    m_savedFrom.partnerOrder = partnerOrder;
+    m_savedFrom.partnerProduct = partnerProduct;
+    m_savedFrom.json = json;
+    m_savedFrom.optionCodes = optionCodes();
+    m_changedSinceSaved = false;
 }
 
 void VelaOrderItem::read(const QJsonObject &doc)
