@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -33,15 +34,44 @@ qint64 realNowNs()
 
 } // namespace
 
+namespace {
+// The stamps taken in the outermost live PassScope of this thread.
+thread_local QHash<QString, FileStamp> *t_passStamps = nullptr;
+} // namespace
+
+FileStamp::PassScope::PassScope()
+{
+    if (!t_passStamps) {
+        t_passStamps = new QHash<QString, FileStamp>;
+        m_outermost = true;
+    }
+}
+
+FileStamp::PassScope::~PassScope()
+{
+    if (m_outermost) {
+        delete t_passStamps;
+        t_passStamps = nullptr;
+    }
+}
+
 FileStamp FileStamp::of(const QString &path)
 {
     FileStamp s;
     if (path.isEmpty())
         return s;
+    if (t_passStamps) {
+        const auto known = t_passStamps->constFind(path);
+        if (known != t_passStamps->constEnd())
+            return known.value();
+    }
 #ifdef Q_OS_UNIX
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (t_passStamps)
+            t_passStamps->insert(path, s);
         return s;
+    }
     s.m_exists = true;
     s.m_isFile = S_ISREG(st.st_mode);
     s.m_size = qint64(st.st_size);
@@ -49,15 +79,22 @@ FileStamp FileStamp::of(const QString &path)
     s.m_device = quint64(st.st_dev);
     s.m_modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     s.m_changedNs = qint64(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    if (t_passStamps)
+        t_passStamps->insert(path, s);
 #else
     const QFileInfo fi(path);
-    if (!fi.exists())
+    if (!fi.exists()) {
+        if (t_passStamps)
+            t_passStamps->insert(path, s);
         return s;
+    }
     s.m_exists = true;
     s.m_isFile = fi.isFile();
     s.m_size = fi.size();
     s.m_modifiedNs = fi.lastModified().toMSecsSinceEpoch() * 1000000LL;
     s.m_changedNs = fi.metadataChangeTime().toMSecsSinceEpoch() * 1000000LL;
+    if (t_passStamps)
+        t_passStamps->insert(path, s);
 #endif
     return s;
 }

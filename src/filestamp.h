@@ -16,6 +16,21 @@ class FileStamp
 public:
     static FileStamp of(const QString &path);
 
+    // While one lives on this thread, the stamp of each path is taken once:
+    // for one pass over the catalogue (a pricing, a selection), in which the
+    // same few files are asked for again and again and nothing writes them.
+    class PassScope
+    {
+    public:
+        PassScope();
+        ~PassScope();
+        PassScope(const PassScope &) = delete;
+        PassScope &operator=(const PassScope &) = delete;
+
+    private:
+        bool m_outermost = false;
+    };
+
     bool exists() const { return m_exists; }
     bool isFile() const { return m_isFile; }
     qint64 size() const { return m_size; }

@@ -3,6 +3,7 @@
 #include "keptfilecontents.h"
 
 #include <QAtomicInt>
+#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@ struct IniContent
 {
     QStringList keys;
     QHash<QString, QVariant> values; // by lower-case key
+    quint64 revision = 0;
 };
 
 // Pricing opens the same few settings files for every item and option; the
@@ -33,9 +35,11 @@ KeptFileContents<IniContent> &keptFiles()
 IniContent parse(const QByteArray &bytes)
 {
     static QAtomicInt copies;
+    static QAtomicInteger<quint64> revisions;
     const QString copy = QDir::tempPath()
                          + QStringLiteral("/vela-ini-%1-%2.ini").arg(QCoreApplication::applicationPid()).arg(copies.fetchAndAddRelaxed(1));
     IniContent c;
+    c.revision = revisions.fetchAndAddRelaxed(1) + 1;
     {
         QFile f(copy);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
@@ -75,6 +79,7 @@ IniFile::IniFile(const QString &path) : m_path(path)
     }
     m_keys = c.keys;
     m_values = c.values;
+    m_revision = c.revision;
 }
 
 bool IniFile::contains(const QString &key) const

@@ -16,6 +16,10 @@ public:
 
     bool exists() const { return m_exists; }
     QString path() const { return m_path; }
+    // Names the content read: readers of the file see the same number until
+    // the file changes, so what is worked out from the content can be kept
+    // under it. 0 for a file that is not there.
+    quint64 revision() const { return m_revision; }
 
     // Keys as written in the file, groups as "group/key", in file order
     // of the INI reader (sorted).
@@ -34,4 +38,5 @@ private:
     bool m_exists = false;
     QStringList m_keys;
     QHash<QString, QVariant> m_values; // by lower-case key
+    quint64 m_revision = 0;
 };

@@ -1,5 +1,6 @@
 #include "optiongroup.h"
 
+#include "strictcompare.h"
 #include "velaorderitem.h"
 
 #include <algorithm>
@@ -22,8 +23,22 @@ void OptionGroup::addCode(const QString &code, const QString &description)
 
 void OptionGroup::velaPropertyChanged()
 {
+    ++m_changeCount;
+    m_savedObjectCurrent = false;
     if (auto *item = qobject_cast<VelaOrderItem *>(parent()))
         item->markChanged();
+}
+
+const QJsonObject *OptionGroup::savedObject()
+{
+    if (!m_savedObjectCurrent || m_savedObjectCode != m_optionCode) {
+        QJsonObject object;
+        m_savedObjectStored = write(object);
+        m_savedObject = object;
+        m_savedObjectCode = m_optionCode;
+        m_savedObjectCurrent = true;
+    }
+    return m_savedObjectStored ? &m_savedObject : nullptr;
 }
 
 QStringList OptionGroup::codeDescriptions() const

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "mapjsonobject.h"
 #include "qmlproperty.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QJsonObject> // order document
 #include <QObject>
 #include <QString>
@@ -61,8 +61,22 @@ public:
     bool write(QJsonObject &optionDocument);
     void read(const QJsonObject &optionDocument);
 
+    // The group's object of the order document as write() makes it, kept
+    // until the group changes; null for a group that is not stored.
+    const QJsonObject *savedObject();
+    // Counts the group's changes through its setters, so that its item can
+    // tell whether the group changed since it was last saved.
+    quint64 changeCount() const { return m_changeCount; }
+
 private:
     // A change of the group is a change of the item it belongs to (its
     // parent), which keeps its saved form and its totals.
     void velaPropertyChanged();
+
+    quint64 m_changeCount = 0;
+    QJsonObject m_savedObject;
+    bool m_savedObjectStored = false;
+    bool m_savedObjectCurrent = false;
+    QString m_savedObjectCode; // set without a setter, so compared
+    MapJsonObject m_calcObject;
 };

@@ -59,7 +59,7 @@ bool OptionGroup::write(QJsonObject &doc)
     if (m_optsCalcMap.isEmpty())
         doc.remove(QStringLiteral("calc"));
     else
-        doc.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(m_optsCalcMap));
+        doc.insert(QStringLiteral("calc"), m_calcObject.of(m_optsCalcMap));
     return true;
 }
 

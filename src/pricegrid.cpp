@@ -7,6 +7,18 @@
 
 double PriceGrid::toCents(double value)
 {
+    // Every price and option of a re-priced order goes through here several
+    // times, and the text round trip costs more than the pricing around it.
+    // Away from a halfway case the text "x.yz" is the cent nearest the value,
+    // and the double nearest that cent is the cent count divided by 100 (the
+    // division rounds correctly); near a halfway case, for large values and
+    // for zero (whose sign the text keeps) the text decides.
+    const double cents = value * 100.0;
+    if (value != 0 && std::fabs(cents) < 1073741824.0) {
+        const double whole = std::floor(std::fabs(cents));
+        if (std::fabs(std::fabs(cents) - whole - 0.5) > 1e-6)
+            return std::round(cents) / 100.0;
+    }
     return QString::number(value, 'f', 2).toDouble();
 }
 
@@ -123,11 +135,18 @@ PriceGrid::Cell PriceGrid::find(const QStringList &header, const QList<QStringLi
 
 QString PriceGrid::catalogueFile(const QString &folder, const QStringList &names)
 {
-    QString path = folder;
+    int size = folder.size();
     for (const QString &n : names) {
         if (!Utils::isSafePathElement(n))
             return QString();
-        path += QLatin1Char('/') + n;
+        size += n.size() + 1;
+    }
+    QString path;
+    path.reserve(size);
+    path += folder;
+    for (const QString &n : names) {
+        path += QLatin1Char('/');
+        path += n;
     }
     return path;
 }

@@ -476,15 +476,20 @@ void Utils::updateLastLaunch()
 
 bool Utils::isSafePathElement(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    // One pass: every catalogue file a price is read from is checked, a
+    // dozen times per item priced.
+    if (name.isEmpty())
         return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
-        return false;
-    if (name.contains(QLatin1String("..")))
-        return false;
-    if (name.contains(QChar(0)))
-        return false;
-    return true;
+    const QChar *c = name.constData();
+    const int n = name.size();
+    for (int i = 0; i < n; ++i) {
+        const ushort u = c[i].unicode();
+        if (u == '/' || u == '\\' || u == ':' || u == 0)
+            return false;
+        if (u == '.' && i + 1 < n && c[i + 1].unicode() == '.')
+            return false;
+    }
+    return !(n == 1 && c[0] == QLatin1Char('.'));
 }
 
 QString Utils::findCaseAware(const QString &folder, const QString &name)

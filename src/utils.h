@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filestamp.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QJsonObject>
@@ -126,7 +128,8 @@ public:
     // name up in the partner folder once. For one pass over an order's items
     // (a save asks two or three times per item) or one pricing pass (a
     // selection, an item's processing, a re-pricing); never kept past it, so
-    // a catalogue sync is always seen.
+    // a catalogue sync is always seen. The catalogue files' stamps are
+    // taken once in such a pass too (FileStamp::PassScope).
     class PartnerLookupScope
     {
     public:
@@ -137,6 +140,7 @@ public:
 
     private:
         bool m_outermost = false;
+        FileStamp::PassScope m_stamps;
     };
     static bool isPartnerHidden(const QString &product, bool plain = false);
     static bool isPromotedProduct(const QString &product, bool plain = false);

@@ -7,6 +7,7 @@
 
 #include "csvparser.h"
 #include "pricegrid.h"
+#include "strictcompare.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -58,9 +59,9 @@ double VelaOrder::_calcExtras(QString group, QString description)
     // money that is not charged.
     if (g && std::fabs(price) < 0.001) {
         QVariantMap calc = g->optsCalcMap();
-        calc.remove(QStringLiteral("tradePrice"));
-        calc.remove(QStringLiteral("custDiscVal"));
-        calc.remove(kRoundTwice);
+        StrictCompare::remove(calc, QStringLiteral("tradePrice"));
+        StrictCompare::remove(calc, QStringLiteral("custDiscVal"));
+        StrictCompare::remove(calc, kRoundTwice);
         g->set_optsCalcMap(calc);
     }
     return price;
@@ -185,9 +186,9 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
     // what is shown from it is what was charged.
     const double price = roundPrice(t, &calc);
     if (roundedTwice)
-        calc.insert(kRoundTwice, true);
+        StrictCompare::set(calc, kRoundTwice, true);
     else
-        calc.remove(kRoundTwice);
+        StrictCompare::remove(calc, kRoundTwice);
     g->set_optsCalcMap(calc);
     return price;
 }

@@ -10,6 +10,7 @@
 #include "csvparser.h"
 #include "inifile.h"
 #include "pricegrid.h"
+#include "strictcompare.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -61,6 +62,95 @@ QString partnerSettingsFile(const QString &gridFolder)
     return folder.left(slash + 1) + product + tail + QStringLiteral("/setting.ini");
 }
 
+// Whether the path holds "/Extras/Prices/" in any case. Asked for every
+// option priced; a case-blind search of the whole path cost more than the
+// lookup of the settings it decides.
+bool isExtrasPriceFile(const QString &file)
+{
+    static const char needle[] = "/extras/prices/";
+    const int m = int(sizeof needle) - 1;
+    const QChar *c = file.constData();
+    const int n = file.size();
+    for (int i = 0; i + m <= n; ++i) {
+        if (c[i] != QLatin1Char('/'))
+            continue;
+        int k = 1;
+        while (k < m && c[i + k].toCaseFolded().unicode() == ushort(needle[k]))
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+// What a settings file says for one band, or for one option group with a
+// group of its own: the same for every item and option priced from it until
+// the file changes, so it is worked out once per content (IniFile revision).
+struct PriceSettings
+{
+    bool trade = true;
+    double tradeDisc = 0;
+    double markup = 0;
+    bool fileHasVatRate = false;
+    double fileVatRate = 0;
+    bool applyVat = false;
+    bool doRound = false;
+    bool roundDown = false;
+    bool round00 = false;
+};
+
+PriceSettings readPriceSettings(const IniFile &ini, const QString &band, const QString *group, bool extrasPrice)
+{
+    // An option group with its own "xg_" group is priced by that group
+    // alone; everything else takes its band's group over "all_bands".
+    bool ownGroup = false;
+    if (extrasPrice && group) {
+        const QString prefix = QStringLiteral("xg_") + *group + QLatin1Char('/');
+        const QStringList keys = ini.keys();
+        ownGroup = std::any_of(keys.cbegin(), keys.cend(), [&](const QString &k) { return k.startsWith(prefix); });
+    }
+    auto priceSettingValue = [&](const QString &key, const QVariant &defaultValue) -> QVariant {
+        if (ownGroup)
+            return ini.value(QStringLiteral("xg_") + *group + QLatin1Char('/') + key, defaultValue);
+        const QVariant v = ini.value(QStringLiteral("all_bands/") + key, defaultValue);
+        return ini.value(band + QLatin1Char('/') + key, v);
+    };
+    PriceSettings s;
+    s.trade = AppSettings::toBool(priceSettingValue(QStringLiteral("trade"), true), true);
+    s.tradeDisc = priceSettingValue(QStringLiteral("discount"), QVariant()).toDouble();
+    s.markup = priceSettingValue(QStringLiteral("markup"), QVariant()).toDouble();
+    // A rate in the file itself is that catalogue's rule: it replaces the
+    // order's rate, taken from the group lookup like the other keys.
+    s.fileHasVatRate = ini.contains(QStringLiteral("vatRate"));
+    if (s.fileHasVatRate)
+        s.fileVatRate = priceSettingValue(QStringLiteral("vatRate"), QVariant()).toDouble();
+    s.applyVat = AppSettings::toBool(priceSettingValue(QStringLiteral("applyVat"), QVariant()), false);
+    s.doRound = AppSettings::toBool(priceSettingValue(QStringLiteral("doRound"), QVariant()), false);
+    s.roundDown = AppSettings::toBool(priceSettingValue(QStringLiteral("roundDown"), QVariant()), false);
+    s.round00 = AppSettings::toBool(priceSettingValue(QStringLiteral("round00"), QVariant()), false);
+    return s;
+}
+
+const PriceSettings &priceSettings(const IniFile &ini, const QString &band, const QString *group, bool extrasPrice)
+{
+    struct Kept
+    {
+        quint64 revision = 0;
+        PriceSettings settings;
+    };
+    static thread_local QHash<QString, Kept> kept;
+    const QString key = ini.path() + QLatin1Char('\0') + band + QLatin1Char('\0')
+                        + (extrasPrice && group ? QStringLiteral("x") + *group : QString());
+    auto it = kept.find(key);
+    if (it == kept.end() || it->revision != ini.revision()) {
+        // Bands and groups of one account's catalogues are a few hundred.
+        if (kept.size() > 4096)
+            kept.clear();
+        it = kept.insert(key, Kept{ini.revision(), readPriceSettings(ini, band, group, extrasPrice)});
+    }
+    return it->settings;
+}
+
 } // namespace
 
 double VelaOrder::roundPrice(double value, QVariantMap *calc)
@@ -70,62 +160,47 @@ double VelaOrder::roundPrice(double value, QVariantMap *calc)
 
 bool VelaOrder::getPriceCalValues(QString file, QVariantMap &calc, const QString *group)
 {
-    QString settingsFile = file.left(file.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/setting.ini");
-    if (!QFileInfo(settingsFile).isFile()) {
+    const QString folder = file.left(file.lastIndexOf(QLatin1Char('/')));
+    const QString settingsFile = folder + QStringLiteral("/setting.ini");
+    IniFile ini(settingsFile);
+    if (!ini.exists()) {
         if (!settingsFile.contains(kLocalTree)) {
             qDebug().noquote() << settingsFile + QStringLiteral(" Not found");
             return false;
         }
-        const QString partner = partnerSettingsFile(file.left(file.lastIndexOf(QLatin1Char('/'))));
-        if (!QFileInfo(partner).isFile()) {
+        const QString partner = partnerSettingsFile(folder);
+        ini = IniFile(partner);
+        if (!ini.exists()) {
             qDebug().noquote() << partner + QStringLiteral(" Still Not found");
             return false;
         }
-        settingsFile = partner;
     }
 
-    const bool extrasPrice = file.contains(QLatin1String("/Extras/Prices/"), Qt::CaseInsensitive);
-    const IniFile ini(settingsFile);
-
-    // An option group with its own "xg_" group is priced by that group
-    // alone; everything else takes its band's group over "all_bands".
-    bool ownGroup = false;
-    if (extrasPrice && group) {
-        const QString prefix = QStringLiteral("xg_") + *group + QLatin1Char('/');
-        const QStringList keys = ini.keys();
-        ownGroup = std::any_of(keys.cbegin(), keys.cend(), [&](const QString &k) { return k.startsWith(prefix); });
-    }
+    const bool extrasPrice = isExtrasPriceFile(file);
     QString band;
     if (_currentOrderItem)
         band = _currentOrderItem->bl_bandOverride().isEmpty() ? _currentOrderItem->bl_band()
                                                                : _currentOrderItem->bl_bandOverride();
-    auto priceSettingValue = [&](const QString &key, const QVariant &defaultValue) -> QVariant {
-        if (ownGroup)
-            return ini.value(QStringLiteral("xg_") + *group + QLatin1Char('/') + key, defaultValue);
-        const QVariant v = ini.value(QStringLiteral("all_bands/") + key, defaultValue);
-        return ini.value(band + QLatin1Char('/') + key, v);
-    };
+    const PriceSettings &s = priceSettings(ini, band, group, extrasPrice);
 
-    calc.insert(QStringLiteral("trade"), AppSettings::toBool(priceSettingValue(QStringLiteral("trade"), true), true));
-    calc.insert(QStringLiteral("tradeDisc"), priceSettingValue(QStringLiteral("discount"), QVariant()).toDouble());
-    calc.insert(QStringLiteral("markup"), priceSettingValue(QStringLiteral("markup"), QVariant()).toDouble());
+    StrictCompare::set(calc, QStringLiteral("trade"), s.trade);
+    StrictCompare::set(calc, QStringLiteral("tradeDisc"), s.tradeDisc);
+    StrictCompare::set(calc, QStringLiteral("markup"), s.markup);
     if (m_zeroVat) {
-        calc.insert(QStringLiteral("vatRate"), 0);
-        calc.insert(QStringLiteral("applyVat"), false);
+        StrictCompare::set(calc, QStringLiteral("vatRate"), 0);
+        StrictCompare::set(calc, QStringLiteral("applyVat"), false);
     } else {
         double rate = m_json.contains(QStringLiteral("vatRate"))
                           ? Utils::jsonDouble(m_json.value(QStringLiteral("vatRate")))
                           : settingDouble(QStringLiteral("vr_d"), 20.0);
-        // A rate in the file itself is that catalogue's rule: it replaces the
-        // order's rate, taken from the group lookup like the other keys.
-        if (ini.contains(QStringLiteral("vatRate")))
-            rate = priceSettingValue(QStringLiteral("vatRate"), QVariant()).toDouble();
-        calc.insert(QStringLiteral("vatRate"), rate);
-        calc.insert(QStringLiteral("applyVat"),
-                    AppSettings::toBool(priceSettingValue(QStringLiteral("applyVat"), QVariant()), false));
+        if (s.fileHasVatRate)
+            rate = s.fileVatRate;
+        StrictCompare::set(calc, QStringLiteral("vatRate"), rate);
+        StrictCompare::set(calc, QStringLiteral("applyVat"), s.applyVat);
     }
-    for (const QString &key : {QStringLiteral("doRound"), QStringLiteral("roundDown"), QStringLiteral("round00")})
-        calc.insert(key, AppSettings::toBool(priceSettingValue(key, QVariant()), false));
+    StrictCompare::set(calc, QStringLiteral("doRound"), s.doRound);
+    StrictCompare::set(calc, QStringLiteral("roundDown"), s.roundDown);
+    StrictCompare::set(calc, QStringLiteral("round00"), s.round00);
     return true;
 }
 
@@ -137,7 +212,7 @@ double VelaOrder::_applyPriceSettings(double tradePrice, QString file, QVariantM
     if (!file.isEmpty() && !getPriceCalValues(file, *calc, group))
         return tradePrice;
     const double selling = PriceGrid::sellingPrice(tradePrice, *calc);
-    calc->insert(QStringLiteral("tradePrice"), tradePrice);
+    StrictCompare::set(*calc, QStringLiteral("tradePrice"), tradePrice);
     return roundPrice(selling, calc);
 }
 
@@ -164,7 +239,7 @@ double VelaOrder::_priceFromCsv(const QString &file, int width, int drop, QVaria
         const double areaPrice =
             _applyPriceSettings(rate * (double(drop) * double(width)) / 1000000.0, file, &calc, nullptr);
         if (minPrice > areaPrice)
-            calc.insert(QStringLiteral("tradePrice"), minimumCalc.value(QStringLiteral("tradePrice")));
+            StrictCompare::set(calc, QStringLiteral("tradePrice"), minimumCalc.value(QStringLiteral("tradePrice")));
         const double price = (useMinimum && minPrice > 0 && minPrice > areaPrice) ? minPrice : areaPrice;
         return PriceGrid::toCents(price);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapjsonobject.h"
 #include "optiongroup.h"
 #include "qmlproperty.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QVector>
 
 class QSortFilterProxyModel;
 template <typename T>
@@ -161,9 +163,19 @@ private:
         bool partnerProduct = false;
         QJsonObject json;
         QStringList optionCodes;
+        // The properties of the item and its groups (see keepInputs).
+        QVariantList inputs;
+        QVector<QHash<QString, QString>> codeTables;
+        QVector<quint64> groupChanges;
     };
-    bool savedFormIsCurrent(bool partnerOrder, bool partnerProduct) const;
+    // `marked`: whether the item may have been marked changed since.
+    bool savedFormIsCurrent(bool partnerOrder, bool partnerProduct, bool marked) const;
     QStringList optionCodes() const;
+    void keepInputs();
+    bool sameInputs() const;
+
+    MapJsonObject m_calcObject;
+    MapJsonObject m_dataObject;
 
     QByteArray m_savedForm;
     SavedFrom m_savedFrom;

@@ -1,6 +1,7 @@
 #include "velaorderitem.h"
 
 #include "qqmlobjectlistmodel.h"
+#include "strictcompare.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -8,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMetaProperty>
 
 #include <cmath>
 
@@ -92,11 +94,11 @@ void VelaOrderItem::write(QJsonObject &doc)
     if (m_calcMap.isEmpty())
         doc.remove(QStringLiteral("calc"));
     else
-        doc.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(m_calcMap));
+        doc.insert(QStringLiteral("calc"), m_calcObject.of(m_calcMap));
     if (m_dataMap.isEmpty())
         doc.remove(QStringLiteral("data"));
     else
-        doc.insert(QStringLiteral("data"), QJsonObject::fromVariantMap(m_dataMap));
+        doc.insert(QStringLiteral("data"), m_dataObject.of(m_dataMap));
 
     QJsonArray options;
     const QList<OptionGroup *> groups = optionGroups();
@@ -116,14 +118,72 @@ void VelaOrderItem::write(QJsonObject &doc)
             qWarning().noquote() << "Item #" << i << "add missing option code  " << code << " to "
                                  << g->description();
         }
-        QJsonObject o;
-        if (g->write(o))
-            options.append(o);
+        if (const QJsonObject *o = g->savedObject())
+            options.append(*o);
     }
     doc.insert(QStringLiteral("options"), options);
     Utils::setJsonString(doc, QStringLiteral("origwidth"), m_origwidth);
     Utils::setJsonString(doc, QStringLiteral("origdrop"), m_origdrop);
     Utils::setJsonString(doc, QStringLiteral("origfixheight"), m_origfixheight);
+}
+
+// Every property of the item and of each of its option groups, in order,
+// with each group's code and code table: what write() makes the item's
+// object from, besides the fields compared in savedFormIsCurrent. Read
+// through the meta-objects, so a property added later is compared too.
+void VelaOrderItem::keepInputs()
+{
+    QVariantList values;
+    QVector<QHash<QString, QString>> tables;
+    QVector<quint64> changes;
+    const QMetaObject *mo = metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i)
+        values.append(mo->property(i).read(this));
+    for (const OptionGroup *g : m_optionsModel->toList()) {
+        values.append(QVariant(qulonglong(quintptr(g))));
+        const QMetaObject *gmo = g->metaObject();
+        for (int i = 0; i < gmo->propertyCount(); ++i)
+            values.append(gmo->property(i).read(g));
+        tables.append(g->m_codeToDescription);
+        changes.append(g->changeCount());
+    }
+    m_savedFrom.inputs = values;
+    m_savedFrom.codeTables = tables;
+    m_savedFrom.groupChanges = changes;
+}
+
+bool VelaOrderItem::sameInputs() const
+{
+    const QVariantList &kept = m_savedFrom.inputs;
+    const QList<OptionGroup *> &groups = m_optionsModel->toList();
+    if (groups.size() != m_savedFrom.codeTables.size() || groups.size() != m_savedFrom.groupChanges.size())
+        return false;
+    int at = 0;
+    auto same = [&](const QVariant &v) { return at < kept.size() && StrictCompare::same(kept.at(at++), v); };
+    const QMetaObject *mo = metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        if (!same(mo->property(i).read(this)))
+            return false;
+    }
+    for (int k = 0; k < groups.size(); ++k) {
+        const OptionGroup *g = groups.at(k);
+        if (!same(QVariant(qulonglong(quintptr(g)))))
+            return false;
+        const QMetaObject *gmo = g->metaObject();
+        if (g->changeCount() == m_savedFrom.groupChanges.at(k)) {
+            // No setter of the group changed it since the last save.
+            at += gmo->propertyCount();
+        } else {
+            for (int i = 0; i < gmo->propertyCount(); ++i) {
+                if (!same(gmo->property(i).read(g)))
+                    return false;
+            }
+        }
+        const QHash<QString, QString> &table = m_savedFrom.codeTables.at(k);
+        if (!table.isSharedWith(g->m_codeToDescription) && table != g->m_codeToDescription)
+            return false;
+    }
+    return at == kept.size();
 }
 
 QStringList VelaOrderItem::optionCodes() const
@@ -136,12 +196,12 @@ QStringList VelaOrderItem::optionCodes() const
     return codes;
 }
 
-bool VelaOrderItem::savedFormIsCurrent(bool partnerOrder, bool partnerProduct) const
+bool VelaOrderItem::savedFormIsCurrent(bool partnerOrder, bool partnerProduct, bool marked) const
 {
     const SavedFrom &s = m_savedFrom;
     // The object compares by its data pointer first, so an object nobody
     // touched since it was saved costs nothing here.
-    return !m_changedSinceSaved && !m_savedForm.isEmpty() && s.partnerOrder == partnerOrder
+    return (marked || !m_changedSinceSaved) && !m_savedForm.isEmpty() && s.partnerOrder == partnerOrder
            && s.partnerProduct == partnerProduct && s.itemID == itemID && s.turn == turn && s.btypeCode == btypeCode
            && s.fabricCode == fabricCode && s.json == json && s.optionCodes == optionCodes();
 }
@@ -151,11 +211,19 @@ void VelaOrderItem::refreshSavedForm(bool partnerOrder)
     // The file names a partner product with its prefix, so the folders of
     // the partner catalogue are part of what the item's form is made from.
     const bool partnerProduct = Utils::isPartnerProduct(m_bl_product);
-    if (savedFormIsCurrent(partnerOrder, partnerProduct))
+    if (savedFormIsCurrent(partnerOrder, partnerProduct, false))
         return;
+    // An item marked changed often ends as it was (a re-pricing clears its
+    // price and warnings and sets them again): when everything its form is
+    // made from is as it was, the form stands.
+    if (savedFormIsCurrent(partnerOrder, partnerProduct, true) && sameInputs()) {
+        m_changedSinceSaved = false;
+        return;
+    }
     json.insert(QStringLiteral("partnerOrder"), partnerOrder);
     write(json);
     m_savedForm = QJsonDocument(json).toJson(QJsonDocument::Compact);
+    keepInputs();
     m_savedFrom.btypeCode = btypeCode;
     m_savedFrom.fabricCode = fabricCode;
     m_savedFrom.itemID = itemID;

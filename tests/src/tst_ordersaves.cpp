@@ -48,15 +48,37 @@ void fillOrder(Order &o)
     }
 }
 
-// What a save of the order from scratch writes: every item written again
-// (as before items kept their saved forms) and the whole document
-// serialised at once.
+// What a save of the order from scratch writes: the header as the save
+// left it, every item and option group written again into copies of their
+// objects (as before anything was kept), and the whole document serialised
+// at once.
 QByteArray fromScratch(Order &o)
 {
-    for (VelaOrderItem *item : o->orderItemsModel->toList())
-        item->markChanged();
     QJsonObject doc = o->json();
-    o->write(doc);
+    QJsonArray items;
+    for (VelaOrderItem *item : o->orderItemsModel->toList()) {
+        QJsonObject object = item->json;
+        item->write(object);
+        if (!item->calcMap().isEmpty())
+            object.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(item->calcMap()));
+        if (!item->dataMap().isEmpty())
+            object.insert(QStringLiteral("data"), QJsonObject::fromVariantMap(item->dataMap()));
+        QJsonArray options;
+        for (OptionGroup *g : item->optionGroups()) {
+            QJsonObject option;
+            if (!g->write(option))
+                continue;
+            if (!g->optsCalcMap().isEmpty())
+                option.insert(QStringLiteral("calc"), QJsonObject::fromVariantMap(g->optsCalcMap()));
+            options.append(option);
+        }
+        object.insert(QStringLiteral("options"), options);
+        items.append(object);
+    }
+    if (items.isEmpty())
+        doc.remove(QStringLiteral("items"));
+    else
+        doc.insert(QStringLiteral("items"), items);
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
 
