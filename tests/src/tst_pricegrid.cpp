@@ -3,6 +3,10 @@
 #include "pricegrid.h"
 #include "testsupport.h"
 
+#include <QRandomGenerator>
+
+#include <cstring>
+
 class TestPriceGrid : public QObject
 {
     Q_OBJECT
@@ -88,6 +92,27 @@ private slots:
         QCOMPARE(PriceGrid::toCents(44.99999999999999), 45.0);
         QCOMPARE(PriceGrid::toCents(0.004), 0.0);
         QCOMPARE(PriceGrid::toCents(-2.5), -2.5);
+    }
+
+    // Money kept to the cent is the value of its two-decimal text, to the
+    // bit, sign of zero included: over the prices, quantities and rates an
+    // order works with, and the values near halfway cases.
+    void toCentsIsTheValueOfItsText()
+    {
+        auto text = [](double v) { return QString::number(v, 'f', 2).toDouble(); };
+        QVector<double> values{0.0, -0.0, 0.001, -0.001, 0.005, -0.005, 0.015, 1.005, 2.675, 1e6 + 0.125,
+                               1073741.825, 5e9, -5e9, 1e300};
+        for (int k = -300000; k <= 300000; k += 7)
+            values << k / 1000.0 << k / 997.0 << k * 1.1 * 1.2 / 100.0;
+        QRandomGenerator rng(17);
+        for (int i = 0; i < 20000; ++i)
+            values << (rng.generateDouble() - 0.5) * 20000.0;
+        for (double v : qAsConst(values)) {
+            const double kept = PriceGrid::toCents(v);
+            const double expected = text(v);
+            QVERIFY2(std::memcmp(&kept, &expected, sizeof kept) == 0,
+                     qPrintable(QStringLiteral("%1: %2, not %3").arg(v, 0, 'g', 17).arg(kept, 0, 'g', 17).arg(expected, 0, 'g', 17)));
+        }
     }
 
     void find_data()
