@@ -13,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSignalBlocker>
 
 // Order posting: every completed order waiting in "post/" becomes the
@@ -64,7 +63,9 @@ QString forOrder(const QString &text, const QString &orderID)
 
 // The posting files are shared by every posting: the old one goes first and
 // the new one must be written whole, so a failed write can never send the
-// previous order's document.
+// previous order's document. They are only read by the mail that follows and
+// made again by the next posting, so nothing is lost with them in a crash:
+// they are written without the sync an order file's save waits for.
 bool writePostingFile(const QString &path, const QByteArray &bytes, QString &error)
 {
     QFile old(path);
@@ -73,14 +74,20 @@ bool writePostingFile(const QString &path, const QByteArray &bytes, QString &err
             + old.errorString();
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        error = QStringLiteral("Failed to write the posting file ") + QFileInfo(path).fileName() + QStringLiteral(": ")
-            + file.errorString();
-        file.cancelWriting();
-        return false;
+    QFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size()
+                         && file.flush();
+    if (written) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
     }
-    return true;
+    error = QStringLiteral("Failed to write the posting file ") + QFileInfo(path).fileName() + QStringLiteral(": ")
+        + file.errorString();
+    file.close();
+    // What came of it is no document to send.
+    QFile::remove(path);
+    return false;
 }
 
 // A worksheet type names a file of the catalogue folder; it comes from the

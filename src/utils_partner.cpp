@@ -302,9 +302,13 @@ bool Utils::dunderPartners(const QString &fileName, int state)
         order.insert(QStringLiteral("items"), items);
 
     // Written through a temporary file and a rename: a failed write leaves
-    // the order as it was instead of a cut-off file in the posting queue.
-    QSaveFile out(path);
+    // the order as it was instead of a cut-off file in the posting queue. A
+    // file that already reads so (no partner items, or prefixed before) is
+    // left as it is.
     const QByteArray bytes = QJsonDocument(order).toJson(QJsonDocument::Compact);
+    if (bytes == data)
+        return true;
+    QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         qCritical() << "Couldn't dunder file." << path;
         out.cancelWriting();
