@@ -155,7 +155,7 @@ private slots:
             QTest::qWait(50);
         QVERIFY2(next->state() == QProcess::Running && firstFrames() == 2, "the start after the crash did not take over");
         // The killed instance's block was cleared at once, not waited out,
-        QVERIFY(!logText().contains("takes over"));
+        QVERIFY2(!logText().contains("takes over"), qPrintable(logText()));
         // and the file it was given is not lost.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder() + "/Orders/201221-anna-2"), 10000);
 
