@@ -8,6 +8,7 @@
 // and 40000 orders); bench_orderslist --smoke runs once over a few orders.
 #include "appsettings.h"
 #include "appwindow.h"
+#include "benchsupport.h"
 #include "cloudcomms.h"
 #include "qmlutils.h"
 #include "savdordersortfilterproxymodel.h"
@@ -21,9 +22,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -48,46 +46,6 @@ public:
 protected:
     bool runJob(int code) override { return code == VersionCheckJob ? true : CloudComms::runJob(code); }
 };
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-// An order document of the usual size: the customer and header fields and a
-// few measured items.
-QByteArray orderBytes(int n, int state)
-{
-    const QDateTime base(QDate(2024, 1, 1), QTime(8, 0));
-    QJsonObject doc{{"orderID", QStringLiteral("240101-me-%1").arg(n)},
-                    {"custAddr", QStringLiteral("Customer %1\n%2 High Street\nSometown\nST%3 1AB").arg(n).arg(n % 200).arg(n % 90)},
-                    {"custPhone", QStringLiteral("0779 %1").arg(100000 + n)},
-                    {"custEmail", QStringLiteral("customer%1@example.org").arg(n)},
-                    {"confirm", n % 3 == 0},
-                    {"date", base.addSecs(qint64(n) * 3631).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-                    {"orderNotes", QStringLiteral("Measured on site; fit before the end of the month.")}};
-    if (state == 1 || state == 2) {
-        doc.insert("apmnt", base.addSecs(qint64(n) * 5437).toString(Qt::ISODateWithMs));
-        doc.insert("apType", n % 2 ? "Fitting" : "Measure");
-        doc.insert("apmins", 60);
-    }
-    if (n % 5 == 0)
-        doc.insert("props", QJsonObject{{"pif", true}});
-    QJsonArray items;
-    for (int i = 0; i < 4; ++i) {
-        items.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(i)},
-                                 {"bl_width", QString::number(600 + i * 150)},
-                                 {"bl_drop", QString::number(1200 + i * 100)},
-                                 {"product", "Roller"},
-                                 {"supplier", "Supplier A"},
-                                 {"range", "Blackout"},
-                                 {"colour", "White"},
-                                 {"price", QStringLiteral("%1.50").arg(80 + i * 7)}});
-    }
-    doc.insert("items", items);
-    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
-}
 
 QObject *findObject(QObject *root, const QString &name)
 {
@@ -209,18 +167,10 @@ int main(int argc, char *argv[])
     QList<Result> results;
     for (const int total : qAsConst(sizes)) {
         removeOrders();
-        const int states[] = {1, 2, 3, 4};
         QStringList paths;
         qint64 bytes = 0;
-        for (int n = 0; n < total; ++n) {
-            const int state = states[n % 4];
-            const QString path = Utils::ordersFolder + Utils::stateFolders.at(state) + QStringLiteral("240101-me-%1").arg(n);
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly))
-                return 1;
-            bytes += f.write(orderBytes(n, state));
-            paths << path;
-        }
+        if (!Bench::writeListedOrders(0, total, paths, bytes))
+            return 1;
 
         QVector<double> floorMs, parseMs, openMs, searchMs;
         Result r;
@@ -228,24 +178,13 @@ int main(int argc, char *argv[])
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer t;
             t.start();
-            qint64 read = 0;
-            for (const QString &p : qAsConst(paths)) {
-                QFile f(p);
-                if (f.open(QIODevice::ReadOnly))
-                    read += f.readAll().size();
-            }
+            const qint64 read = Bench::readFiles(paths);
             floorMs << t.nsecsElapsed() / 1e6;
             if (read != bytes)
                 return 1;
 
             t.restart();
-            int objectsRead = 0;
-            for (const QString &p : qAsConst(paths)) {
-                QFile f(p);
-                QJsonObject o;
-                if (f.open(QIODevice::ReadOnly) && Utils::dataToJsonObject(f.readAll(), o))
-                    ++objectsRead;
-            }
+            const int objectsRead = Bench::parseFiles(paths);
             parseMs << t.nsecsElapsed() / 1e6;
             if (objectsRead != total)
                 return 1;
@@ -278,10 +217,10 @@ int main(int argc, char *argv[])
             r.found = saved->receivedOrdersProxyModel()->rowCount() + saved->inProgressOrdersProxyModel()->rowCount()
                       + saved->toPostOrdersProxyModel()->rowCount() + saved->postedOrdersProxyModel()->rowCount();
         }
-        r.floorMs = median(floorMs);
-        r.parseMs = median(parseMs);
-        r.openMs = median(openMs);
-        r.searchMs = median(searchMs);
+        r.floorMs = Bench::median(floorMs);
+        r.parseMs = Bench::median(parseMs);
+        r.openMs = Bench::median(openMs);
+        r.searchMs = Bench::median(searchMs);
         results << r;
     }
     QQmlProperty::write(mainPage, QStringLiteral("state"), QStringLiteral("Home"));

@@ -12,48 +12,10 @@
 #include "utils.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
+#include <algorithm>
 #include <cstdio>
-
-// An order document of the usual size: the customer and header fields and a
-// few measured items.
-static QByteArray orderBytes(int n, int state)
-{
-    const QDateTime base(QDate(2024, 1, 1), QTime(8, 0));
-    QJsonObject doc{{"orderID", QStringLiteral("240101-me-%1").arg(n)},
-                    {"custAddr", QStringLiteral("Customer %1\n%2 High Street\nSometown\nST%3 1AB").arg(n).arg(n % 200).arg(n % 90)},
-                    {"custPhone", QStringLiteral("0779 %1").arg(100000 + n)},
-                    {"custEmail", QStringLiteral("customer%1@example.org").arg(n)},
-                    {"confirm", n % 3 == 0},
-                    {"date", base.addSecs(qint64(n) * 3631).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
-                    {"orderNotes", QStringLiteral("Measured on site; fit before the end of the month.")}};
-    if (state == 1 || state == 2) {
-        doc.insert("apmnt", base.addSecs(qint64(n) * 5437).toString(Qt::ISODateWithMs));
-        doc.insert("apType", n % 2 ? "Fitting" : "Measure");
-        doc.insert("apmins", 60);
-    }
-    if (n % 5 == 0)
-        doc.insert("props", QJsonObject{{"pif", true}});
-    QJsonArray items;
-    for (int i = 0; i < 4; ++i) {
-        items.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(i)},
-                                 {"bl_width", QString::number(600 + i * 150)},
-                                 {"bl_drop", QString::number(1200 + i * 100)},
-                                 {"product", "Roller"},
-                                 {"supplier", "Supplier A"},
-                                 {"range", "Blackout"},
-                                 {"colour", "White"},
-                                 {"price", QStringLiteral("%1.50").arg(80 + i * 7)}});
-    }
-    doc.insert("items", items);
-    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
-}
 
 int main(int argc, char *argv[])
 {
@@ -79,41 +41,22 @@ int main(int argc, char *argv[])
     for (int total : options.files) {
         // The orders spread over the four lists the page reads on entry;
         // each size adds to the files of the one before.
-        const int states[] = {1, 2, 3, 4};
-        for (; made < total; ++made) {
-            const int state = states[made % 4];
-            const QString path =
-                Utils::ordersFolder + Utils::stateFolders.at(state) + QStringLiteral("240101-me-%1").arg(made);
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly))
-                return 1;
-            bytes += f.write(orderBytes(made, state));
-            paths << path;
-        }
+        if (!Bench::writeListedOrders(made, total, paths, bytes))
+            return 1;
+        made = std::max(made, total);
 
         QVector<double> floorMs, parseMs, listMs, sortMs, searchMs;
         int listed = 0;
         for (int r = 0; r < options.runs; ++r) {
             QElapsedTimer t;
             t.start();
-            qint64 read = 0;
-            for (const QString &p : qAsConst(paths)) {
-                QFile f(p);
-                if (f.open(QIODevice::ReadOnly))
-                    read += f.readAll().size();
-            }
+            const qint64 read = Bench::readFiles(paths);
             floorMs << t.nsecsElapsed() / 1e6;
             if (read != bytes)
                 return 1;
 
             t.restart();
-            int objects = 0;
-            for (const QString &p : qAsConst(paths)) {
-                QFile f(p);
-                QJsonObject o;
-                if (f.open(QIODevice::ReadOnly) && Utils::dataToJsonObject(f.readAll(), o))
-                    ++objects;
-            }
+            const int objects = Bench::parseFiles(paths);
             parseMs << t.nsecsElapsed() / 1e6;
 
             t.restart();

@@ -1,7 +1,13 @@
 #include "benchsupport.h"
 
+#include "utils.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -135,6 +141,76 @@ void printCount(const QString &name, int size, double perUnit, const QString &un
 {
     std::printf("%-44s [%6d] %10.2f %s\n", qPrintable(name), size, perUnit, qPrintable(unit));
     std::fflush(stdout);
+}
+
+QByteArray orderBytes(int n, int state)
+{
+    const QDateTime base(QDate(2024, 1, 1), QTime(8, 0));
+    QJsonObject doc{{"orderID", QStringLiteral("240101-me-%1").arg(n)},
+                    {"custAddr", QStringLiteral("Customer %1\n%2 High Street\nSometown\nST%3 1AB").arg(n).arg(n % 200).arg(n % 90)},
+                    {"custPhone", QStringLiteral("0779 %1").arg(100000 + n)},
+                    {"custEmail", QStringLiteral("customer%1@example.org").arg(n)},
+                    {"confirm", n % 3 == 0},
+                    {"date", base.addSecs(qint64(n) * 3631).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))},
+                    {"orderNotes", QStringLiteral("Measured on site; fit before the end of the month.")}};
+    if (state == 1 || state == 2) {
+        doc.insert("apmnt", base.addSecs(qint64(n) * 5437).toString(Qt::ISODateWithMs));
+        doc.insert("apType", n % 2 ? "Fitting" : "Measure");
+        doc.insert("apmins", 60);
+    }
+    if (n % 5 == 0)
+        doc.insert("props", QJsonObject{{"pif", true}});
+    QJsonArray items;
+    for (int i = 0; i < 4; ++i) {
+        items.append(QJsonObject{{"room", QStringLiteral("Room %1").arg(i)},
+                                 {"bl_width", QString::number(600 + i * 150)},
+                                 {"bl_drop", QString::number(1200 + i * 100)},
+                                 {"product", "Roller"},
+                                 {"supplier", "Supplier A"},
+                                 {"range", "Blackout"},
+                                 {"colour", "White"},
+                                 {"price", QStringLiteral("%1.50").arg(80 + i * 7)}});
+    }
+    doc.insert("items", items);
+    return QJsonDocument(doc).toJson(QJsonDocument::Compact);
+}
+
+bool writeListedOrders(int from, int to, QStringList &paths, qint64 &bytes)
+{
+    const int states[] = {1, 2, 3, 4};
+    for (int n = from; n < to; ++n) {
+        const int state = states[n % 4];
+        const QString path = Utils::ordersFolder + Utils::stateFolders.at(state) + QStringLiteral("240101-me-%1").arg(n);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        bytes += f.write(orderBytes(n, state));
+        paths << path;
+    }
+    return true;
+}
+
+qint64 readFiles(const QStringList &paths)
+{
+    qint64 read = 0;
+    for (const QString &p : paths) {
+        QFile f(p);
+        if (f.open(QIODevice::ReadOnly))
+            read += f.readAll().size();
+    }
+    return read;
+}
+
+int parseFiles(const QStringList &paths)
+{
+    int objects = 0;
+    for (const QString &p : paths) {
+        QFile f(p);
+        QJsonObject o;
+        if (f.open(QIODevice::ReadOnly) && Utils::dataToJsonObject(f.readAll(), o))
+            ++objects;
+    }
+    return objects;
 }
 
 long syncCalls()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,19 @@ double median(QVector<double> values);
 void printFigure(const QString &name, int size, double ms, double floorMs, const QString &floorName);
 // A count per unit of work (syncs or requests per posted order).
 void printCount(const QString &name, int size, double perUnit, const QString &unit);
+
+// The saved orders of the listing benchmarks. An order document of the usual
+// size (the customer and header fields and a few measured items); `state`
+// is its list (1 received, 2 in progress: these carry an appointment).
+QByteArray orderBytes(int n, int state);
+// Writes orders `from` to `to` - 1 as "240101-me-<n>", spread in turn over
+// the four lists the orders page reads on entry; adds their paths and their
+// bytes. False when a file could not be written.
+bool writeListedOrders(int from, int to, QStringList &paths, qint64 &bytes);
+// The floors no listing can beat: the bytes of reading every file, and the
+// count of files read and parsed as JSON objects.
+qint64 readFiles(const QStringList &paths);
+int parseFiles(const QStringList &paths);
 
 // fsync and fdatasync calls of this process since it started (0 where the
 // calls cannot be counted).
