@@ -29,13 +29,7 @@ from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
-lock = threading.Lock()
-
-
-def emit(line):
-    with lock:
-        sys.stdout.write(line + "\n")
-        sys.stdout.flush()
+from peerlife import emit, wait_for_end
 
 
 def report(event, **fields):
@@ -84,15 +78,8 @@ def main():
     server = FTPServer(("127.0.0.1", 0), Handler)
     emit("LISTENING %d" % server.socket.getsockname()[1])
 
-    done = threading.Event()
-
-    def watch_stdin():
-        sys.stdin.read()
-        done.set()
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
     threading.Thread(target=server.serve_forever, kwargs={"timeout": 0.05}, daemon=True).start()
-    done.wait(args.lifetime)
+    wait_for_end(args.lifetime)
     # The server loop runs on its own thread; leaving at once also drops
     # any connection a test left open.
     sys.stdout.flush()

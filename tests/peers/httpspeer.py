@@ -23,17 +23,10 @@ import base64
 import json
 import os
 import ssl
-import sys
 import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-lock = threading.Lock()
-
-
-def emit(line):
-    with lock:
-        sys.stdout.write(line + "\n")
-        sys.stdout.flush()
+from peerlife import emit, wait_for_end
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -116,14 +109,7 @@ def main():
     threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
     emit("LISTENING %d" % server.server_address[1])
 
-    done = threading.Event()
-
-    def watch_stdin():
-        sys.stdin.read()
-        done.set()
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    done.wait(args.lifetime)
+    wait_for_end(args.lifetime)
     os._exit(0)
 
 

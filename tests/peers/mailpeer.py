@@ -28,6 +28,8 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from peerlife import serve_until_end
+
 
 class State:
     lock = threading.Lock()
@@ -144,15 +146,7 @@ def main():
     Handler.credential = args.credential
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    # The peer never outlives a test run that forgot to stop it.
-    timer = threading.Timer(args.lifetime, server.shutdown)
-    timer.daemon = True
-    timer.start()
-    if args.until_stdin_closes:
-        # The test holds the other end: a test that dies takes the peer along.
-        threading.Thread(target=lambda: (sys.stdin.buffer.read(), server.shutdown()), daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_until_end(server, args.lifetime, args.until_stdin_closes)
 
 
 if __name__ == "__main__":

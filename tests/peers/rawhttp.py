@@ -24,14 +24,10 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from peerlife import emit, wait_for_end
+
 lock = threading.Lock()
 state = {"next": 0}
-
-
-def emit(line):
-    with lock:
-        sys.stdout.write(line + "\n")
-        sys.stdout.flush()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -96,15 +92,7 @@ def main():
     threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
     emit("LISTENING %d" % server.server_address[1])
 
-    deadline = time.monotonic() + lifetime
-
-    def watch_stdin():
-        sys.stdin.read()
-        deadline_hit.set()
-
-    deadline_hit = threading.Event()
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    deadline_hit.wait(max(0.0, deadline - time.monotonic()))
+    wait_for_end(lifetime)
     server.shutdown()
 
 

@@ -17,9 +17,10 @@ store's virtual-host names need not resolve.
 import argparse
 import json
 import sys
-import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from peerlife import serve_until_end
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -72,14 +73,7 @@ def main():
     args = parser.parse_args()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
-    timer = threading.Timer(args.lifetime, server.shutdown)
-    timer.daemon = True
-    timer.start()
-    if args.until_stdin_closes:
-        # The test holds the other end: a test that dies takes the peer along.
-        threading.Thread(target=lambda: (sys.stdin.buffer.read(), server.shutdown()), daemon=True).start()
-    print("PORT %d" % server.server_address[1], flush=True)
-    server.serve_forever()
+    serve_until_end(server, args.lifetime, args.until_stdin_closes)
 
 
 if __name__ == "__main__":

@@ -14,8 +14,9 @@ import argparse
 import json
 import os
 import socket
-import sys
 import threading
+
+from peerlife import emit, wait_for_end
 
 
 def main():
@@ -27,8 +28,7 @@ def main():
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", 0))
     listener.listen(16)
-    sys.stdout.write("LISTENING %d\n" % listener.getsockname()[1])
-    sys.stdout.flush()
+    emit("LISTENING %d" % listener.getsockname()[1])
 
     held = []
 
@@ -43,19 +43,11 @@ def main():
         while True:
             conn, _ = listener.accept()
             held.append(conn)
-            sys.stdout.write("REQUEST " + json.dumps({"event": "accepted"}) + "\n")
-            sys.stdout.flush()
+            emit("REQUEST " + json.dumps({"event": "accepted"}))
             threading.Thread(target=drain, args=(conn,), daemon=True).start()
 
-    done = threading.Event()
-
-    def watch_stdin():
-        sys.stdin.read()
-        done.set()
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
     threading.Thread(target=accept, daemon=True).start()
-    done.wait(args.lifetime)
+    wait_for_end(args.lifetime)
     os._exit(0)
 
 
