@@ -1,5 +1,4 @@
-target_compile_definitions(${test_name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/qml/kit")
-set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VELA_TEST_ENV};QT_QUICK_BACKEND=software")
+vela_quick_test(${test_name} QML kit)
 
 # The same controls in the real window system with the real web view: an X
 # server of its own, and WebEngine without its sandbox (which needs

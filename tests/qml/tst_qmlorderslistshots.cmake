@@ -1,10 +1,2 @@
-target_sources(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qml/windowharness.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/qml/windowharness.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qml/orderslistharness.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/qml/orderslistharness.cpp)
-target_compile_definitions(${test_name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/qml/orderslistshots"
-    VELA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
-# The real web view needs a display and WebEngine; the test runs itself
-# under xvfb-run for the display. WebEngine's sandbox cannot start as root
-# or in a container.
-set_tests_properties(${test_name} PROPERTIES
-    ENVIRONMENT "TZ=Europe/London;LANG=C.UTF-8;LC_ALL=C.UTF-8;QT_QPA_PLATFORM=xcb;QTWEBENGINE_DISABLE_SANDBOX=1;QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu;QT_QUICK_CONTROLS_STYLE=Universal")
+vela_quick_test(${test_name} QML orderslistshots SHOTS screenshots XVFB UNIVERSAL_STYLE
+    SOURCES windowharness.h windowharness.cpp orderslistharness.h orderslistharness.cpp)

@@ -1,6 +1,2 @@
-target_sources(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qml/windowharness.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/qml/windowharness.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qml/panelharness.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/qml/panelharness.cpp)
-target_compile_definitions(${test_name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/qml/panels"
-    VELA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/${test_name}")
-set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VELA_TEST_ENV};QT_QUICK_BACKEND=software")
+vela_quick_test(${test_name} QML panels SHOTS screenshots/${test_name}
+    SOURCES windowharness.h windowharness.cpp panelharness.h panelharness.cpp)

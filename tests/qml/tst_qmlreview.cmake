@@ -1,9 +1,5 @@
-target_sources(${test_name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/qml/windowharness.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/qml/windowharness.cpp ${CMAKE_CURRENT_SOURCE_DIR}/qml/reviewsetup.h
-    ${CMAKE_CURRENT_SOURCE_DIR}/qml/reviewsetup.cpp)
-target_compile_definitions(${test_name} PRIVATE QUICK_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/qml/review"
-    VELA_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots/${test_name}")
-set_tests_properties(${test_name} PROPERTIES ENVIRONMENT "${VELA_TEST_ENV};QT_QUICK_BACKEND=software")
+vela_quick_test(${test_name} QML review SHOTS screenshots/${test_name}
+    SOURCES windowharness.h windowharness.cpp reviewsetup.h reviewsetup.cpp)
 # The signature page again on a display scaled as a user's scale setting
 # scales it (start-up hands the setting on as QT_SCALE_FACTOR): the stored
 # signature is still 240 x 80 pixels.
