@@ -1,3 +1,4 @@
+#include "mailpeer.h"
 #include "testsupport.h"
 
 #include "appsettings.h"
@@ -10,9 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QSslSocket>
 #include <QTemporaryDir>
 
@@ -38,14 +36,7 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &text)
     capturedLog.append(text);
 }
 
-struct Part
-{
-    QString name;
-    QString filename;
-    QString contentType;
-    QByteArray data;
-    QString disposition;
-};
+using Part = MailPeer::Part;
 
 } // namespace
 
@@ -53,41 +44,8 @@ class TestCloudCommsMail : public QObject
 {
     Q_OBJECT
 
-    QProcess m_peer;
-    quint16 m_port = 0;
+    MailPeer m_peer;
     QTemporaryDir m_files;
-
-    QString peerBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    QString messagesUrl() const { return peerBase() + QStringLiteral("/v3/") + mailDomainForTest + QStringLiteral("/messages"); }
-
-    QByteArray peerCall(const QByteArray &verb, const QString &path)
-    {
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(peerBase() + path)};
-        request.setTransferTimeout(5000);
-        QNetworkReply *reply = manager.sendCustomRequest(request, verb);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            done.wait(6000);
-        const QByteArray body = reply->readAll();
-        delete reply;
-        return body;
-    }
-
-    QJsonArray recorded() { return QJsonDocument::fromJson(peerCall("GET", QStringLiteral("/_requests"))).array(); }
-
-    static QList<Part> partsOf(const QJsonObject &request)
-    {
-        QList<Part> parts;
-        for (const QJsonValue &v : request.value(QLatin1String("parts")).toArray()) {
-            const QJsonObject o = v.toObject();
-            parts.append(Part{o.value(QLatin1String("name")).toString(), o.value(QLatin1String("filename")).toString(),
-                              o.value(QLatin1String("contentType")).toString(),
-                              QByteArray::fromBase64(o.value(QLatin1String("data")).toString().toLatin1()),
-                              o.value(QLatin1String("disposition")).toString()});
-        }
-        return parts;
-    }
 
     static QStringList namesOf(const QList<Part> &parts)
     {
@@ -117,7 +75,7 @@ class TestCloudCommsMail : public QObject
     {
         Utils::settings->setValue(QStringLiteral("scramblerKey_s"), QString::number(testKey, 16));
         Utils::settings->setValue(QStringLiteral("cloudCredentials_s"), blobFor("AKIDMAIL,secretMAIL," + credential));
-        Utils::settings->setValue(QStringLiteral("mgurl"), messagesUrl());
+        Utils::settings->setValue(QStringLiteral("mgurl"), m_peer.messagesUrl());
         Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("shop@example.com"));
     }
 
@@ -126,24 +84,12 @@ private slots:
     {
         Utils::init();
         QVERIFY(m_files.isValid());
-        m_peer.start(QStringLiteral(VELA_PYTHON),
-                     {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), mailDomainForTest,
-                      QStringLiteral("--credential"), QString::fromLatin1(mailCredential), QStringLiteral("--lifetime"),
-                      QStringLiteral("280"), QStringLiteral("--until-stdin-closes")});
-        QVERIFY(m_peer.waitForStarted(10000));
-        QVERIFY(m_peer.waitForReadyRead(10000));
-        const QByteArray line = m_peer.readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
-        m_port = quint16(line.mid(5).toUInt());
+        QVERIFY(m_peer.start(mailDomainForTest, QString::fromLatin1(mailCredential), 280));
     }
 
     void cleanupTestCase()
     {
-        m_peer.closeWriteChannel();
-        if (!m_peer.waitForFinished(3000)) {
-            m_peer.kill();
-            m_peer.waitForFinished(2000);
-        }
+        m_peer.stop();
     }
 
     void init()
@@ -152,7 +98,7 @@ private slots:
                                 "busreplyto_s", "supportEmail_s", "logMailDomain_s"})
             Utils::settings->remove(QString::fromLatin1(key));
         configure(mailCredential);
-        peerCall("POST", QStringLiteral("/_reset"));
+        m_peer.reset();
     }
 
     // Every field in its place and order, the credential as Basic
@@ -181,14 +127,14 @@ private slots:
                  qPrintable(comms.lastMessage()));
         QCOMPARE(results.size(), 0);
 
-        const QJsonArray requests = recorded();
+        const QJsonArray requests = m_peer.requests();
         QCOMPARE(requests.size(), 1);
         const QJsonObject request = requests.at(0).toObject();
         QVERIFY2(!request.contains(QLatin1String("rejected")), qPrintable(request.value(QLatin1String("rejected")).toString()));
         QCOMPARE(request.value(QLatin1String("authorization")).toString(),
                  QStringLiteral("Basic ") + QString::fromLatin1(mailCredential.toBase64()));
 
-        const QList<Part> parts = partsOf(request);
+        const QList<Part> parts = MailPeer::partsOf(request);
         QCOMPARE(namesOf(parts), (QStringList{"to", "subject", "from", "h:Reply-To", "html", "text", "attachment",
                                               "attachment", "attachment", "attachment", "attachment"}));
         QCOMPARE(field(parts, "to"), QStringLiteral("orders@shop.example, boss@shop.example"));
@@ -247,9 +193,9 @@ private slots:
         QVERIFY2(comms.sendMultiPart(QStringLiteral("a@shop.example"), withReplyTo ? &replyTo : nullptr,
                                      withFrom ? &from : nullptr, &subject, &body, nullptr),
                  qPrintable(comms.lastMessage()));
-        const QJsonArray requests = recorded();
+        const QJsonArray requests = m_peer.requests();
         QCOMPARE(requests.size(), 1);
-        const QList<Part> parts = partsOf(requests.at(0).toObject());
+        const QList<Part> parts = MailPeer::partsOf(requests.at(0).toObject());
         QCOMPARE(namesOf(parts), names);
         if (!names.contains(QLatin1String("html")))
             QCOMPARE(field(parts, "text"), body);
@@ -283,7 +229,7 @@ private slots:
         QCOMPARE(comms.lastMessage(), message);
         QCOMPARE(results.size(), 1);
         QCOMPARE(results.at(0).at(0).toString(), message);
-        QCOMPARE(recorded().size(), requests);
+        QCOMPARE(m_peer.requests().size(), requests);
     }
 
     // Neither the credential nor the service address reaches the log, also
@@ -327,7 +273,7 @@ private slots:
         QVERIFY(!comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, nullptr));
         QVERIFY(!comms.lastMessage().isEmpty());
         QVERIFY(!comms.lastMessage().contains(QLatin1String("http")));
-        const QJsonArray requests = recorded();
+        const QJsonArray requests = m_peer.requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).toObject().value(QLatin1String("rejected")).toString(), QStringLiteral("auth"));
     }
@@ -343,7 +289,7 @@ private slots:
         QVERIFY(!comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, nullptr));
         QCOMPARE(comms.lastMessage(), QStringLiteral("Security file decrypt failure: 0"));
         QCOMPARE(results.size(), 1);
-        QCOMPARE(recorded().size(), 0);
+        QCOMPARE(m_peer.requests().size(), 0);
     }
 
     // Credentials configured after start-up are picked up by the next mail.
@@ -355,7 +301,7 @@ private slots:
         const QString subject = QStringLiteral("s");
         QVERIFY2(comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, nullptr),
                  qPrintable(comms.lastMessage()));
-        QCOMPARE(recorded().size(), 1);
+        QCOMPARE(m_peer.requests().size(), 1);
     }
 
     // The credential never crosses the network in the clear.
@@ -382,12 +328,12 @@ private slots:
     // host lookup: the reply's own text is shown, without the address.
     void wrongServicePath()
     {
-        Utils::settings->setValue(QStringLiteral("mgurl"), peerBase() + QStringLiteral("/v3/other.example/messages"));
+        Utils::settings->setValue(QStringLiteral("mgurl"), m_peer.base() + QStringLiteral("/v3/other.example/messages"));
         CloudComms comms;
         const QString subject = QStringLiteral("s");
         QVERIFY(!comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, nullptr));
         QCOMPARE(comms.lastMessage(), QStringLiteral("Error transferring  - server replied: Not Found"));
-        const QJsonArray requests = recorded();
+        const QJsonArray requests = m_peer.requests();
         QCOMPARE(requests.size(), 1);
         QCOMPARE(requests.at(0).toObject().value(QLatin1String("rejected")).toString(), QStringLiteral("path"));
     }
@@ -419,7 +365,7 @@ private slots:
         QVERIFY2(comms.lastMessage().startsWith(QLatin1String("Failed to read attachment Quote-A-7.html")),
                  qPrintable(comms.lastMessage()));
         QCOMPARE(results.size(), 1);
-        QCOMPARE(recorded().size(), 0);
+        QCOMPARE(m_peer.requests().size(), 0);
     }
 
     // A shown name from order data cannot end its header parameter early.
@@ -431,7 +377,7 @@ private slots:
                                       + QStringLiteral(";Quote-\"Smith\"\r\nX-Evil: 1\\.html")};
         QVERIFY2(comms.sendMultiPart(QStringLiteral("a@shop.example"), nullptr, nullptr, &subject, &subject, &attachments),
                  qPrintable(comms.lastMessage()));
-        const QList<Part> parts = partsOf(recorded().at(0).toObject());
+        const QList<Part> parts = MailPeer::partsOf(m_peer.requests().at(0).toObject());
         QCOMPARE(parts.size(), 4);
         QCOMPARE(parts.at(3).filename, QStringLiteral("Quote-SmithX-Evil: 1.html"));
         QCOMPARE(parts.at(3).contentType, QStringLiteral("text/html"));
@@ -509,9 +455,9 @@ private slots:
 
         CloudComms comms;
         QVERIFY2(comms.sendLogs(note), qPrintable(comms.lastMessage()));
-        const QJsonArray requests = recorded();
+        const QJsonArray requests = m_peer.requests();
         QCOMPARE(requests.size(), 1);
-        const QList<Part> parts = partsOf(requests.at(0).toObject());
+        const QList<Part> parts = MailPeer::partsOf(requests.at(0).toObject());
         QCOMPARE(field(parts, "to"), QStringLiteral("help@support.test.example"));
         QCOMPARE(field(parts, "from"), from);
         QCOMPARE(field(parts, "h:Reply-To"), replyTo);

@@ -1,3 +1,4 @@
+#include "mailpeer.h"
 #include "testsupport.h"
 
 #include "supplierpeers.h"
@@ -13,8 +14,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <memory>
@@ -99,33 +98,16 @@ class TestPosting : public QObject
 
     QTemporaryDir m_storeDir;
     LoopbackPeer m_store;
-    QProcess m_mail;
-    quint16 m_mailPort = 0;
+    MailPeer m_mail;
     std::unique_ptr<FixedClock> m_clock;
     std::unique_ptr<QObject> m_modelParent;
     std::unique_ptr<VelaOrder> m_order;
     std::unique_ptr<CloudComms> m_comms;
 
-    QString mailBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_mailPort); }
-
-    QByteArray mailCall(const QByteArray &verb, const QString &path)
-    {
-        QNetworkAccessManager manager;
-        QNetworkRequest request{QUrl(mailBase() + path)};
-        request.setTransferTimeout(5000);
-        QNetworkReply *reply = manager.sendCustomRequest(request, verb);
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        if (!reply->isFinished())
-            done.wait(6000);
-        const QByteArray body = reply->readAll();
-        delete reply;
-        return body;
-    }
-
     QList<Mail> mails()
     {
         QList<Mail> result;
-        const QJsonArray requests = QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array();
+        const QJsonArray requests = m_mail.requests();
         for (const QJsonValue &r : requests) {
             const QJsonObject request = r.toObject();
             if (request.contains(QLatin1String("rejected"))) {
@@ -133,16 +115,12 @@ class TestPosting : public QObject
                 continue;
             }
             Mail mail;
-            for (const QJsonValue &v : request.value(QLatin1String("parts")).toArray()) {
-                const QJsonObject p = v.toObject();
-                const QString name = p.value(QLatin1String("name")).toString();
-                const QByteArray data = QByteArray::fromBase64(p.value(QLatin1String("data")).toString().toLatin1());
-                mail.names.append(name);
-                if (name == QLatin1String("attachment"))
-                    mail.attachments.append(Attachment{p.value(QLatin1String("filename")).toString(),
-                                                       p.value(QLatin1String("contentType")).toString(), data});
+            for (const MailPeer::Part &p : MailPeer::partsOf(request)) {
+                mail.names.append(p.name);
+                if (p.name == QLatin1String("attachment"))
+                    mail.attachments.append(Attachment{p.filename, p.contentType, p.data});
                 else
-                    mail.fields.insert(name, QString::fromUtf8(data));
+                    mail.fields.insert(p.name, QString::fromUtf8(p.data));
             }
             result.append(mail);
         }
@@ -182,15 +160,7 @@ private slots:
         Store setup;
         QVERIFY(setup.put(accountBucket, account + QStringLiteral("/uids/anna"), userRecord("7:Anna Smith:x")));
 
-        m_mail.start(QStringLiteral(VELA_PYTHON),
-                     {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), mailDomainForTest,
-                      QStringLiteral("--credential"), QStringLiteral("mail-credential"), QStringLiteral("--lifetime"),
-                      QStringLiteral("250"), QStringLiteral("--until-stdin-closes")});
-        QVERIFY(m_mail.waitForStarted(10000));
-        QVERIFY(m_mail.waitForReadyRead(10000));
-        const QByteArray line = m_mail.readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
-        m_mailPort = quint16(line.mid(5).toUInt());
+        QVERIFY(m_mail.start(mailDomainForTest, QStringLiteral("mail-credential"), 250));
 
         // The account templates of the document tests.
         for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
@@ -208,11 +178,7 @@ private slots:
         m_modelParent.reset();
         m_store.stop();
         LoopbackPeer::clearProxy();
-        m_mail.closeWriteChannel();
-        if (!m_mail.waitForFinished(3000)) {
-            m_mail.kill();
-            m_mail.waitForFinished(2000);
-        }
+        m_mail.stop();
         Clock::install(nullptr);
     }
 
@@ -222,7 +188,7 @@ private slots:
         AppSettings *s = Utils::settings;
         s->setValue(QStringLiteral("trackingBucket_s"), QString::fromLatin1(trackingBucketName));
         s->setValue(QStringLiteral("wsbucket_s"), QString::fromLatin1(worksheetBucketName));
-        s->setValue(QStringLiteral("mgurl"), mailBase() + QStringLiteral("/v3/") + mailDomainForTest + QStringLiteral("/messages"));
+        s->setValue(QStringLiteral("mgurl"), m_mail.messagesUrl());
         s->setValue(QStringLiteral("mailDomain_s"), mailDomainForTest);
         s->setValue(QStringLiteral("fixMissingCodes"), false);
         s->setValue(QStringLiteral("busem_s"), business);
@@ -241,7 +207,7 @@ private slots:
             for (const QString &f : QDir(folder).entryList(QDir::Files))
                 QFile::remove(folder + QLatin1Char('/') + f);
         }
-        mailCall("POST", QStringLiteral("/_reset"));
+        m_mail.reset();
         m_clock->set(QDateTime(QDate(2036, 12, 21), QTime(15, 4, 5)));
 
         m_comms.reset();
@@ -431,7 +397,7 @@ private slots:
         QVERIFY(!m_order->date().isValid());
         QVERIFY(m_comms->lastMessage().contains(QLatin1String("a-1")));
 
-        mailCall("POST", QStringLiteral("/_reset"));
+        m_mail.reset();
         queue(QStringLiteral("a-1"), fixture(QStringLiteral("a-1")));
         QVERIFY(!m_comms->sendOrders());
         QVERIFY(m_order->json().value(QLatin1String("date_quote")).toString() != QLatin1String("2036-12-21T15:04:05.000"));
@@ -742,7 +708,7 @@ private slots:
         QVERIFY(m_comms->sendOrders()); // signs in
         queue(QStringLiteral("d-4"), fixture(QStringLiteral("d-4")));
         queue(QStringLiteral("c-3"), fixture(QStringLiteral("c-3")));
-        mailCall("POST", QStringLiteral("/_reset"));
+        m_mail.reset();
         QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
         emit m_comms->orderPosted();
         QTRY_COMPARE_WITH_TIMEOUT(filesIn(QStringLiteral("post")), QStringList(), 10000);

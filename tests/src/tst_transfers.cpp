@@ -1,3 +1,4 @@
+#include "mailpeer.h"
 #include "testsupport.h"
 
 #include "tst_accountsync_support.h"
@@ -10,8 +11,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QProcess>
 #include <QSignalSpy>
 
 // Outgoing transfers against the S3-compatible store on loopback (s3rver)
@@ -68,13 +67,7 @@ QList<QJsonObject> requestsFor(const QList<QJsonObject> &requests, const QString
     return found;
 }
 
-struct Part
-{
-    QString name;
-    QString filename;
-    QString contentType;
-    QByteArray data;
-};
+using Part = MailPeer::Part;
 
 } // namespace
 
@@ -98,14 +91,12 @@ private slots:
     void partnerQuote();
 
 private:
-    QByteArray mailCall(const QByteArray &verb, const QString &path);
     QList<QList<Part>> mails();
 
     QTemporaryDir m_storeDir;
     LoopbackPeer m_store;
     QScopedPointer<Store> m_setup;
-    QProcess m_mail;
-    quint16 m_mailPort = 0;
+    MailPeer m_mail;
     QObject m_modelsParent;
     VelaOrder *m_order = nullptr;
     // The store checks the signature's expiry against its own clock.
@@ -122,15 +113,7 @@ void TestTransfers::initTestCase()
     m_setup.reset(new Store);
     QVERIFY(m_setup->put(accountBucket, typedAccount + QStringLiteral("/uids/anna"), userRecord("7:Anna Smith")));
 
-    m_mail.start(QStringLiteral(VELA_PYTHON),
-                 {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), mailDomainForTest,
-                  QStringLiteral("--credential"), QStringLiteral("mail-credential"), QStringLiteral("--lifetime"),
-                  QStringLiteral("200"), QStringLiteral("--until-stdin-closes")});
-    QVERIFY(m_mail.waitForStarted(10000));
-    QVERIFY(m_mail.waitForReadyRead(10000));
-    const QByteArray line = m_mail.readLine().trimmed();
-    QVERIFY2(line.startsWith("PORT "), line.constData());
-    m_mailPort = quint16(line.mid(5).toUInt());
+    QVERIFY(m_mail.start(mailDomainForTest, QStringLiteral("mail-credential"), 200));
 
     m_order = new VelaOrder(this);
     m_order->createModels(nullptr, &m_modelsParent);
@@ -141,9 +124,7 @@ void TestTransfers::cleanupTestCase()
     Clock::install(nullptr);
     m_setup.reset();
     m_store.stop();
-    m_mail.closeWriteChannel();
-    if (!m_mail.waitForFinished(3000))
-        m_mail.kill();
+    m_mail.stop();
     LoopbackPeer::clearProxy();
 }
 
@@ -153,8 +134,7 @@ void TestTransfers::init()
     AppSettings *s = Utils::settings;
     s->setValue(QStringLiteral("regem_s"), typedAccount);
     s->remove(QStringLiteral("postcheck"));
-    s->setValue(QStringLiteral("mgurl"),
-                QStringLiteral("http://127.0.0.1:%1/v3/%2/messages").arg(m_mailPort).arg(mailDomainForTest));
+    s->setValue(QStringLiteral("mgurl"), m_mail.messagesUrl());
     // The update check that every new job object runs is not part of these tests.
     s->setValue(QStringLiteral("cfg_chk"), Clock::now().toSecsSinceEpoch() + 3600);
     for (const QString &folder : {QStringLiteral("xfer/"), QStringLiteral("posted/"), QStringLiteral("post/")}) {
@@ -166,37 +146,14 @@ void TestTransfers::init()
     }
     m_store.useAsProxy();
     m_store.clearRequests();
-    mailCall("POST", QStringLiteral("/_reset"));
-}
-
-QByteArray TestTransfers::mailCall(const QByteArray &verb, const QString &path)
-{
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-    QNetworkRequest request{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_mailPort) + path)};
-    request.setTransferTimeout(5000);
-    QNetworkReply *reply = manager.sendCustomRequest(request, verb);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        done.wait(6000);
-    const QByteArray body = reply->readAll();
-    delete reply;
-    return body;
+    m_mail.reset();
 }
 
 QList<QList<Part>> TestTransfers::mails()
 {
     QList<QList<Part>> result;
-    for (const QJsonValue &request : QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array()) {
-        QList<Part> parts;
-        for (const QJsonValue &v : request.toObject().value(QStringLiteral("parts")).toArray()) {
-            const QJsonObject o = v.toObject();
-            parts.append(Part{o.value(QStringLiteral("name")).toString(), o.value(QStringLiteral("filename")).toString(),
-                              o.value(QStringLiteral("contentType")).toString(),
-                              QByteArray::fromBase64(o.value(QStringLiteral("data")).toString().toLatin1())});
-        }
-        result.append(parts);
-    }
+    for (const QJsonValue &request : m_mail.requests())
+        result.append(MailPeer::partsOf(request.toObject()));
     return result;
 }
 
