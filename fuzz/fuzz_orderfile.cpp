@@ -56,12 +56,6 @@ const QSet<QString> &itemKeys()
     return keys;
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void resetOrders()
 {
     FuzzSupport::emptyFolder(Utils::ordersFolder);
@@ -93,7 +87,7 @@ bool saveAndRead(QByteArray *bytes)
 {
     s_order->set_changed(true);
     const bool saved = s_order->saveOrder();
-    *bytes = readFile(Utils::ordersFolder + kId);
+    *bytes = TestSupport::readFile(Utils::ordersFolder + kId);
     return saved;
 }
 
@@ -146,18 +140,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(s_order->orderID().isEmpty(), how + QStringLiteral(" kept ID ") + s_order->orderID());
         FUZZ_CHECK(!FuzzSupport::lastProblem().isEmpty(), how + QStringLiteral(": a failed load says why"));
         FUZZ_CHECK(FuzzSupport::entriesBelow(Utils::ordersFolder) == filesBefore, how);
-        FUZZ_CHECK(readFile(path) == bytes, how + QStringLiteral(": the file changed"));
+        FUZZ_CHECK(TestSupport::readFile(path) == bytes, how + QStringLiteral(": the file changed"));
         s_order->set_changed(true);
         FUZZ_CHECK(!s_order->saveOrder(), how + QStringLiteral(": an order without ID saved"));
         FUZZ_CHECK(FuzzSupport::entriesBelow(Utils::ordersFolder) == filesBefore, how);
-        FUZZ_CHECK(readFile(path) == bytes, how + QStringLiteral(": the file changed"));
+        FUZZ_CHECK(TestSupport::readFile(path) == bytes, how + QStringLiteral(": the file changed"));
         return 0;
     }
 
     FUZZ_CHECK(s_order->orderID() == kId, how + QStringLiteral(" loaded as ") + s_order->orderID());
     if (move && state != VelaOrder::InProgress) {
         FUZZ_CHECK(!QFileInfo::exists(path), how + QStringLiteral(": not moved"));
-        FUZZ_CHECK(readFile(Utils::ordersFolder + QStringLiteral("b/") + kId + QStringLiteral("-b")) == bytes,
+        FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("b/") + kId + QStringLiteral("-b")) == bytes,
                    how + QStringLiteral(": the backup is not the file as it came"));
     }
 

@@ -11,6 +11,7 @@
 
 #include "appsettings.h"
 #include "clock.h"
+#include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
 
@@ -42,12 +43,6 @@ struct Signals
 };
 Signals s_seen;
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void resetData()
 {
     FuzzSupport::emptyFolder(Utils::ordersFolder);
@@ -71,7 +66,7 @@ void checkOpened(const QString &id, const QString &how)
     FUZZ_CHECK(s_order->orderID() == id, how + QStringLiteral(" open order is ") + s_order->orderID());
     const QString file = Utils::ordersFolder + id;
     FUZZ_CHECK(QFileInfo(file).isFile(), how + QStringLiteral(": not saved as ") + file);
-    const QJsonDocument doc = QJsonDocument::fromJson(readFile(file));
+    const QJsonDocument doc = QJsonDocument::fromJson(TestSupport::readFile(file));
     FUZZ_CHECK(doc.isObject() && doc.object().value(QStringLiteral("orderID")).toString() == id,
                how + QStringLiteral(": saved file is not order ") + id);
 }
@@ -128,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s_order->incomingOrderFile(asUrl ? QUrl::fromLocalFile(incoming).toString() : incoming);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    FUZZ_CHECK(readFile(incoming) == bytes, how + QStringLiteral(": the outside file was written"));
+    FUZZ_CHECK(TestSupport::readFile(incoming) == bytes, how + QStringLiteral(": the outside file was written"));
     FUZZ_CHECK(FuzzSupport::entriesBelow(FuzzSupport::scratchFolder()) == outsideBefore,
                how + QStringLiteral(": written outside the data folder"));
-    FUZZ_CHECK(readFile(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId) == kSavedBytes,
+    FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId) == kSavedBytes,
                how + QStringLiteral(": the saved order changed"));
     FUZZ_CHECK(s_seen.opened.size() <= 1, how);
 
@@ -154,15 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (s_order->replaceWithImport(s_seen.clashId, s_seen.clashPath, s_seen.clashState)) {
             checkOpened(kSavedId, how + QStringLiteral(" replacing"));
             FUZZ_CHECK(!QFileInfo::exists(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId), how);
-            FUZZ_CHECK(readFile(Utils::ordersFolder + QStringLiteral("b/") + kSavedId + QStringLiteral("-b")) == kSavedBytes,
+            FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("b/") + kSavedId + QStringLiteral("-b")) == kSavedBytes,
                        how + QStringLiteral(": the replaced order has no backup"));
         } else {
-            FUZZ_CHECK(readFile(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId) == kSavedBytes,
+            FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId) == kSavedBytes,
                        how + QStringLiteral(": a failed replace touched the saved order"));
             FUZZ_CHECK(s_order->orderID().isEmpty(), how + QStringLiteral(": a failed replace left ") + s_order->orderID());
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FUZZ_CHECK(readFile(incoming) == bytes, how + QStringLiteral(": the outside file was written"));
+        FUZZ_CHECK(TestSupport::readFile(incoming) == bytes, how + QStringLiteral(": the outside file was written"));
         return 0;
     }
 
