@@ -139,6 +139,18 @@ class TestSingleApplication : public QObject
         return out.contains('\n');
     }
 
+    // A later start on `key`, which must find a first instance and hand it
+    // `message`; empty when it did, else what went wrong.
+    static QString laterStartHandsOver(const QByteArray &key, const QByteArray &message)
+    {
+        SingleApplication later(true, mainOptions, 1000, key);
+        if (!later.anotherInstanceRunning())
+            return QStringLiteral("the later start found no first instance");
+        if (!later.sendToRunningInstance(message, 1000))
+            return QStringLiteral("the later start could not hand its message over");
+        return QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -496,11 +508,7 @@ private slots:
         QCOMPARE(start->instanceId(), 0u);
 
         QSignalSpy messages(start.get(), &SingleApplication::receivedMessage);
-        {
-            SingleApplication later(true, mainOptions, 1000, key);
-            QVERIFY(later.anotherInstanceRunning());
-            QVERIFY(later.sendToRunningInstance("/tmp/b.vela", 1000));
-        }
+        QCOMPARE(laterStartHandsOver(key, "/tmp/b.vela"), QString());
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 5000);
         QCOMPARE(messages.at(0).at(1).toByteArray(), QByteArray("/tmp/b.vela"));
 
@@ -549,11 +557,7 @@ private slots:
 
         // It is the first instance: a later start hands over to it.
         QSignalSpy messages(next.get(), &SingleApplication::receivedMessage);
-        {
-            SingleApplication later(true, mainOptions, 1000, key);
-            QVERIFY(later.anotherInstanceRunning());
-            QVERIFY(later.sendToRunningInstance("/tmp/c.vela", 1000));
-        }
+        QCOMPARE(laterStartHandsOver(key, "/tmp/c.vela"), QString());
         QTRY_COMPARE_WITH_TIMEOUT(messages.count(), 1, 5000);
         QCOMPARE(messages.at(0).at(1).toByteArray(), QByteArray("/tmp/c.vela"));
 #endif
@@ -573,11 +577,7 @@ private slots:
         QVERIFY(startChild(first, key, &out));
         QCOMPARE(out, QByteArray("FIRST"));
         QCOMPARE(::kill(pid_t(first.processId()), SIGSTOP), 0);
-        {
-            SingleApplication later(true, mainOptions, 1000, key);
-            QVERIFY(later.anotherInstanceRunning());
-            QVERIFY(later.sendToRunningInstance("/tmp/d.vela", 1000));
-        }
+        QCOMPARE(laterStartHandsOver(key, "/tmp/d.vela"), QString());
         QCOMPARE(::kill(pid_t(first.processId()), SIGCONT), 0);
         QByteArray said;
         QElapsedTimer t;
