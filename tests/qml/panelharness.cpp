@@ -1,5 +1,6 @@
 #include "panelharness.h"
 
+#include "meterdevice.h"
 #include "productdb.h"
 #include "randomsource.h"
 #include "simulatedmeter.h"
@@ -12,27 +13,6 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
-#include <QtEndian>
-
-#include <cstring>
-
-namespace {
-
-// The meters' GATT identifiers as the meters publish them.
-const QBluetoothUuid meterService(QStringLiteral("{3ab10100-f831-4395-b29d-570977d5bf94}"));
-const QBluetoothUuid distanceCharacteristic(QStringLiteral("{3ab10101-f831-4395-b29d-570977d5bf94}"));
-const QBluetoothUuid secondCharacteristic(QStringLiteral("{3ab10102-f831-4395-b29d-570977d5bf94}"));
-
-QByteArray floatBytes(float f)
-{
-    quint32 bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(bits, bytes.data());
-    return bytes;
-}
-
-} // namespace
 
 // ---- PanelTools ------------------------------------------------------------
 
@@ -48,17 +28,13 @@ void PanelTools::addMeter(const QString &name, const QString &address)
 {
     if (!m_objects)
         return;
-    SimulatedMeter::Device d;
-    d.info = SimulatedMeter::deviceInfo(name, address);
-    d.services = {{QBluetoothUuid(QBluetoothUuid::DeviceInformation), {}},
-                  {meterService, {{distanceCharacteristic, true}, {secondCharacteristic, true}}}};
-    m_objects->meter->addDevice(d);
+    m_objects->meter->addDevice(MeterDevice::meter(name, address));
 }
 
 void PanelTools::reading(double metres)
 {
     if (m_objects)
-        m_objects->meter->notify(distanceCharacteristic, floatBytes(float(metres)));
+        m_objects->meter->notify(MeterDevice::distanceCharacteristic, MeterDevice::floatBytes(float(metres)));
 }
 
 void PanelTools::dropLink()

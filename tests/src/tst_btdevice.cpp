@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "btdevice.h"
+#include "meterdevice.h"
 #include "simulatedmeter.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -10,18 +11,15 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QSignalSpy>
-#include <QtEndian>
 
-#include <cstring>
 #include <limits>
 
 namespace {
 
-// The meter's GATT identifiers as the meters publish them, written out here
-// so that a slip in the link's own copy shows.
-const QBluetoothUuid meterService(QStringLiteral("{3ab10100-f831-4395-b29d-570977d5bf94}"));
-const QBluetoothUuid distanceCharacteristic(QStringLiteral("{3ab10101-f831-4395-b29d-570977d5bf94}"));
-const QBluetoothUuid secondCharacteristic(QStringLiteral("{3ab10102-f831-4395-b29d-570977d5bf94}"));
+using MeterDevice::distanceCharacteristic;
+using MeterDevice::floatBytes;
+using MeterDevice::secondCharacteristic;
+
 const QString distanceConfigWrite =
     QStringLiteral("3ab10101-f831-4395-b29d-570977d5bf94 00002902-0000-1000-8000-00805f9b34fb 0200");
 const QString secondConfigWrite =
@@ -30,24 +28,10 @@ const QString secondConfigWrite =
 const QString meterA = QStringLiteral("00:11:22:33:44:55");
 const QString meterB = QStringLiteral("66:77:88:99:AA:BB");
 
-QByteArray floatBytes(float f)
-{
-    quint32 bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(bits, bytes.data());
-    return bytes;
-}
-
-// A meter as the supported makers build it: the device information service
-// every LE device has, and the measuring service.
+// The meter most tests link to.
 SimulatedMeter::Device meter(const QString &name = QStringLiteral("DISTO D2"), const QString &address = meterA)
 {
-    SimulatedMeter::Device d;
-    d.info = SimulatedMeter::deviceInfo(name, address);
-    d.services = {{QBluetoothUuid(QBluetoothUuid::DeviceInformation), {}},
-                  {meterService, {{distanceCharacteristic, true}, {secondCharacteristic, true}}}};
-    return d;
+    return MeterDevice::meter(name, address);
 }
 
 QStringList texts(const QSignalSpy &spy, int from = 0)
