@@ -176,24 +176,15 @@ int main(int argc, char *argv[])
         Result r;
         r.orders = total;
         for (int run = 0; run < runs; ++run) {
-            QElapsedTimer t;
-            t.start();
-            const qint64 read = Bench::readFiles(paths);
-            floorMs << t.nsecsElapsed() / 1e6;
-            if (read != bytes)
-                return 1;
-
-            t.restart();
-            const int objectsRead = Bench::parseFiles(paths);
-            parseMs << t.nsecsElapsed() / 1e6;
-            if (objectsRead != total)
+            if (!Bench::timeFloors(paths, bytes, floorMs, parseMs))
                 return 1;
 
             // Home, then "View Orders": the page reads its lists and draws.
             QQmlProperty::write(mainPage, QStringLiteral("state"), QStringLiteral("Home"));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             waitForFrame(window);
-            t.restart();
+            QElapsedTimer t;
+            t.start();
             QQmlProperty::write(mainPage, QStringLiteral("state"), QStringLiteral("SavedOrders"));
             waitForFrame(window);
             openMs << t.nsecsElapsed() / 1e6;

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -41,25 +40,18 @@ int main(int argc, char *argv[])
     for (int total : options.files) {
         // The orders spread over the four lists the page reads on entry;
         // each size adds to the files of the one before.
-        if (!Bench::writeListedOrders(made, total, paths, bytes))
+        if (!Bench::writeListedOrders(made, total, paths, bytes) || paths.size() != total)
             return 1;
-        made = std::max(made, total);
+        made = total;
 
         QVector<double> floorMs, parseMs, listMs, sortMs, searchMs;
         int listed = 0;
         for (int r = 0; r < options.runs; ++r) {
-            QElapsedTimer t;
-            t.start();
-            const qint64 read = Bench::readFiles(paths);
-            floorMs << t.nsecsElapsed() / 1e6;
-            if (read != bytes)
+            if (!Bench::timeFloors(paths, bytes, floorMs, parseMs))
                 return 1;
 
-            t.restart();
-            const int objects = Bench::parseFiles(paths);
-            parseMs << t.nsecsElapsed() / 1e6;
-
-            t.restart();
+            QElapsedTimer t;
+            t.start();
             saved.getReceived();
             saved.getInProgress();
             saved.getToPost();
@@ -79,8 +71,6 @@ int main(int argc, char *argv[])
 
             // The entries of this run's lists go before the next run reads again.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (objects != total)
-                return 1;
         }
 
         std::printf("saved orders: %d files, %lld bytes, %d listed\n", total, bytes, listed);

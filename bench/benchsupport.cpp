@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -190,19 +191,19 @@ bool writeListedOrders(int from, int to, QStringList &paths, qint64 &bytes)
     return true;
 }
 
-qint64 readFiles(const QStringList &paths)
+bool timeFloors(const QStringList &paths, qint64 bytes, QVector<double> &readMs, QVector<double> &parseMs)
 {
+    QElapsedTimer t;
+    t.start();
     qint64 read = 0;
     for (const QString &p : paths) {
         QFile f(p);
         if (f.open(QIODevice::ReadOnly))
             read += f.readAll().size();
     }
-    return read;
-}
+    readMs << t.nsecsElapsed() / 1e6;
 
-int parseFiles(const QStringList &paths)
-{
+    t.restart();
     int objects = 0;
     for (const QString &p : paths) {
         QFile f(p);
@@ -210,7 +211,8 @@ int parseFiles(const QStringList &paths)
         if (f.open(QIODevice::ReadOnly) && Utils::dataToJsonObject(f.readAll(), o))
             ++objects;
     }
-    return objects;
+    parseMs << t.nsecsElapsed() / 1e6;
+    return read == bytes && objects == paths.size();
 }
 
 long syncCalls()

@@ -52,10 +52,11 @@ QByteArray orderBytes(int n, int state);
 // the four lists the orders page reads on entry; adds their paths and their
 // bytes. False when a file could not be written.
 bool writeListedOrders(int from, int to, QStringList &paths, qint64 &bytes);
-// The floors no listing can beat: the bytes of reading every file, and the
-// count of files read and parsed as JSON objects.
-qint64 readFiles(const QStringList &paths);
-int parseFiles(const QStringList &paths);
+// The floors no listing can beat, timed once each: reading every file, and
+// reading and parsing every file as a JSON object; their times go to
+// `readMs` and `parseMs`. False when the files did not read back as the
+// `bytes` written or did not all parse.
+bool timeFloors(const QStringList &paths, qint64 bytes, QVector<double> &readMs, QVector<double> &parseMs);
 
 // fsync and fdatasync calls of this process since it started (0 where the
 // calls cannot be counted).
