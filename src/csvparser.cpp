@@ -1,5 +1,6 @@
 #include "csvparser.h"
 
+#include "filestamp.h"
 #include "keptfilecontents.h"
 #include "utils.h"
 
@@ -18,7 +19,9 @@ const QString productsMark = QStringLiteral("Products/");
 // missing element is matched in its folder, exact name first.
 QString caseAwarePath(const QString &path)
 {
-    if (path.isEmpty() || QFileInfo::exists(path))
+    // The stamp, unlike a plain existence check, is taken once in a
+    // pricing pass, which asks for the same few files again and again.
+    if (path.isEmpty() || FileStamp::of(path).exists())
         return path;
     const QFileInfo fi(path);
     const QString parent = fi.path();
