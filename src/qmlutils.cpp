@@ -32,8 +32,7 @@ QString QMLUtils::user2Uid(const QString &user) const
 
 void QMLUtils::updateLastLaunch()
 {
-    if (Utils::settings)
-        Utils::settings->setValue(QStringLiteral("lastlaunchversion"), getVersion());
+    Utils::updateLastLaunch();
 }
 
 QString QMLUtils::dateDisplay(const QDateTime &in) const
@@ -53,8 +52,7 @@ int QMLUtils::indexOfCaseAware(const QStringList &search, const QString &find, Q
 
 QString QMLUtils::getVersion() const
 {
-    return Utils::settings ? Utils::settings->stringValue(QStringLiteral("version"), QStringLiteral("0.0.0"))
-                           : QStringLiteral("0.0.0");
+    return Utils::getVersion();
 }
 
 QString QMLUtils::getLastVersion() const

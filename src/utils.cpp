@@ -101,8 +101,8 @@ void Utils::init()
     if (!settings)
         settings = new AppSettings();
 
-    settings->setValue(QStringLiteral("version"), QStringLiteral("%1.%2.%3").arg(VELA_VERSION_MAJOR).arg(VELA_VERSION_MINOR).arg(VELA_VERSION_PATCH));
-    settings->setValue(QStringLiteral("ver"), VELA_VERSION_MAJOR * 10000 + VELA_VERSION_MINOR * 100 + VELA_VERSION_PATCH);
+    settings->setValue(QStringLiteral("version"), buildVersion());
+    settings->setValue(QStringLiteral("ver"), buildVersionNumber());
     settings->sync();
 
     vatRate = settings->doubleValue(QStringLiteral("vr_d"), 20.0);
@@ -459,6 +459,16 @@ bool Utils::removeDir(const QString &path)
             return false;
     }
     return QDir().rmdir(dir.absolutePath());
+}
+
+QString Utils::buildVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(VELA_VERSION_MAJOR).arg(VELA_VERSION_MINOR).arg(VELA_VERSION_PATCH);
+}
+
+int Utils::buildVersionNumber()
+{
+    return VELA_VERSION_MAJOR * 10000 + VELA_VERSION_MINOR * 100 + VELA_VERSION_PATCH;
 }
 
 QString Utils::getVersion()

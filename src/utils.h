@@ -70,6 +70,10 @@ public:
     static bool unzipNoFileTime(const QString &zipFile, const QString &folder, QString *errorText = nullptr);
     static bool zipDir(const QString &folder, const QString &zipFile, QString *errorText = nullptr);
 
+    // This build's version as the text "4.1.4" and as the number 40104, the
+    // two forms the settings and the order documents record.
+    static QString buildVersion();
+    static int buildVersionNumber();
     static QString getVersion();
     static void updateLastLaunch();
 

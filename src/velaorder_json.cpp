@@ -70,7 +70,7 @@ void VelaOrder::write(QJsonObject &doc)
     // of the last write; it follows the deposit set now.
     const double previousDeposit = Utils::jsonDouble(doc.value(QStringLiteral("deposit")));
 
-    Utils::setJsonInt(doc, QStringLiteral("v"), VELA_VERSION_MAJOR * 10000 + VELA_VERSION_MINOR * 100 + VELA_VERSION_PATCH);
+    Utils::setJsonInt(doc, QStringLiteral("v"), Utils::buildVersionNumber());
     doc.insert(QStringLiteral("orderID"), m_orderID.trimmed());
     Utils::setJsonString(doc, QStringLiteral("manOrderID"), m_manOrderID);
     Utils::setJsonDate(doc, QStringLiteral("sentDate"), m_sentDate);
