@@ -24,11 +24,6 @@ namespace {
 const QString kLocalTree = QStringLiteral("V3VelaData");
 const QString kPartnerTree = QStringLiteral("Vela Partners");
 
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
 double settingDouble(const QString &key, double defaultValue)
 {
     return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;

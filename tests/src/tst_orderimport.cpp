@@ -57,7 +57,7 @@ private slots:
     void cleanupTestCase() { delete m_order; }
     void init()
     {
-        for (const QString &state : {"", "in/", "post/", "posted/", "xfer/", "b/"}) {
+        for (const char *state : {"", "in/", "post/", "posted/", "xfer/", "b/"}) {
             QDir d(Utils::ordersFolder + state);
             for (const QString &f : d.entryList(QDir::Files))
                 d.remove(f);

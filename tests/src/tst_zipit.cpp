@@ -161,7 +161,7 @@ private slots:
         // Without file times everything is written again and stamped now.
         QVERIFY(Zipit::unzipNoFileTime(m_catalogue, dest, &error));
         QCOMPARE(TestSupport::readFile(dest + "/readme.txt"), QByteArray("caf\xc3\xa9"));
-        for (const QString &f : {"/readme.txt", "/img/logo.txt"})
+        for (const char *f : {"/readme.txt", "/img/logo.txt"})
             QVERIFY(qAbs(QFileInfo(dest + f).lastModified().secsTo(QDateTime::currentDateTime())) < 60);
     }
 
@@ -254,7 +254,7 @@ private slots:
         QVERIFY(QFile::link(outside, dest + "/ads"));
         QVERIFY(TestSupport::writeFile(outside + "/target.txt", "outside"));
         QVERIFY(QFile::link(outside + "/target.txt", dest + "/linked.txt"));
-        for (const QString &name : {"ads/evil.txt", "ads/sub/", "linked.txt"}) {
+        for (const QString name : {"ads/evil.txt", "ads/sub/", "linked.txt"}) {
             const QString zip = m_tmp.filePath("links.zip");
             QVERIFY(makeZip(zip, {entry(name, "evil")}));
             QString error;

@@ -29,8 +29,8 @@ struct Rule
 {
     QString group;
     QString choice;
-    QStringList codes;
-    QString text;
+    QStringList codes = {};
+    QString text = {};
     int minWidth = 0;
     int maxWidth = 3000;
     int minDrop = 0;
