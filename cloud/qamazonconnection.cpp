@@ -1,9 +1,9 @@
 #include "qamazonconnection.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "hmacsha.h"
 #include "secretmask.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -52,15 +52,9 @@ void logException(const char *operation, const std::exception *e)
 QAmazonConnection::Endpoint QAmazonConnection::Endpoint::fromSettings()
 {
     Endpoint e;
-    if (!Utils::settings)
-        return e;
-    const QString scheme = Utils::settings->stringValue(schemeSetting).trimmed().toLower();
-    if (!scheme.isEmpty())
-        e.scheme = scheme;
-    const QString host = Utils::settings->stringValue(hostSetting).trimmed();
-    if (!host.isEmpty())
-        e.host = host.toUtf8();
-    const int port = Utils::settings->intValue(portSetting, -1);
+    e.scheme = Settings::nameValue(schemeSetting, e.scheme).toLower();
+    e.host = Settings::nameValue(hostSetting, QString::fromUtf8(e.host)).toUtf8();
+    const int port = Settings::intValue(portSetting, -1);
     if (port > 0 && port <= 65535)
         e.port = port;
     return e;

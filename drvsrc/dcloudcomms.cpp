@@ -4,6 +4,7 @@
 #include "cloudcomms.h"
 #include "productdb.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -24,7 +25,7 @@ DCloudComms::DCloudComms(QObject *parent)
         return;
     // The enciphered credential blob is configuration, hexadecimal text;
     // allweddi, when set, holds the enciphered bytes themselves.
-    QByteArray blob = QByteArray::fromHex(Utils::settings->stringValue(QStringLiteral("cloudCredentials_s")).trimmed().toLatin1());
+    QByteArray blob = QByteArray::fromHex(Settings::cloudCredentials().trimmed().toLatin1());
     if (Utils::settings->contains(QStringLiteral("allweddi")))
         blob = Utils::settings->value(QStringLiteral("allweddi")).toByteArray();
     QByteArray plain;
@@ -35,7 +36,7 @@ DCloudComms::DCloudComms(QObject *parent)
     m_keyId = fields.value(0);
     m_secretKey = fields.value(1);
     m_mailCredential = fields.value(2);
-    m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    m_account = Settings::accountEmail();
     m_connection = new QAmazonConnection(QByteArrayLiteral("Vela"), m_keyId, m_secretKey, this);
     m_bucket = CloudComms::bucket(CloudComms::AccountBucket);
 }
@@ -49,17 +50,17 @@ void DCloudComms::sync(int selection)
 
 void DCloudComms::syncDB()
 {
-    if (!Utils::settings || !Utils::settings->boolValue(QStringLiteral("dbmod"), false))
+    if (!Settings::productDbModified())
         return;
     if (!m_connection) {
         qCritical() << "Failed to upload products db";
         return;
     }
     QString tag = uploadTag;
-    const QString key = CloudComms::productDbKey(m_account, Utils::settings->stringValue(QStringLiteral("userID_s")));
+    const QString key = CloudComms::productDbKey(m_account, Settings::userId());
     if (copyLocalToCloud(m_connection, ProductDb::filePath(), key, false, &tag)) {
-        Utils::settings->setValue(QStringLiteral("dbmod"), false);
-        Utils::settings->sync();
+        Settings::set_productDbModified(false);
+        Settings::sync();
         qInfo() << "Uploaded product db";
     } else {
         // dbmod stays set, so the next good data check tries again.

@@ -1,6 +1,6 @@
 #include "productdb.h"
 
-#include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -50,7 +50,7 @@ void bindAll(QSqlQuery &query, const QStringList &values)
 ProductDb::ProductDb()
 {
     createTables();
-    enabled = Utils::settings && Utils::settings->boolValue(QStringLiteral("prodDB_b"), false);
+    enabled = Settings::productDbEnabled();
 }
 
 QString ProductDb::connectionName()
@@ -105,8 +105,7 @@ void ProductDb::close()
 
 void ProductDb::markModified()
 {
-    if (Utils::settings)
-        Utils::settings->setValue(QStringLiteral("dbmod"), true);
+    Settings::set_productDbModified(true);
 }
 
 QStringList ProductDb::products()

@@ -1,6 +1,6 @@
 #include "btdevice.h"
 
-#include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QCoreApplication>
@@ -94,11 +94,9 @@ QString BtDevice::parseValue(const QByteArray &value)
 
 QStringList BtDevice::nameFilter()
 {
-    const QString key = QStringLiteral("btdevices_sl");
-    if (Utils::settings && Utils::settings->contains(key))
-        return Utils::settings->getList(key).toStringList();
-    return {QStringLiteral("DISTO"), QStringLiteral("WDM"), QStringLiteral("STABILA"), QStringLiteral("DEWALT"),
-            QStringLiteral("STANLEY")};
+    return Settings::listValue(QStringLiteral("btdevices_sl"),
+                               {QStringLiteral("DISTO"), QStringLiteral("WDM"), QStringLiteral("STABILA"),
+                                QStringLiteral("DEWALT"), QStringLiteral("STANLEY")});
 }
 
 void BtDevice::setMessage(const QString &message)

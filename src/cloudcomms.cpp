@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "qamazonconnection.h"
 #include "secretmask.h"
+#include "settings.h"
 #include "simplecrypt.h"
 #include "utils.h"
 
@@ -16,7 +17,6 @@
 namespace {
 
 // Settings of the cloud access.
-const QString credentialsKey = QStringLiteral("cloudCredentials_s");
 const QString netCheckKey = QStringLiteral("netCheckEndpoint_s");
 const QString netCheckDefault = QStringLiteral("https://www.google.com/");
 
@@ -36,7 +36,7 @@ CloudComms::CloudComms(VelaOrder *order)
     connect(this, &CloudComms::orderPosted, this, &CloudComms::_postNextOrder, Qt::QueuedConnection);
     if (!loadCredentials())
         return;
-    m_account = Utils::settings ? Utils::settings->stringValue(QStringLiteral("regem_s")) : QString();
+    m_account = Settings::accountEmail();
     ensureConnection();
     checkForDataUpdates();
 }
@@ -52,8 +52,7 @@ CloudComms::~CloudComms()
 // "keyId,secretKey,mailCredential".
 bool CloudComms::loadCredentials()
 {
-    QByteArray blob = QByteArray::fromHex(
-        Utils::settings ? Utils::settings->stringValue(credentialsKey).trimmed().toLatin1() : QByteArray());
+    QByteArray blob = QByteArray::fromHex(Settings::cloudCredentials().trimmed().toLatin1());
     QByteArray plain;
     if (!readEncData(blob, plain))
         return false;
@@ -64,8 +63,8 @@ bool CloudComms::loadCredentials()
     for (const QByteArray &secret : fields)
         SecretMask::addSecret(secret);
     plain.fill('\0');
-    if (m_account.isEmpty() && Utils::settings)
-        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    if (m_account.isEmpty())
+        m_account = Settings::accountEmail();
     return true;
 }
 
@@ -134,8 +133,7 @@ bool CloudComms::replyError(QNetworkReply *reply, bool needData)
                 + QStringLiteral(", (%1)").arg(int(code));
             break;
         }
-        const AppSettings *settings = settingsStore();
-        if (settings && settings->boolValue(QStringLiteral("debug"), false)) {
+        if (Settings::debug(settingsStore())) {
             // The reply's own text names the signed address; only what is
             // left without it may be shown.
             m_lastMessage = QStringLiteral("replyError %1 %2")
@@ -152,7 +150,7 @@ bool CloudComms::replyError(QNetworkReply *reply, bool needData)
 
 bool CloudComms::checkInternet()
 {
-    const QString address = Utils::settings ? Utils::settings->stringValue(netCheckKey, netCheckDefault) : netCheckDefault;
+    const QString address = Settings::stringValue(netCheckKey, netCheckDefault);
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(address)};
     request.setTransferTimeout(transferTimeoutMs);

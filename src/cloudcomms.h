@@ -289,6 +289,9 @@ protected:
     // Work of the jobs and of the operations the queue calls.
     void dataCheckJob();
     bool registerUser();
+    // The sign-in that transfers ask for once a day (the setting postcheck
+    // holds the day of the last good one); false when it was due and failed.
+    bool signInOncePerDay();
     // Orders that other users of the account sent to this user, into "in/".
     void getTransfers();
     // Starts the version-check worker: a second object on a thread of its

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "qamazonconnection.h"
 #include "savedorders.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -41,8 +42,8 @@ QString CloudComms::backupOrders(bool fromTimer)
     if (!settings)
         return QString();
     if (m_account.isEmpty())
-        m_account = settings->stringValue(QStringLiteral("regem_s"));
-    const QString userId = settings->stringValue(QStringLiteral("userID_s"));
+        m_account = Settings::accountEmail();
+    const QString userId = Settings::userId();
     if (m_account.isEmpty() || userId.isEmpty())
         return QString();
 
@@ -98,12 +99,11 @@ QString CloudComms::backupOrders(bool fromTimer)
 
 QString CloudComms::restoreOrders(bool checkLastModified)
 {
-    AppSettings *settings = Utils::settings;
-    if (!settings)
+    if (!Utils::settings)
         return QString();
     if (m_account.isEmpty())
-        m_account = settings->stringValue(QStringLiteral("regem_s"));
-    const QString key = orderBackupKey(m_account, settings->stringValue(QStringLiteral("userID_s")));
+        m_account = Settings::accountEmail();
+    const QString key = orderBackupKey(m_account, Settings::userId());
     const QString noBackup = QStringLiteral("No backup to restore");
 
     if (checkLastModified) {

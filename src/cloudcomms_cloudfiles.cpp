@@ -1,7 +1,7 @@
 #include "cloudcomms.h"
 
-#include "appsettings.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -28,8 +28,8 @@ QSharedPointer<QNetworkReply> CloudComms::getCloudReply(QAmazonConnection *conne
             return {};
         connection = m_connection;
     }
-    if (m_account.isEmpty() && Utils::settings)
-        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    if (m_account.isEmpty())
+        m_account = Settings::accountEmail();
     const QString objectKey = m_account + QLatin1Char('/') + key;
     auto reply = connection->getReplyIfModified(bucketOrAccount(bucket), objectKey.toUtf8(), ifModifiedSince);
     if (!reply)

@@ -1,8 +1,8 @@
 #include "cloudcomms.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "ediconfig.h"
+#include "settings.h"
 #include "supplieritem.h"
 #include "uploadtobdata.h"
 #include "utils.h"
@@ -35,12 +35,10 @@ bool CloudComms::uploadTo3rdParty(const QString &file, const QString &type)
     if (!edi.exists())
         return true;
     if (!edi.enabled()) {
-        if (Utils::settings)
-            Utils::settings->remove(QStringLiteral("ediEnabled"));
+        Settings::remove(Settings::ediEnabledKey());
         return true;
     }
-    if (Utils::settings)
-        Utils::settings->setValue(QStringLiteral("ediEnabled"), true);
+    Settings::set_ediEnabled(true);
 
     if (type == quoteType && !edi.sendQuote())
         return true;

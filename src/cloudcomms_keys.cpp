@@ -1,48 +1,36 @@
 #include "cloudcomms.h"
 
-#include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 
 // Bucket names are settings so that a test store or another deployment can
 // be used without a new build; they are never shown to users.
 
-namespace {
-
-QString setting(const QString &key, const QString &defaultValue)
-{
-    if (!Utils::settings)
-        return defaultValue;
-    const QString value = Utils::settings->stringValue(key).trimmed();
-    return value.isEmpty() ? defaultValue : value;
-}
-
-} // namespace
-
 QByteArray CloudComms::bucket(BucketRole role)
 {
     switch (role) {
     case AccountBucket:
-        return setting(QStringLiteral("accountBucket_s"), QStringLiteral("vela-accounts")).toUtf8();
+        return Settings::nameValue(QStringLiteral("accountBucket_s"), QStringLiteral("vela-accounts")).toUtf8();
     case ContentBucket:
-        return setting(QStringLiteral("contentBucket_s"), QStringLiteral("vela-content")).toUtf8();
+        return Settings::nameValue(QStringLiteral("contentBucket_s"), QStringLiteral("vela-content")).toUtf8();
     case TrackingBucket:
-        return setting(QStringLiteral("trackingBucket_s"), QStringLiteral("vela-tracking")).toUtf8();
+        return Settings::nameValue(QStringLiteral("trackingBucket_s"), QStringLiteral("vela-tracking")).toUtf8();
     case WorksheetBucket:
-        return setting(QStringLiteral("wsbucket_s"), QStringLiteral("vela-worksheets")).toUtf8();
+        return Settings::nameValue(QStringLiteral("wsbucket_s"), QStringLiteral("vela-worksheets")).toUtf8();
     case InstallerBucket:
-        return setting(QStringLiteral("installerBucket_s"), QStringLiteral("vela-installer")).toUtf8();
+        return Settings::nameValue(QStringLiteral("installerBucket_s"), QStringLiteral("vela-installer")).toUtf8();
     }
     return QByteArray();
 }
 
 QByteArray CloudComms::ediBucket()
 {
-    return setting(QStringLiteral("edi_bucket"), QString::fromUtf8(bucket(ContentBucket))).toUtf8();
+    return Settings::nameValue(QStringLiteral("edi_bucket"), QString::fromUtf8(bucket(ContentBucket))).toUtf8();
 }
 
 QString CloudComms::trackingAccount(const QString &account)
 {
-    return setting(QStringLiteral("kvaccount_s"), account);
+    return Settings::nameValue(QStringLiteral("kvaccount_s"), account);
 }
 
 // ---- account bucket --------------------------------------------------------

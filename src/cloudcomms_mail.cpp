@@ -1,8 +1,8 @@
 #include "cloudcomms.h"
 
-#include "appsettings.h"
 #include "netaddress.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -24,13 +24,6 @@
 namespace {
 
 constexpr int mailTimeoutMs = 5000;
-
-QString setting(const QString &key, const QString &defaultValue = QString())
-{
-    if (!Utils::settings)
-        return defaultValue;
-    return Utils::settings->stringValue(key, defaultValue);
-}
 
 QString contentTypeFor(const QString &shownName)
 {
@@ -81,12 +74,12 @@ QString withoutUrls(QString text)
 
 QString CloudComms::mailDomain()
 {
-    return setting(QStringLiteral("mailDomain_s"), QStringLiteral("velamobile.app"));
+    return Settings::stringValue(QStringLiteral("mailDomain_s"), QStringLiteral("velamobile.app"));
 }
 
 QString CloudComms::mailServiceUrl()
 {
-    const QString url = setting(QStringLiteral("mgurl"));
+    const QString url = Settings::stringValue(QStringLiteral("mgurl"));
     if (!url.trimmed().isEmpty())
         return url.trimmed();
     return QStringLiteral("https://api.mailgun.net/v3/%1/messages").arg(mailDomain());
@@ -94,12 +87,12 @@ QString CloudComms::mailServiceUrl()
 
 QString CloudComms::supportMailbox()
 {
-    return setting(QStringLiteral("supportEmail_s"), QStringLiteral("support@velamobile.app"));
+    return Settings::stringValue(QStringLiteral("supportEmail_s"), QStringLiteral("support@velamobile.app"));
 }
 
 QString CloudComms::logMailDomain()
 {
-    return setting(QStringLiteral("logMailDomain_s"), QStringLiteral("velamobile.app"));
+    return Settings::stringValue(QStringLiteral("logMailDomain_s"), QStringLiteral("velamobile.app"));
 }
 
 bool CloudComms::sendMultiPart(const QString &to, const QString *replyTo, const QString *from, const QString *subject,
@@ -249,19 +242,16 @@ bool CloudComms::sendLogs(QString lognote)
     }
     Utils::copyFilesToDir(Utils::logsFolder, folder.path(), QStringLiteral("*.txt"), QString());
 
-    QString business = setting(QStringLiteral("bus_s"));
+    QString business = Settings::businessName();
     if (business.isEmpty())
-        business = setting(QStringLiteral("busem_s"));
+        business = Settings::businessEmail();
     if (business.isEmpty())
         business = QStringLiteral("unknown");
     const QString sender = business + QStringLiteral("  <") + emailLocalPart(business) + QLatin1Char('@')
         + logMailDomain() + QLatin1Char('>');
     const QString subject = QStringLiteral("Vela Mobile Logs from: ") + business;
-    QString replyTo = setting(QStringLiteral("busreplyto_loc"));
-    if (replyTo.isEmpty())
-        replyTo = setting(QStringLiteral("busreplyto_s"));
-    QString body = QStringLiteral("%1<br>busem_s=%2<br>busreplyto=%3")
-                       .arg(subject, setting(QStringLiteral("busem_s")), replyTo);
+    const QString replyTo = Settings::replyTo();
+    QString body = QStringLiteral("%1<br>busem_s=%2<br>busreplyto=%3").arg(subject, Settings::businessEmail(), replyTo);
     body += lognote.isEmpty() ? QStringLiteral("<br/>No note included") : QStringLiteral("<br/>Included note: ") + lognote;
 
     QTemporaryFile zipFile;

@@ -5,6 +5,7 @@
 #include "documents.h"
 #include "qamazonconnection.h"
 #include "qqmlobjectlistmodel.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
@@ -22,21 +23,6 @@
 // leaves it in "post/" for the next run and never loses it.
 
 namespace {
-
-AppSettings *settings()
-{
-    return Utils::settings;
-}
-
-QString setting(const QString &key, const QString &defaultValue = QString())
-{
-    return settings() ? settings()->stringValue(key, defaultValue) : defaultValue;
-}
-
-bool flag(const QString &key, bool defaultValue)
-{
-    return settings() ? settings()->boolValue(key, defaultValue) : defaultValue;
-}
 
 QString firstLine(const QString &text)
 {
@@ -171,7 +157,7 @@ void CloudComms::_postNextOrder()
     if (m_stopPosting || m_posting)
         return;
     BusyFlag busy(m_posting);
-    if (flag(QStringLiteral("saveins3_b"), false)) {
+    if (Settings::boolValue(QStringLiteral("saveins3_b"), false)) {
         const int transfers = transferOrder();
         if (transfers < 0)
             return;
@@ -289,7 +275,7 @@ int CloudComms::mgPost2()
     };
 
     // 1. The business must be able to receive its orders.
-    const QString busem = setting(QStringLiteral("busem_s"));
+    const QString busem = Settings::businessEmail();
     if (busem.isEmpty())
         return fail(QStringLiteral("There is no business email configured in your settings data."));
     if (!busem.contains(QLatin1Char('@')))
@@ -327,17 +313,17 @@ int CloudComms::mgPost2()
     QString label;
     if (order->confirmed() && order->properties().value(QStringLiteral("pif")).toBool()) {
         type = QStringLiteral("rcpt");
-        label = setting(QStringLiteral("orderR_s"), QStringLiteral("Receipt"));
+        label = Settings::receiptTitle();
     } else if (order->confirmed()) {
         type = QStringLiteral("conf");
-        label = setting(QStringLiteral("order_s"), QStringLiteral("Order"));
+        label = Settings::orderTitle();
     } else {
         type = QStringLiteral("quot");
-        label = setting(QStringLiteral("orderQ_s"), QStringLiteral("Quote"));
+        label = Settings::quoteTitle();
     }
 
     // 6. Cloud copies; no mail goes when one of them fails.
-    if (flag(QStringLiteral("saveins3_b"), false) && !saveOrderInS3(id, orderFile, type))
+    if (Settings::boolValue(QStringLiteral("saveins3_b"), false) && !saveOrderInS3(id, orderFile, type))
         return failStored(m_lastMessage, QStringLiteral("Failed to copy the order to Vela Track."));
     const QDateTime sentBefore = order->sentDate();
     const QString receiptBefore = order->m_supplierRcpt;
@@ -352,23 +338,19 @@ int CloudComms::mgPost2()
     }
 
     // 7. Addresses.
-    const QString busName = setting(QStringLiteral("bus_s"));
-    const QString busRecipient = (settings() && settings()->contains(QStringLiteral("ordersem_s"))
-                                      ? setting(QStringLiteral("ordersem_s"))
-                                      : busem)
-                                     .trimmed();
-    QString busSender = setting(QStringLiteral("ordersfrom_s"));
+    const QString busName = Settings::businessName();
+    const QString busRecipient =
+        (Settings::contains(QStringLiteral("ordersem_s")) ? Settings::stringValue(QStringLiteral("ordersem_s")) : busem)
+            .trimmed();
+    QString busSender = Settings::stringValue(QStringLiteral("ordersfrom_s"));
     if (busSender.isEmpty())
-        busSender = QStringLiteral("%1 <%2@%3>")
-                        .arg(emailLocalPart(setting(QStringLiteral("userName_s"))), setting(QStringLiteral("userID_s")),
-                             mailDomain());
-    QString custFromAddress = setting(QStringLiteral("busfrom_s"));
+        busSender =
+            QStringLiteral("%1 <%2@%3>").arg(emailLocalPart(Settings::userName()), Settings::userId(), mailDomain());
+    QString custFromAddress = Settings::stringValue(QStringLiteral("busfrom_s"));
     if (custFromAddress.isEmpty())
         custFromAddress = emailLocalPart(busName) + QLatin1Char('@') + mailDomain();
     const QString custSender = QStringLiteral("%1 <%2>").arg(busName, custFromAddress);
-    QString replyTo = setting(QStringLiteral("busreplyto_loc"));
-    if (replyTo.isEmpty())
-        replyTo = setting(QStringLiteral("busreplyto_s"));
+    QString replyTo = Settings::replyTo();
     if (replyTo.isEmpty())
         replyTo = busem;
 
@@ -392,7 +374,7 @@ int CloudComms::mgPost2()
     if (!writePostingFile(quotePath, m_quoteHtml.toUtf8(), error))
         return fail(error);
     QString suffix;
-    if (flag(QStringLiteral("inccust_b"), false))
+    if (Settings::boolValue(QStringLiteral("inccust_b"), false))
         suffix = QLatin1Char('-') + (order->custName().isEmpty() ? firstLine(order->custAddress()) : order->custName());
     {
         const QSignalBlocker quiet(order);
@@ -401,8 +383,8 @@ int CloudComms::mgPost2()
 
     // 10. Attachments.
     QStringList attachments{QStringLiteral("%1;%2-%3%4.html").arg(quotePath, label, id, suffix)};
-    if (flag(QStringLiteral("jhtml_b"), true)) {
-        if (order->confirmed() && flag(QStringLiteral("wsbyprod_b"), false) && order->orderItemsModel) {
+    if (Settings::boolValue(QStringLiteral("jhtml_b"), true)) {
+        if (order->confirmed() && Settings::boolValue(QStringLiteral("wsbyprod_b"), false) && order->orderItemsModel) {
             QStringList types;
             for (int i = 0; i < order->orderItemsModel->count(); ++i) {
                 VelaOrderItem *item = order->orderItemsModel->at(i);
@@ -432,21 +414,21 @@ int CloudComms::mgPost2()
             attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.html").arg(path, label, id, suffix));
         }
     }
-    if (!order->m_kvid.isEmpty() && flag(QStringLiteral("ws2s3_b"), false))
+    if (!order->m_kvid.isEmpty() && Settings::boolValue(QStringLiteral("ws2s3_b"), false))
         uploadWorksheetCopy(id, order->m_kvid, type);
-    if (flag(QStringLiteral("jcsv_b"), false)) {
+    if (Settings::boolValue(QStringLiteral("jcsv_b"), false)) {
         const QString path = postingFilePath(QStringLiteral("worksheet.csv"));
         if (!writePostingFile(path, documents.csvExport(), error))
             return fail(error);
         attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.csv").arg(path, label, id, suffix));
     }
-    if (flag(QStringLiteral("json_b"), true))
+    if (Settings::boolValue(QStringLiteral("json_b"), true))
         attachments.append(QStringLiteral("%1;%2-%3.vela").arg(orderFile, label, id));
 
     // 11. Subject of the business mail.
     const QString subject =
         QStringLiteral("%1 %2 %3 %4")
-            .arg(setting(QStringLiteral("subj_s"), QStringLiteral("Vela worksheet for")), label, id,
+            .arg(Settings::stringValue(QStringLiteral("subj_s"), QStringLiteral("Vela worksheet for")), label, id,
                  firstLine(order->custAddress()))
             .simplified();
 
@@ -470,10 +452,10 @@ int CloudComms::mgPost2()
 
             qInfo().noquote() << "Posted" << id;
             order->set_date(Clock::now());
-            if (flag(QStringLiteral("fixonpost_b"), true))
+            if (Settings::boolValue(QStringLiteral("fixonpost_b"), true))
                 order->fixPrices();
             order->m_xferTo.clear();
-            order->m_xferFrom = setting(QStringLiteral("userID_s"));
+            order->m_xferFrom = Settings::userId();
             order->set_changed(true);
             // The mails are gone: the order is filed under posted even when
             // this save fails, so that it is never mailed a second time.
@@ -485,10 +467,11 @@ int CloudComms::mgPost2()
     }
 
     // 14. Board copies; their result does not hold up the posting.
-    if (m_lastMessage.isEmpty() && settings() && settings()->childGroups().contains(QStringLiteral("trello"))) {
-        const QString board = setting(type == QLatin1String("rcpt")   ? QStringLiteral("trello/receipts")
-                                          : type == QLatin1String("conf") ? QStringLiteral("trello/orders")
-                                                                          : QStringLiteral("trello/quotes"));
+    if (m_lastMessage.isEmpty() && Utils::settings
+        && Utils::settings->childGroups().contains(QStringLiteral("trello"))) {
+        const QString board = Settings::stringValue(type == QLatin1String("rcpt")   ? QStringLiteral("trello/receipts")
+                                                    : type == QLatin1String("conf") ? QStringLiteral("trello/orders")
+                                                                                    : QStringLiteral("trello/quotes"));
         if (!board.isEmpty()) {
             const QString boardSubject = QStringLiteral("%1 %2").arg(id, firstLine(order->custAddress()));
             const QString summary = documents.orderSummary();
@@ -535,7 +518,7 @@ void CloudComms::uploadWorksheetCopy(const QString &orderID, const QString &trac
         m_worksheetBucket = bucket(WorksheetBucket);
     QList<QPair<QString, QString>> headers{{QStringLiteral("Content-Type"), QStringLiteral("text/html")},
                                            {QStringLiteral("x-amz-tagging"), QStringLiteral("kvws")}};
-    if (flag(QStringLiteral("wsPublic_b"), false))
+    if (Settings::boolValue(QStringLiteral("wsPublic_b"), false))
         headers.append({QStringLiteral("x-amz-acl"), QStringLiteral("public-read")});
     headers.append({QStringLiteral("x-amz-meta-velaid"), orderID});
     headers.append({QStringLiteral("x-amz-meta-ordtype"), type});

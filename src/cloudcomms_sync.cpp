@@ -7,6 +7,7 @@
 #include "inifile.h"
 #include "productdb.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 
@@ -50,10 +51,8 @@ bool isLocalCatalogue(const QString &name)
 
 QStringList accountCatalogues()
 {
-    if (!Utils::settings || !Utils::settings->contains(QStringLiteral("catalogues_sl")))
-        return {};
     QStringList names;
-    const QStringList all = Utils::settings->getList(QStringLiteral("catalogues_sl")).toStringList();
+    const QStringList all = Settings::catalogues();
     for (const QString &name : all) {
         if (!name.isEmpty() && !isLocalCatalogue(name))
             names.append(name);
@@ -85,11 +84,11 @@ void CloudComms::asyncCheckForData()
     // Only what this request finds is reported by its data-check job.
     m_catalogueLines.clear();
     downloadUniversalSettings();
-    if (!Utils::settings || Utils::settings->stringValue(QStringLiteral("regem_s")).isEmpty()) {
+    if (Settings::accountEmail().isEmpty()) {
         m_lastMessage = QStringLiteral("Your Vela account has not been set");
         return;
     }
-    if (Utils::settings->stringValue(QStringLiteral("userID_s")).isEmpty()) {
+    if (Settings::userId().isEmpty()) {
         m_lastMessage = QStringLiteral("User ID is empty");
         return;
     }
@@ -102,9 +101,8 @@ int CloudComms::checkForDataUpdates()
     if (!ensureConnection() || !Utils::settings)
         return -2;
     if (m_account.isEmpty())
-        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
-    if (m_account.isEmpty() || Utils::settings->stringValue(QStringLiteral("userID_s")).isEmpty()
-        || Utils::settings->boolValue(QStringLiteral("AcctError"), false))
+        m_account = Settings::accountEmail();
+    if (m_account.isEmpty() || Settings::userId().isEmpty() || Settings::accountError())
         return -2;
     const qint64 timeBase = Utils::settings->value(QStringLiteral("cfg_chk"), 0).toLongLong();
     if (Clock::nowUtc().toSecsSinceEpoch() < timeBase + updateCheckGuardSecs)
@@ -163,7 +161,7 @@ void CloudComms::dataCheckJob()
     const int product = checkForNewZip(QStringLiteral("V3VelaData"));
     if (product == 1) {
         lines << QStringLiteral("Downloaded new product data.");
-        if (Utils::settings && !Utils::settings->boolValue(QStringLiteral("v3_b"), false)) {
+        if (Utils::settings && !Settings::catalogueLayout3()) {
             Utils::init();
             Utils::removeDir(Utils::dataFolder + QStringLiteral("/VelaData"));
         }
@@ -207,8 +205,8 @@ int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray 
     }
     if (!ensureConnection())
         return -1;
-    if (m_account.isEmpty() && Utils::settings)
-        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    if (m_account.isEmpty())
+        m_account = Settings::accountEmail();
 
     const QString folder = Utils::dataFolder + QLatin1Char('/') + name;
     const QString zipPath = folder + QStringLiteral(".zip");
@@ -305,7 +303,7 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
         return -1;
     }
 
-    const QString account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+    const QString account = Settings::accountEmail();
     const QString tagFile = Utils::accountTagFile();
     if (!tagFile.isEmpty())
         copyFileFromCloud(tagFile, QStringLiteral("%1/tags.ini").arg(account), nullptr, nullptr);
@@ -363,7 +361,7 @@ void CloudComms::downloadUniversalSettings()
     if (!lock.locked() || !Utils::settings)
         return;
     if (m_account.isEmpty())
-        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+        m_account = Settings::accountEmail();
     // The account need not have these files; a missing one is no news for
     // the user, so the text of the operation that asked stays.
     const QString before = m_lastMessage;
@@ -374,8 +372,7 @@ void CloudComms::downloadUniversalSettings()
     copyFileFromCloud(locPath, m_account + QStringLiteral("/loc.ini"), &locTime, nullptr);
     const IniFile loc(locPath);
     if (loc.exists())
-        Utils::settings->setValue(QStringLiteral("disable_ads"),
-                                  AppSettings::toBool(loc.value(QStringLiteral("disable_ads")), false));
+        Settings::set_adsDisabled(AppSettings::toBool(loc.value(Settings::adsDisabledKey()), false));
 
     const QString ediPath = Utils::dataFolder + QStringLiteral("/edi_access.ini");
     QVariant ediTime = QFileInfo::exists(ediPath) ? QVariant(Utils::fileLastModified(ediPath)) : QVariant();
@@ -403,14 +400,12 @@ void CloudComms::downloadProductsDb()
     // The open database keeps the old file; the next query opens the new one.
     ProductDb::close();
     const QString before = m_lastMessage;
-    const QString account = m_account.isEmpty() ? Utils::settings->stringValue(QStringLiteral("regem_s")) : m_account;
+    const QString account = m_account.isEmpty() ? Settings::accountEmail() : m_account;
     const QString path = ProductDb::filePath();
     Utils::mkfolder(QFileInfo(path).path());
-    const int code = copyFileFromCloud(path,
-                                       productDbKey(account, Utils::settings->stringValue(QStringLiteral("userID_s"))),
-                                       nullptr, nullptr);
+    const int code = copyFileFromCloud(path, productDbKey(account, Settings::userId()), nullptr, nullptr);
     if (code == 0) {
-        Utils::settings->setValue(QStringLiteral("dbmod"), false);
+        Settings::set_productDbModified(false);
         qInfo() << "Downloaded product db";
     } else {
         qDebug().noquote() << "downloadProductsDb" << m_lastMessage;
@@ -448,11 +443,10 @@ void CloudComms::applyAccountConfig()
     const QString ediCfg = Utils::cfgFolder + QStringLiteral("/edi.cfg");
     if (QFileInfo::exists(ediCfg)) {
         const IniFile edi(ediCfg);
-        Utils::settings->setValue(QStringLiteral("ediEnabled"),
-                                  AppSettings::toBool(edi.value(QStringLiteral("ediEnabled")), false));
+        Settings::set_ediEnabled(AppSettings::toBool(edi.value(Settings::ediEnabledKey()), false));
         Utils::settings->setValue(QStringLiteral("ediRemote"), edi.text(QStringLiteral("ediRemote")));
     } else {
-        Utils::settings->remove(QStringLiteral("ediEnabled"));
+        Utils::settings->remove(Settings::ediEnabledKey());
         Utils::settings->remove(QStringLiteral("ediRemote"));
     }
     Utils::settings->sync();

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "inifile.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 
@@ -26,11 +27,6 @@ const QString ordSaveTag = QStringLiteral("ordsave");
 // when it clears a card.
 constexpr int shortestCard = 20;
 
-bool boolSetting(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
 QString trackingFailure(const QString &orderID, const QString &why)
 {
     return QStringLiteral("Order tracking copy of order %1 failed: %2").arg(orderID, why);
@@ -46,7 +42,7 @@ int daysOf(const IniFile &ini, const QString &key)
 
 bool CloudComms::saveOrderInS3(const QString &orderID, const QString &file, const QString &type)
 {
-    if (boolSetting(QStringLiteral("userxd_b"), true))
+    if (Settings::boolValue(QStringLiteral("userxd_b"), true))
         return uploadOrderToRxdin(m_order ? m_order->orderID() : orderID, file);
 
     if (!m_order) {

@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "clock.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 
@@ -42,36 +43,44 @@ QString xferFolder()
 
 } // namespace
 
+bool CloudComms::signInOncePerDay()
+{
+    const QDate today = Clock::now().date();
+    if (Utils::settings && Utils::settings->value(postcheckKey).toDate() == today)
+        return true;
+    if (!registerUser()) {
+        qDebug().noquote() << "registerUser" << m_lastMessage;
+        return false;
+    }
+    Settings::setValue(postcheckKey, today);
+    return true;
+}
+
 // Orders sent to this user by other users of the account: each lands in
 // "in/" and its cloud copy is archived or deleted. Anything not stored here
 // stays in the cloud and is received again by a later run.
 
 void CloudComms::getTransfers()
 {
-    AppSettings *settings = Utils::settings;
-    if (!settings)
+    if (!Utils::settings)
         return;
     if (!ensureConnection()) {
         emit asyncResult(m_lastMessage);
         return;
     }
     if (m_account.isEmpty())
-        m_account = settings->stringValue(QStringLiteral("regem_s"));
+        m_account = Settings::accountEmail();
     const QString account = m_account.toLower();
     const QString accountBucket = QString::fromUtf8(bucket(AccountBucket));
 
     const QStringList keys =
-        m_connection->getCloudDirContents(accountBucket, transferPrefix(m_account, settings->stringValue(QStringLiteral("userID_s"))));
+        m_connection->getCloudDirContents(accountBucket, transferPrefix(m_account, Settings::userId()));
     if (!m_connection->lastError.isEmpty())
         qInfo().noquote() << m_connection->lastError;
 
-    if (settings->value(postcheckKey).toDate() != Clock::now().date()) {
-        if (!registerUser()) {
-            qDebug().noquote() << "registerUser" << m_lastMessage;
-            emit asyncResult(m_lastMessage);
-            return;
-        }
-        settings->setValue(postcheckKey, Clock::now().date());
+    if (!signInOncePerDay()) {
+        emit asyncResult(m_lastMessage);
+        return;
     }
 
     const QString inFolder = Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::Received);
@@ -132,7 +141,7 @@ void CloudComms::getTransfers()
         }
 
         const QString source = account + QLatin1Char('/') + relative;
-        if (settings->boolValue(QStringLiteral("cld_b"), false)
+        if (Settings::boolValue(QStringLiteral("cld_b"), false)
             && !m_connection->copyObject(source, receivedTransferArchiveKey(m_account, name), accountBucket)) {
             qInfo().noquote() << "Failed to archive" << relative << m_connection->lastError;
             continue;
@@ -174,16 +183,11 @@ int CloudComms::transferOrder()
         return 0;
     }
 
-    if (!Utils::settings || Utils::settings->value(postcheckKey).toDate() != Clock::now().date()) {
-        if (!registerUser()) {
-            qDebug().noquote() << "registerUser" << m_lastMessage;
-            m_lastMessage = QStringLiteral("Order %1 was not transferred: %2")
-                                .arg(name, m_lastMessage.isEmpty() ? QStringLiteral("sign-in failed") : m_lastMessage);
-            emit asyncResult(m_lastMessage);
-            return -1;
-        }
-        if (Utils::settings)
-            Utils::settings->setValue(postcheckKey, Clock::now().date());
+    if (!signInOncePerDay()) {
+        m_lastMessage = QStringLiteral("Order %1 was not transferred: %2")
+                            .arg(name, m_lastMessage.isEmpty() ? QStringLiteral("sign-in failed") : m_lastMessage);
+        emit asyncResult(m_lastMessage);
+        return -1;
     }
     // The sign-in leaves its confirmation here; only this transfer's
     // failure may stand in it now.

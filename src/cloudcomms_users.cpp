@@ -1,7 +1,7 @@
 #include "cloudcomms.h"
 
-#include "appsettings.h"
 #include "qamazonconnection.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -34,17 +34,15 @@ bool recordName(const QByteArray &plain, QString &name)
 
 bool CloudComms::registerUser()
 {
-    m_account = Utils::settings ? Utils::settings->stringValue(QStringLiteral("regem_s")) : QString();
-    const QString userId =
-        Utils::settings ? Utils::settings->stringValue(QStringLiteral("userID_s")).toLower() : QString();
+    m_account = Settings::accountEmail();
+    const QString userId = Settings::userId().toLower();
     qDebug() << "registerUser" << m_account << userId;
     if (m_account.isEmpty() || userId.isEmpty()) {
         m_lastMessage = QStringLiteral("You must enter values for your Vela Account email and your User ID");
-        if (Utils::settings)
-            Utils::settings->setValue(QStringLiteral("AcctError"), true);
+        Settings::set_accountError(true);
         return false;
     }
-    Utils::settings->remove(QStringLiteral("userName_s"));
+    Settings::remove(Settings::userNameKey());
 
     QByteArray body;
     const int code = getCloudData(nullptr, body, QStringLiteral("uids/") + userId, nullptr);
@@ -66,9 +64,9 @@ bool CloudComms::registerUser()
         return false;
     }
 
-    Utils::settings->setValue(QStringLiteral("userName_s"), name);
-    Utils::settings->setValue(QStringLiteral("AcctError"), false);
-    Utils::settings->sync();
+    Settings::set_userName(name);
+    Settings::set_accountError(false);
+    Settings::sync();
     m_lastMessage = QStringLiteral("Successfully signed in as ") + name;
     if (m_newID) {
         // The changed ID's database is fetched once; the sign-ins that
@@ -85,7 +83,7 @@ void CloudComms::refreshUserList()
     if (!Utils::settings || !ensureConnection())
         return;
     if (m_account.isEmpty())
-        m_account = Utils::settings->stringValue(QStringLiteral("regem_s"));
+        m_account = Settings::accountEmail();
     if (m_account.isEmpty())
         return;
 
@@ -117,7 +115,7 @@ void CloudComms::refreshUserList()
         names << name;
         ids << id;
     }
-    Utils::settings->setList(QStringLiteral("users"), names);
-    Utils::settings->setList(QStringLiteral("uidList"), ids);
-    Utils::settings->sync();
+    Settings::set_accountUserNames(names);
+    Settings::set_accountUserIds(ids);
+    Settings::sync();
 }

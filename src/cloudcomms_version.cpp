@@ -3,6 +3,7 @@
 #include "appsettings.h"
 #include "clock.h"
 #include "installerstart.h"
+#include "settings.h"
 #include "userprompt.h"
 #include "utils.h"
 
@@ -121,7 +122,7 @@ void CloudComms::_versionCheck()
     ini.beginGroup(versionGroup);
 
     const QVersionNumber running =
-        QVersionNumber::fromString(settings.stringValue(QStringLiteral("version"), QStringLiteral("0.0.0")));
+        QVersionNumber::fromString(Settings::version(&settings));
     const QVersionNumber latest =
         QVersionNumber::fromString(ini.value(QStringLiteral("version"), QStringLiteral("0.0.0")).toString());
     if (running.isNull() || latest.isNull() || !(running < latest))

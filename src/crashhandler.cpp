@@ -1,7 +1,6 @@
 #include "crashhandler.h"
 
-#include "appsettings.h"
-#include "utils.h"
+#include "settings.h"
 
 #include <QDebug>
 
@@ -53,11 +52,9 @@ void crash_handler(int code)
         }
     }
 
-    if (code != 0 && Utils::settings) {
-        if (Utils::settings->intValue(QStringLiteral("restart_verbLog"), 0) <= 1) {
-            Utils::settings->setValue(QStringLiteral("restart_verbLog"), 1);
-            Utils::settings->sync();
-        }
+    if (code != 0) {
+        Settings::requestVerboseLogNextStart();
+        Settings::sync();
     }
     std::exit(code);
 }

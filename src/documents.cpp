@@ -4,7 +4,7 @@
 
 #include "documents.h"
 
-#include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 
@@ -15,8 +15,7 @@
 Documents::Documents(VelaOrder *order)
     : m_order(order)
 {
-    m_currency = Utils::settings ? Utils::settings->stringValue(QStringLiteral("crncy"), QStringLiteral("&pound;"))
-                                 : QStringLiteral("&pound;");
+    m_currency = Settings::currency();
 }
 
 QString Documents::htmlText(const QString &text)
@@ -67,7 +66,7 @@ void Documents::saveTerms()
     const int e = html.lastIndexOf(QLatin1String("</td>"));
     if (g < 0 || e < 0 || e < g + 1)
         return;
-    Utils::settings->setValue(QStringLiteral("terms_s"), html.mid(g + 1, e - g - 1));
+    Settings::setValue(QStringLiteral("terms_s"), html.mid(g + 1, e - g - 1));
 }
 
 QStringList Documents::splitTemplate(const QString &html)

@@ -6,6 +6,7 @@
 
 #include "appsettings.h"
 #include "clock.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
@@ -47,7 +48,7 @@ QByteArray Documents::csvExport()
     VelaOrder *order = m_order.data();
     const QVariantMap props = order->properties();
 
-    const double vatPercent = Utils::settings ? Utils::settings->doubleValue(QStringLiteral("vr_d"), 20.0) : 20.0;
+    const double vatPercent = Settings::vatPercent();
     const double v = order->zeroVat() ? 0.0 : vatPercent / 100.0;
     const double deposit = order->deposit();
     const double balance = order->balance();
@@ -89,7 +90,7 @@ QByteArray Documents::csvExport()
     order->sortOrdersBy(QByteArrayLiteral("bl_product"));
     showAllItems();
 
-    const bool followOrder = Utils::settings && Utils::settings->boolValue(QStringLiteral("hideExtraWS"), false);
+    const bool followOrder = Settings::worksheetHidesExtras();
     const int visibility = followOrder ? extrasVisibility(order->hideExtra()) : 2;
 
     for (int r = 0;; ++r) {

@@ -3,23 +3,14 @@
 
 #include "documents.h"
 
-#include "appsettings.h"
 #include "optiongroup.h"
 #include "ordersortfilterproxymodel.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
 
 #include <algorithm>
-
-namespace {
-
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
-} // namespace
 
 VelaOrderItem *Documents::itemAt(int row, bool mapped) const
 {
@@ -63,7 +54,7 @@ QString Documents::dimensionText(const VelaOrderItem *item, int which, bool nbsp
     // The account decides the unit for all documents, unless it lets each
     // item carry its own choice.
     const bool inches =
-        settingBool(QStringLiteral("jusr_b"), false) ? item->bl_inchesJob() : settingBool(QStringLiteral("jimp_b"), false);
+        Settings::boolValue(QStringLiteral("jusr_b"), false) ? item->bl_inchesJob() : Settings::documentsInInches();
     if (inches) {
         QString t = Utils::mmToInches(value);
         if (nbsp)
@@ -101,12 +92,12 @@ QString Documents::optionsText(const VelaOrderItem *item, bool html, bool sortab
         return QString();
 
     QList<OptionGroup *> groups = item->optionGroups();
-    if (sortable && settingBool(QStringLiteral("prodSortEx_b"), false)) {
+    if (sortable && Settings::boolValue(QStringLiteral("prodSortEx_b"), false)) {
         std::stable_sort(groups.begin(), groups.end(), [](const OptionGroup *a, const OptionGroup *b) {
             return (a ? a->seq() : 0) < (b ? b->seq() : 0);
         });
     }
-    const bool underline = settingBool(QStringLiteral("undopts_b"), false);
+    const bool underline = Settings::boolValue(QStringLiteral("undopts_b"), false);
     auto text = [html](const QString &t) { return html ? htmlText(t) : t; };
 
     QStringList lines;

@@ -4,6 +4,7 @@
 #include "documents.h"
 
 #include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
@@ -35,11 +36,10 @@ QString Documents::customerQuote()
         qInfo() << "Quote HTML empty!";
         return QString();
     }
-    AppSettings *settings = Utils::settings;
     VelaOrder *order = m_order.data();
     const QString &cur = m_currency;
 
-    const bool uae = settings->boolValue(QStringLiteral("uae_compliant"), false);
+    const bool uae = Settings::boolValue(QStringLiteral("uae_compliant"), false);
     const bool exVatShow = order->exVat() || uae;
     const QVariantMap props = order->properties();
     const bool confirmed = order->confirmed();
@@ -47,7 +47,7 @@ QString Documents::customerQuote()
 
     QString listLine;
     const QString listValue = props.value(QStringLiteral("list1sel_s")).toString();
-    const QString listLabel = settings->stringValue(QStringLiteral("list1lbl_s"));
+    const QString listLabel = Settings::stringValue(QStringLiteral("list1lbl_s"));
     if (!listValue.isEmpty() && !listLabel.isEmpty())
         listLine = QStringLiteral("</td></tr><td colspan='2'>") + listLabel + QStringLiteral(": ") + htmlText(listValue);
 
@@ -63,11 +63,11 @@ QString Documents::customerQuote()
     }
     QString title;
     if (kind == 0)
-        title = settings->stringValue(QStringLiteral("orderQ_s"), QStringLiteral("Quote"));
+        title = Settings::quoteTitle();
     else if (kind == 2)
-        title = settings->stringValue(QStringLiteral("orderR_s"), QStringLiteral("Receipt"));
+        title = Settings::receiptTitle();
     else
-        title = settings->stringValue(QStringLiteral("order_s"), QStringLiteral("Order"));
+        title = Settings::orderTitle();
     replaceTag(parts, QStringLiteral("Title"), title);
 
     // A generated unique identifier means the order has no number of its own.
@@ -96,7 +96,7 @@ QString Documents::customerQuote()
 
     // Item prices are stored with VAT; ex-VAT documents take it out at the
     // rate the order was priced with.
-    double q = settings->doubleValue(QStringLiteral("vr_d"), 20.0);
+    double q = Settings::vatPercent();
     if (order->zeroVat()) {
         q = 0.0;
     } else if (order->json().contains(QStringLiteral("vatRate"))) {
@@ -107,7 +107,7 @@ QString Documents::customerQuote()
     }
     const double exVatFactor = 100.0 / (q + 100.0);
 
-    if (settings->boolValue(QStringLiteral("prodSort_b"), false))
+    if (Settings::sortByProduct())
         order->sortOrdersBy(QByteArrayLiteral("bl_product"));
     else
         order->sortOrdersBy(props.value(QStringLiteral("sortBy")).toString().toUtf8());
@@ -149,7 +149,7 @@ QString Documents::customerQuote()
 
     if (perItemPrice && order->fittingCost() > 0) {
         const double fitting = exVatShow ? order->fittingCost() * exVatFactor : order->fittingCost();
-        rows += row(settings->stringValue(QStringLiteral("additional_s"), QStringLiteral("Additional Costs")),
+        rows += row(Settings::stringValue(QStringLiteral("additional_s"), QStringLiteral("Additional Costs")),
                     money(fitting));
     }
 
@@ -176,15 +176,15 @@ QString Documents::customerQuote()
     // VAT breakdown: shown when the account asks, or by default when the
     // template carries a VAT number.
     static const QRegularExpression vatNumber(QStringLiteral("\\sVAT N"), QRegularExpression::CaseInsensitiveOption);
-    const bool showVat = settings->boolValue(QStringLiteral("vat_show"), false) ||
-                         settings->boolValue(QStringLiteral("vr_b"), vatNumber.match(html).hasMatch());
+    const bool showVat = Settings::boolValue(QStringLiteral("vat_show"), false) ||
+                         Settings::boolValue(QStringLiteral("vr_b"), vatNumber.match(html).hasMatch());
     double net = 0.0;
     QString breakdown;
     if (showVat) {
-        const double rate = order->zeroVat() ? 0.0 : settings->doubleValue(QStringLiteral("vr_d"), 20.0) / 100.0;
+        const double rate = order->zeroVat() ? 0.0 : Settings::vatPercent() / 100.0;
         net = total / (1.0 + rate);
         const double tax = total - net;
-        breakdown = settings->stringValue(QStringLiteral("tax_s"), QStringLiteral("VAT")) + QLatin1Char(' ') +
+        breakdown = Settings::stringValue(QStringLiteral("tax_s"), QStringLiteral("VAT")) + QLatin1Char(' ') +
                     Utils::roundedText(rate * 100.0, 4) + QStringLiteral("%, Net ") + cur + money(net) +
                     QStringLiteral(", Tax ") + cur + money(tax);
         if (exVatShow && net != 0.0) {
@@ -225,7 +225,7 @@ QString Documents::customerQuote()
         bool relabel = true;
         // Unless the account wants the percent always named, only a whole
         // percent of a real amount replaces the template's own label.
-        if (!settings->boolValue(QStringLiteral("discverb_b"), false) && !uae)
+        if (!Settings::boolValue(QStringLiteral("discverb_b"), false) && !uae)
             relabel = discountAmount >= 0.995 && std::fabs(discountPct - std::round(discountPct)) <= 0.002;
         if (relabel) {
             const QString pct = Utils::roundedText(discountPct, 4);
@@ -257,7 +257,7 @@ QString Documents::customerQuote()
     replaceTag(parts, QStringLiteral("remainder"), cur + money(total - deposit));
     replaceTag(parts, QStringLiteral("VATDetails"), breakdown);
 
-    const QString agreement = settings->stringValue(QStringLiteral("agreechk_s"));
+    const QString agreement = Settings::stringValue(QStringLiteral("agreechk_s"));
     if (order->agreeChk() && !agreement.isEmpty())
         replaceInTemplate(parts, QStringLiteral("<!--dse-->"),
                           QStringLiteral("<!--dse--><tr><td colspan=2><i>") + agreement +

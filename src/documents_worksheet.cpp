@@ -5,6 +5,7 @@
 #include "documents.h"
 
 #include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
@@ -16,21 +17,6 @@
 #include <limits>
 
 namespace {
-
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
-double settingDouble(const QString &key, double defaultValue)
-{
-    return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;
-}
-
-QString settingString(const QString &key)
-{
-    return Utils::settings ? Utils::settings->stringValue(key) : QString();
-}
 
 // Amounts have exactly two decimals; a rounding remainder must not print
 // as "-0.00".
@@ -44,7 +30,8 @@ QString money(double value)
 // "Original" measures are shown only when the fitter re-measured.
 QString firstMeasure(const QString &original, int current)
 {
-    if (!settingBool(QStringLiteral("origshow_b"), true) || original.isEmpty() || original == QString::number(current))
+    if (!Settings::boolValue(QStringLiteral("origshow_b"), true) || original.isEmpty()
+        || original == QString::number(current))
         return QString();
     return QStringLiteral("<br><font color='#6495ED'>original<br>") + Documents::htmlText(original);
 }
@@ -71,14 +58,14 @@ double Documents::fabricLength(const VelaOrderItem *item, int &louvres)
         // A turned fabric runs across the roll, so the width is what is cut.
         if (item->turn)
             return width / 1000.0;
-        return (drop + settingDouble(QStringLiteral("rw_d"), 0.0)) / 1000.0;
+        return (drop + Settings::fabricLengthAllowance()) / 1000.0;
     }
 
     if (!product.contains(QLatin1String("vertical"), Qt::CaseInsensitive) &&
         !supplier.contains(QLatin1String("vertical"), Qt::CaseInsensitive))
         return 0.0;
 
-    const double louvreAllowance = settingDouble(QStringLiteral("vt_d"), 0.0);
+    const double louvreAllowance = Settings::doubleValue(QStringLiteral("vt_d"), 0.0);
     const QString name = product + QLatin1Char(' ') + supplier;
     // Replacement louvres are ordered by count: the width field holds it.
     if (item->bl_width() <= 100 &&
@@ -90,7 +77,7 @@ double Documents::fabricLength(const VelaOrderItem *item, int &louvres)
     }
 
     const bool wide = product.contains(QLatin1String("127")) || supplier.contains(QLatin1String("127"));
-    const double pitch = settingDouble(wide ? QStringLiteral("127lpm_d") : QStringLiteral("89lpm_d"), 0.0);
+    const double pitch = Settings::doubleValue(wide ? QStringLiteral("127lpm_d") : QStringLiteral("89lpm_d"), 0.0);
     if (!(std::fabs(pitch) > 0.00005))
         return 0.0;
 
@@ -100,7 +87,7 @@ double Documents::fabricLength(const VelaOrderItem *item, int &louvres)
     if (!(std::fabs(whole) < double(std::numeric_limits<int>::max() - 2)))
         return 0.0;
     louvres = int(whole);
-    if (q - whole >= settingDouble(QStringLiteral("127up_d"), 0.3))
+    if (q - whole >= Settings::doubleValue(QStringLiteral("127up_d"), 0.3))
         ++louvres;
     // A split draw hangs the same number of louvres on each side.
     if (louvres % 2 != 0 && controlText(item).contains(QLatin1String("split"), Qt::CaseInsensitive))
@@ -154,8 +141,8 @@ QString Documents::priceTotalsRow()
     const double total = balance + deposit;
     // The same VAT rule as the CSV export: a zero-rated order has no VAT in
     // its total, whatever the account's rate.
-    const double e = (settingBool(QStringLiteral("vr_b"), false) && !order->zeroVat())
-                         ? settingDouble(QStringLiteral("vr_d"), 20.0) / 100.0
+    const double e = (Settings::boolValue(QStringLiteral("vr_b"), false) && !order->zeroVat())
+                         ? Settings::vatPercent() / 100.0
                          : 0.0;
     const double net = total / (1.0 + e);
     const QVariantMap props = order->properties();
@@ -169,7 +156,7 @@ QString Documents::priceTotalsRow()
                   money(balance) + QStringLiteral("<br>") + paid + QStringLiteral("</td><td>") + money(net) +
                   QStringLiteral("</td><td>") + money(total - net) + QStringLiteral("</td><td>") +
                   Utils::roundedText(order->discount(), 5) + QStringLiteral("%</td>");
-    if (settingBool(QStringLiteral("margins_b"), false))
+    if (Settings::boolValue(QStringLiteral("margins_b"), false))
         row += QStringLiteral("<td>") +
                money(order->itemsMargin() + order->optsMargin() - order->discount() / 100.0 * order->partsPrice()) +
                QStringLiteral("</td>");
@@ -178,7 +165,7 @@ QString Documents::priceTotalsRow()
 
 QString Documents::warningsHtml(const VelaOrderItem *item)
 {
-    if (!item || !settingBool(QStringLiteral("jwarn_b"), false))
+    if (!item || !Settings::boolValue(QStringLiteral("jwarn_b"), false))
         return QString();
     QStringList kept;
     const QStringList warnings = item->m_warnings();
@@ -212,9 +199,9 @@ QString Documents::workSheet(const QString *typeFilter)
     }
     VelaOrder *order = m_order.data();
     const QVariantMap props = order->properties();
-    const bool priceTotals = settingBool(QStringLiteral("jtot_b"), false);
-    const bool margins = settingBool(QStringLiteral("margins_b"), false);
-    const bool prices = settingBool(QStringLiteral("jprc_b"), false);
+    const bool priceTotals = Settings::boolValue(QStringLiteral("jtot_b"), false);
+    const bool margins = Settings::boolValue(QStringLiteral("margins_b"), false);
+    const bool prices = Settings::boolValue(QStringLiteral("jprc_b"), false);
     const bool fixingColumn = html.contains(QLatin1String("Fixing</td"));
 
     // Whole-text rules, before the split.
@@ -233,7 +220,7 @@ QString Documents::workSheet(const QString *typeFilter)
     // The agreement row follows every customer key. Its text is account
     // configuration that may hold brackets, so only a mark goes in before
     // the split and the text itself is put in as a filled value after it.
-    const QString agreement = settingString(QStringLiteral("agreechk_s"));
+    const QString agreement = Settings::stringValue(QStringLiteral("agreechk_s"));
     const bool agreementRow = order->agreeChk() && !agreement.isEmpty();
     QString agreementMark = QStringLiteral("\x01agreement\x01");
     while (text.contains(agreementMark))
@@ -261,7 +248,7 @@ QString Documents::workSheet(const QString *typeFilter)
                             QStringLiteral("<br>") + htmlText(order->custPhone());
     replaceTag(parts, QStringLiteral("customer"), contact);
     replaceTag(parts, QStringLiteral("customer"),
-               settingBool(QStringLiteral("wsfulladdr_b"), true)
+               Settings::boolValue(QStringLiteral("wsfulladdr_b"), true)
                    ? contact
                    : htmlText(order->custName()) + QStringLiteral("<br>") + htmlText(order->busName()) +
                          QStringLiteral("<br>") + htmlText(order->custPcode()));
@@ -273,7 +260,7 @@ QString Documents::workSheet(const QString *typeFilter)
     QString notes;
     for (const char *list : {"list1", "list2"}) {
         const QString name = QString::fromLatin1(list);
-        const QString label = settingString(name + QStringLiteral("lbl_s"));
+        const QString label = Settings::stringValue(name + QStringLiteral("lbl_s"));
         const QString value = props.value(name + QStringLiteral("sel_s")).toString();
         if (!label.isEmpty() && !value.isEmpty())
             notes += label + QStringLiteral(": ") + htmlText(value) + QStringLiteral("<p>");
@@ -300,18 +287,16 @@ QString Documents::workSheet(const QString *typeFilter)
         }
     }
 
-    if (settingBool(QStringLiteral("prodSort_b"), false))
+    if (Settings::sortByProduct())
         order->sortOrdersBy(QByteArrayLiteral("bl_product"));
     else
         order->sortOrdersBy(props.value(QStringLiteral("sortWsBy")).toString().toUtf8());
     showAllItems();
 
-    const bool roomDetails = settingBool(QStringLiteral("wsrmdetails_b"), true);
-    const bool namedCatalogues = Utils::settings && !Utils::settings->getList(QStringLiteral("catalogues_sl"))
-                                                         .toStringList()
-                                                         .isEmpty();
+    const bool roomDetails = Settings::boolValue(QStringLiteral("wsrmdetails_b"), true);
+    const bool namedCatalogues = !Settings::catalogues().isEmpty();
     const int visibility =
-        settingBool(QStringLiteral("hideExtraWS"), false) ? extrasVisibility(order->hideExtra()) : 2;
+        Settings::worksheetHidesExtras() ? extrasVisibility(order->hideExtra()) : 2;
     const QString firstAddressLine = order->custAddress().section(QLatin1Char('\n'), 0, 0);
 
     QMap<QString, double> fabric;

@@ -1,8 +1,8 @@
 #include "logrotate.h"
 
 #include "appglobals.h"
-#include "appsettings.h"
 #include "clock.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDateTime>
@@ -34,9 +34,7 @@ LogRotate::~LogRotate()
 
 int LogRotate::storedIndex() const
 {
-    if (!Utils::settings)
-        return 1;
-    return Utils::settings->intValue(m_name, 1) % m_count;
+    return Settings::intValue(m_name, 1) % m_count;
 }
 
 QString LogRotate::fileName(int index) const
@@ -52,10 +50,8 @@ QString LogRotate::currentFileName() const
 QString LogRotate::nextFileName()
 {
     const int next = (storedIndex() + 1) % m_count;
-    if (Utils::settings) {
-        Utils::settings->setValue(m_name, next);
-        Utils::settings->sync();
-    }
+    Settings::setValue(m_name, next);
+    Settings::sync();
     return fileName(next);
 }
 

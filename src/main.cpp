@@ -9,6 +9,7 @@
 #include "productdb.h"
 #include "qmlutils.h"
 #include "savedorders.h"
+#include "settings.h"
 #include "singleapplication.h"
 #include "startup.h"
 #include "utils.h"
@@ -78,7 +79,7 @@ int main(int argc, char *argv[])
     }
 
     if (!firstArg.isEmpty())
-        Utils::settings->setValue(QStringLiteral("imp"), firstArg);
+        Settings::set_importPath(firstArg);
     Startup::logStartInfo();
 
     auto qmlUtils = std::make_unique<QMLUtils>();
@@ -123,7 +124,7 @@ int main(int argc, char *argv[])
     QObject::connect(guard.get(), &SingleApplication::instanceStarted, order.get(), &VelaOrder::showWindow);
     QObject::connect(guard.get(), &SingleApplication::receivedMessage, order.get(), &VelaOrder::receivedMessage);
 
-    if (!Utils::settings->contains(QStringLiteral("uidList")))
+    if (!Settings::contains(Settings::accountUserIdsKey()))
         cloudComms->refreshUserList();
     splash->close();
     splash->deleteLater();

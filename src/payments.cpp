@@ -1,7 +1,7 @@
 #include "payments.h"
 
-#include "appsettings.h"
 #include "clock.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -184,9 +184,7 @@ QString initPayments(QJsonObject &doc)
 
 QStringList paymentTypes()
 {
-    QStringList list;
-    if (Utils::settings)
-        list = Utils::settings->stringValue(QStringLiteral("payments_sl")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList list = Settings::stringValue(QStringLiteral("payments_sl")).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (QString &s : list)
         s = s.trimmed();
     if (list.size() < 2)

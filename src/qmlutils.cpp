@@ -1,7 +1,7 @@
 #include "qmlutils.h"
 
-#include "appsettings.h"
 #include "clock.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QLocale>
@@ -57,8 +57,7 @@ QString QMLUtils::getVersion() const
 
 QString QMLUtils::getLastVersion() const
 {
-    return Utils::settings ? Utils::settings->stringValue(QStringLiteral("lastlaunchversion"), QStringLiteral("0.0.0"))
-                           : QStringLiteral("0.0.0");
+    return Settings::lastLaunchVersion();
 }
 
 double QMLUtils::baseVATrate() const

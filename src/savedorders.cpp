@@ -1,9 +1,9 @@
 #include "savedorders.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "comboboxmodel.h"
 #include "savdordersortfilterproxymodel.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -45,7 +45,8 @@ SavedOrders::~SavedOrders() = default;
 
 void SavedOrders::createModels(QQmlEngine *engine, QObject *parent)
 {
-    m_descending = !Utils::settings->boolValue(QStringLiteral("srtOrder_b"), true);
+    // srtOrder_b lists the oldest first.
+    m_descending = !Settings::boolValue(QStringLiteral("srtOrder_b"), true);
 
     if (!parent)
         parent = this;
@@ -232,8 +233,8 @@ bool SavedOrders::deleteOrder(QString orderID, int orderState)
 void SavedOrders::setUserList()
 {
     QStringList users;
-    if (Utils::settings->contains(QStringLiteral("users"))) {
-        users = Utils::settings->getList(QStringLiteral("users")).toStringList();
+    if (Settings::contains(Settings::accountUserNamesKey())) {
+        users = Settings::accountUserNames();
         // The blank entry lets the transfer dialog start with no user chosen.
         if (!users.isEmpty())
             users.prepend(QString());
@@ -367,15 +368,15 @@ void SavedOrders::purgeOldOrders()
 {
     if (Utils::ordersFolder.isEmpty())
         return;
-    if (Utils::settings->boolValue(QStringLiteral("keepdys_b"), false)) {
-        const int days = Utils::settings->intValue(QStringLiteral("keepdys_i"), 0);
+    if (Settings::boolValue(QStringLiteral("keepdys_b"), false)) {
+        const int days = Settings::intValue(QStringLiteral("keepdys_i"), 0);
         // Ten days or less would take orders still being worked on.
         if (days > 10) {
             deleteOldFiles(stateFolder(VelaOrder::InProgress), days);
             deleteOldFiles(stateFolder(VelaOrder::Received), days);
         }
     }
-    const int daysToRetain = qMax(30, Utils::settings->intValue(QStringLiteral("d2r_i"), 120));
+    const int daysToRetain = qMax(30, Settings::intValue(QStringLiteral("d2r_i"), 120));
     deleteOldFiles(stateFolder(VelaOrder::Backup), daysToRetain);
     deleteOldFiles(stateFolder(VelaOrder::Posted), daysToRetain);
 }

@@ -1,9 +1,9 @@
 #include "startup.h"
 
 #include "appglobals.h"
-#include "appsettings.h"
 #include "inifile.h"
 #include "qmlenginesetup.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QApplication>
@@ -46,8 +46,7 @@ QSplashScreen *showSplash()
 {
     // The splash image comes from the resources, before any engine registers them.
     QmlEngineSetup::initResources();
-    const QPoint pos(Utils::settings->intValue(QStringLiteral("pos/x"), 0),
-                     Utils::settings->intValue(QStringLiteral("pos/y"), 0));
+    const QPoint pos(Settings::intValue(QStringLiteral("pos/x"), 0), Settings::intValue(QStringLiteral("pos/y"), 0));
     QScreen *screen = QGuiApplication::screenAt(pos);
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -80,9 +79,9 @@ void readPartnerSuppliers()
 void recordExit(int exitCode)
 {
     Utils::updateLastLaunch();
-    if (exitCode != 0 && Utils::settings->intValue(QStringLiteral("restart_verbLog"), 0) <= 1)
-        Utils::settings->setValue(QStringLiteral("restart_verbLog"), 1);
-    Utils::settings->sync();
+    if (exitCode != 0)
+        Settings::requestVerboseLogNextStart();
+    Settings::sync();
 }
 
 } // namespace Startup

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "logrotate.h"
 #include "platform.h"
+#include "settings.h"
 
 #include <QDebug>
 #include <QDirIterator>
@@ -101,11 +102,11 @@ void Utils::init()
     if (!settings)
         settings = new AppSettings();
 
-    settings->setValue(QStringLiteral("version"), buildVersion());
+    Settings::set_version(buildVersion());
     settings->setValue(QStringLiteral("ver"), buildVersionNumber());
     settings->sync();
 
-    vatRate = settings->doubleValue(QStringLiteral("vr_d"), 20.0);
+    vatRate = Settings::vatPercent();
 
     dataFolder = settings->stringValue(QStringLiteral("datapath"));
     if (dataFolder.isEmpty()) {
@@ -118,7 +119,7 @@ void Utils::init()
     logsFolder = dataFolder + QStringLiteral("/logs");
     mkfolder(logsFolder);
 
-    settings->setValue(QStringLiteral("v3_b"), true);
+    Settings::set_catalogueLayout3(true);
 
     catalogueFolder = dataFolder + QStringLiteral("/V3VelaData");
     productsFolder = catalogueFolder + QStringLiteral("/Products");
@@ -139,11 +140,8 @@ void Utils::init()
                                QStringLiteral("posted/"), QStringLiteral("xfer/"), QString(),
                                QStringLiteral("b/"), QStringLiteral("posted/")};
 
-    const QStringList apTypes = settings->getList(QStringLiteral("aptypes_sl")).toStringList();
-    if (apTypes.isEmpty())
-        settings->setValue(QStringLiteral("aptypes_sl"),
-                           QStringList{QStringLiteral("Survey"), QStringLiteral("Fitting"),
-                                       QStringLiteral("Repair"), QStringLiteral("See notes")});
+    if (Settings::appointmentTypes().isEmpty())
+        Settings::set_appointmentTypes(Settings::defaultAppointmentTypes());
 
     const QString tmp = dataFolder + QStringLiteral("/tmp");
     const bool ownsData = ownsTmpFolder(dataFolder);
@@ -166,12 +164,12 @@ void Utils::init()
     QDir().mkpath(dataFolder + QStringLiteral("/st"));
     settings->sync();
 
-    const int verb = settings->intValue(QStringLiteral("restart_verbLog"), 0);
+    const int verb = Settings::verboseLogRestart();
     if (verb > 0) {
         verboseLogging = true;
         qDebug() << "verbose logging enabled";
         if (verb == 1) {
-            settings->remove(QStringLiteral("restart_verbLog"));
+            settings->remove(Settings::verboseLogRestartKey());
             settings->sync();
         }
     }
@@ -473,15 +471,12 @@ int Utils::buildVersionNumber()
 
 QString Utils::getVersion()
 {
-    if (!settings)
-        return QStringLiteral("0.0.0");
-    return settings->stringValue(QStringLiteral("version"), QStringLiteral("0.0.0"));
+    return Settings::version();
 }
 
 void Utils::updateLastLaunch()
 {
-    if (settings)
-        settings->setValue(QStringLiteral("lastlaunchversion"), getVersion());
+    Settings::set_lastLaunchVersion(getVersion());
 }
 
 bool Utils::isSafePathElement(const QString &name)

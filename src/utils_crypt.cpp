@@ -1,6 +1,6 @@
 #include "utils.h"
 
-#include "appsettings.h"
+#include "settings.h"
 #include "simplecrypt.h"
 
 #include <QDebug>
@@ -8,9 +8,7 @@
 // The scrambler key is configuration, never part of the program.
 quint64 Utils::scramblerKey()
 {
-    if (!Utils::settings)
-        return 0;
-    QString text = Utils::settings->stringValue(QStringLiteral("scramblerKey_s")).trimmed();
+    QString text = Settings::stringValue(QStringLiteral("scramblerKey_s")).trimmed();
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         text = text.mid(2);
     bool ok = false;

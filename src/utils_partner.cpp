@@ -1,7 +1,7 @@
 #include "utils.h"
 
-#include "appsettings.h"
 #include "inifile.h"
+#include "settings.h"
 
 #include <QDebug>
 #include <QFile>
@@ -197,7 +197,7 @@ QVariantList Utils::okTagResult(const QVariant &value)
 
 QString Utils::accountTagFile()
 {
-    QString account = settings ? settings->stringValue(QStringLiteral("regem_s")) : QString();
+    QString account = Settings::accountEmail();
     // The characters Windows refuses in file names.
     static const QRegularExpression forbidden(QStringLiteral("[\\\\/:*?\"<>|]"));
     account.remove(forbidden);

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "inifile.h"
+#include "settings.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -30,18 +31,6 @@ QString capitaliseWords(const QString &line)
     for (QString &w : words)
         w[0] = w.at(0).toUpper();
     return words.join(QLatin1Char(' '));
-}
-
-QStringList settingsList(const QString &key)
-{
-    if (!Utils::settings)
-        return QStringList();
-    return Utils::settings->getList(key).toStringList();
-}
-
-QString settingsText(const QString &key)
-{
-    return Utils::settings ? Utils::settings->stringValue(key) : QString();
 }
 
 } // namespace
@@ -167,9 +156,7 @@ void Utils::clearWorksheetTypes()
 QStringList Utils::worksheetTypes()
 {
     if (s_worksheetTypes.isEmpty()) {
-        QVariant v = settings ? settings->value(QStringLiteral("wspTypes_sl")) : QVariant(QString());
-        const QString text = v.type() == QVariant::StringList ? v.toStringList().join(QLatin1Char(',')) : v.toString();
-        QStringList types = text.split(QLatin1Char(','));
+        QStringList types = Settings::commaText(QStringLiteral("wspTypes_sl")).split(QLatin1Char(','));
         sortByLength(types);
         s_worksheetTypes = types;
     }
@@ -234,16 +221,16 @@ QString Utils::uid2User(const QString &uid)
 {
     if (uid == QLatin1String("VelaTime"))
         return uid;
-    if (uid == settingsText(QStringLiteral("userID_s")))
-        return settingsText(QStringLiteral("userName_s"));
-    const QStringList uids = settingsList(QStringLiteral("uidList"));
+    if (uid == Settings::userId())
+        return Settings::userName();
+    const QStringList uids = Settings::accountUserIds();
     const int i = uids.indexOf(uid);
     if (i < 0) {
         if (uid != QLatin1String("KvTime"))
             qDebug().noquote() << uid << "not found in uids list";
         return uid;
     }
-    const QStringList users = settingsList(QStringLiteral("users"));
+    const QStringList users = Settings::accountUserNames();
     if (users.size() < i + 1) {
         qCritical().noquote() << uid << "index not found in users list";
         return uid;
@@ -262,18 +249,18 @@ QString Utils::accountUserId(const QString &user, bool *known)
 {
     if (known)
         *known = false;
-    if (user == settingsText(QStringLiteral("userName_s"))) {
+    if (user == Settings::userName()) {
         if (known)
             *known = true;
-        return settingsText(QStringLiteral("userID_s"));
+        return Settings::userId();
     }
-    const QStringList users = settingsList(QStringLiteral("users"));
+    const QStringList users = Settings::accountUserNames();
     const int i = users.indexOf(user);
     if (i < 0) {
         qCritical().noquote() << user << "not found in users list";
         return QString();
     }
-    const QStringList uids = settingsList(QStringLiteral("uidList"));
+    const QStringList uids = Settings::accountUserIds();
     if (uids.size() < i + 1) {
         qCritical().noquote() << user << "index not found in uids list";
         return QString();
@@ -367,7 +354,7 @@ void Utils::mergeSettings(AppSettings *target, const QString &iniFile, bool over
 
 bool Utils::anyFailWarnings(const QStringList &warnings)
 {
-    if (settings && settings->boolValue(QStringLiteral("ignoreFailWarnings"), false))
+    if (Settings::ignoreFailWarnings())
         return false;
     return std::any_of(warnings.cbegin(), warnings.cend(),
                        [](const QString &w) { return w.startsWith(QLatin1String("fail"), Qt::CaseInsensitive); });

@@ -1,9 +1,9 @@
 #include "velaadvertisement.h"
 
-#include "appsettings.h"
 #include "cloudcomms.h"
 #include "netaddress.h"
 #include "randomsource.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QBuffer>
@@ -108,7 +108,7 @@ void VelaAdvertisement::getAds(QList<int> &sums, QList<QStringList> &texts)
 
 void VelaAdvertisement::reload(bool fat)
 {
-    if (Utils::settings && Utils::settings->boolValue(QStringLiteral("disable_ads"), false)) {
+    if (Settings::adsDisabled()) {
         update_adLink(QString());
         update_adImageB64(QByteArray());
         return;

@@ -1,30 +1,15 @@
 #include "velaorder.h"
 
 #include "appglobals.h"
-#include "appsettings.h"
 #include "csvparser.h"
 #include "ordersortfilterproxymodel.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
 
 QStringList VelaOrder::stateDisplayNames;
-
-namespace {
-
-// Tests may build an order before the settings store exists.
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
-double settingDouble(const QString &key, double defaultValue)
-{
-    return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;
-}
-
-} // namespace
 
 VelaOrder::VelaOrder(QObject *parent) : QObject(parent)
 {
@@ -120,8 +105,8 @@ void VelaOrder::clear(bool clearjson)
     set_deposit(0);
     update_partsPrice(0);
 
-    set_fittingCost(settingDouble(QStringLiteral("fit_d"), 0));
-    set_perItemPrice(settingBool(QStringLiteral("qprc_b"), false));
+    set_fittingCost(Settings::newOrderFittingCost());
+    set_perItemPrice(Settings::perItemPrice());
 
     set_hideDiscount(false);
     set_hideExtra(0);

@@ -5,10 +5,10 @@
 #include "velaorder.h"
 
 #include "appglobals.h"
-#include "appsettings.h"
 #include "cloudcomms.h"
 #include "inifile.h"
 #include "ordersortfilterproxymodel.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -22,31 +22,6 @@ namespace {
 const QString kLocal = QStringLiteral("Local");
 const QString kMainCatalogue = QStringLiteral("V3VelaData");
 const QString kPartnerCatalogue = QStringLiteral("Vela Partners");
-
-// Tests may build an order before the settings store exists.
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
-// The list settings of the capture screen are typed as one comma-separated
-// text; the INI store may hand such a text back as a list.
-QString settingListText(const QString &key)
-{
-    if (!Utils::settings)
-        return QString();
-    const QVariant v = Utils::settings->value(key);
-    if (v.type() == QVariant::StringList)
-        return v.toStringList().join(QLatin1Char(','));
-    return v.toString();
-}
-
-QStringList accountCatalogues()
-{
-    if (!Utils::settings || !Utils::settings->contains(QStringLiteral("catalogues_sl")))
-        return {};
-    return Utils::settings->getList(QStringLiteral("catalogues_sl")).toStringList();
-}
 
 QString lastPathElement(const QString &folder)
 {
@@ -127,7 +102,7 @@ bool VelaOrder::setCatalogue(const QString &catalogue)
     const bool local = catalogue.isEmpty() || catalogue == kLocal;
     // Catalogue names arrive from order files too: only the main catalogue
     // and the account's own catalogues may become the catalogue folder.
-    if (!local && (!Utils::isSafePathElement(catalogue) || !accountCatalogues().contains(catalogue))) {
+    if (!local && (!Utils::isSafePathElement(catalogue) || !Settings::catalogues().contains(catalogue))) {
         qCritical() << "setCatalogue: not a catalogue of this account:" << catalogue;
         return false;
     }
@@ -160,8 +135,8 @@ bool VelaOrder::setCatalogue(const QString &catalogue)
 
 QStringList VelaOrder::_controlsList(const QString &product) const
 {
-    QStringList roller = settingListText(QStringLiteral("cntlr_sl")).split(QLatin1Char(','));
-    const QStringList venetian = settingListText(QStringLiteral("cntlv_sl")).split(QLatin1Char(','));
+    QStringList roller = Settings::commaText(QStringLiteral("cntlr_sl")).split(QLatin1Char(','));
+    const QStringList venetian = Settings::commaText(QStringLiteral("cntlv_sl")).split(QLatin1Char(','));
     const bool isRoller = product.contains(QLatin1String("roller"), Qt::CaseInsensitive);
     const bool isVenetian = product.contains(QLatin1String("venetian"), Qt::CaseInsensitive);
     QStringList list;
@@ -179,20 +154,20 @@ QStringList VelaOrder::_controlsList(const QString &product) const
 QStringList VelaOrder::populateCBModel(const QString &name)
 {
     if (name == QLatin1String("rooms")) {
-        QStringList list = settingListText(QStringLiteral("rms_sl")).split(QLatin1Char(','));
+        QStringList list = Settings::commaText(QStringLiteral("rms_sl")).split(QLatin1Char(','));
         list.append(comboAddEntry);
         return list;
     }
     if (name == QLatin1String("controls"))
         return _controlsList(_currentOrderItem ? _currentOrderItem->bl_product() : QString());
     if (name == QLatin1String("fixtype")) {
-        QStringList list = settingListText(QStringLiteral("fix_sl")).split(QLatin1Char(','));
+        QStringList list = Settings::commaText(QStringLiteral("fix_sl")).split(QLatin1Char(','));
         trimAll(list);
         withBlankLead(list);
         return list;
     }
     if (name == QLatin1String("measuretype")) {
-        QStringList list = settingListText(QStringLiteral("msr_sl")).split(QLatin1Char(','));
+        QStringList list = Settings::commaText(QStringLiteral("msr_sl")).split(QLatin1Char(','));
         trimAll(list);
         return list;
     }
@@ -233,10 +208,10 @@ void VelaOrder::initComboList(QStringList &list, int mode)
         list.prepend(QString());
     if (mode == 0)
         return;
-    const bool allowed = mode == 1 || (settingBool(QStringLiteral("allowAdd_b"), true) && !nonLocalCatalogue);
+    const bool allowed = mode == 1 || (Settings::allowAdd() && !nonLocalCatalogue);
     if (!allowed || list.contains(comboAddEntry))
         return;
-    if (settingBool(QStringLiteral("oths_b"), true))
+    if (Settings::addEntryFirst())
         list.insert(1, comboAddEntry);
     else
         list.append(comboAddEntry);
@@ -247,9 +222,9 @@ void VelaOrder::populateModels()
     m_roomNamesCBModel.set_comboList(populateCBModel(QStringLiteral("rooms")));
     QStringList products = populateCBModel(QStringLiteral("product"));
 
-    const bool offerPartners = Utils::settings && Utils::settings->contains(kPartnerCatalogue)
+    const bool offerPartners = Settings::contains(kPartnerCatalogue)
                                && lastPathElement(Utils::catalogueFolder) == kMainCatalogue
-                               && accountCatalogues().contains(kPartnerCatalogue);
+                               && Settings::catalogues().contains(kPartnerCatalogue);
     if (offerPartners) {
         const QString ownFolder = Utils::catalogueFolder;
         QString partnerFolder = ownFolder;
@@ -274,7 +249,7 @@ void VelaOrder::populateModels()
             Utils::addPromotedPrefix(p);
         std::sort(partners.begin(), partners.end(), partnerProductLess);
 
-        const int lead = std::min<int>(settingBool(QStringLiteral("oths_b"), true) ? 2 : 1, products.size());
+        const int lead = std::min<int>(Settings::addEntryFirst() ? 2 : 1, products.size());
         QStringList merged = products.mid(0, lead);
         merged += partners;
         merged += products.mid(lead);

@@ -1,9 +1,9 @@
 #include "velaorder.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "payments.h"
 #include "qqmlobjectlistmodel.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorderitem.h"
 
@@ -144,16 +144,15 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
         set_changed(true);
 
     if (!newID.isEmpty()) {
-        AppSettings *settings = Utils::settings;
-        set_fittingCost(settings->doubleValue(QStringLiteral("fit_d"), 0.0));
-        set_perItemPrice(settings->boolValue(QStringLiteral("qprc_b"), false));
+        set_fittingCost(Settings::newOrderFittingCost());
+        set_perItemPrice(Settings::perItemPrice());
         set_perItemDiscShow(m_perItemPrice);
         set_sendEmailToCustomer(true);
-        QStringList types = settings->getList(QStringLiteral("aptypes_sl")).toStringList();
+        QStringList types = Settings::appointmentTypes();
         // An order without a type adds no blank entry to the account's list.
         if (!m_apType.isEmpty() && !types.contains(m_apType)) {
             types.append(m_apType);
-            settings->setList(QStringLiteral("aptypes_sl"), types);
+            Settings::set_appointmentTypes(types);
         }
     }
     return true;
@@ -182,7 +181,7 @@ bool VelaOrder::loadFile(const QString &path, bool rewrite, const QString &renam
         Utils::setJsonDate(m_json, QStringLiteral("date_created"), Clock::now());
         writeBack = true;
     }
-    if (Utils::settings->boolValue(QStringLiteral("fixMissingCodes"), true)) {
+    if (Settings::boolValue(QStringLiteral("fixMissingCodes"), true)) {
         reloadItemSuppliers();
         writeBack = true;
     }
@@ -341,7 +340,7 @@ void VelaOrder::copyOrder()
     set_orderID(newOrderID());
 
     const QString banner = QStringLiteral("_____%1 %2_____\nCopy of %3\n\n")
-                               .arg(Utils::settings->stringValue(QStringLiteral("userID_s")),
+                               .arg(Settings::userId(),
                                     QLocale::c().toString(Clock::now(), QStringLiteral("dd MMM yyyy hh:mm")), oldID);
     set_orderNotes(banner + m_orderNotes);
 
@@ -379,8 +378,7 @@ void VelaOrder::copyOrder()
 
 bool VelaOrder::xferOrderTo(const QString &user)
 {
-    AppSettings *settings = Utils::settings;
-    const QString sender = settings->stringValue(QStringLiteral("userID_s"));
+    const QString sender = Settings::userId();
     // Only a user of the account can be sent to: a name taken for an ID
     // would send the order to a folder nobody reads. A refused transfer
     // leaves the order as it was, with the target it had.
@@ -414,7 +412,7 @@ bool VelaOrder::xferOrderTo(const QString &user)
         qInfo() << "failed to move order for transfer:" << m_orderID;
         return false;
     }
-    settings->setValue(QStringLiteral("xfer"), user);
+    Settings::setValue(QStringLiteral("xfer"), user);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "velaorder.h"
 
-#include "appsettings.h"
 #include "clock.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -26,6 +26,17 @@ QString idPart(const QString &text)
             out.append(c);
     }
     return out;
+}
+
+// The account's own numbering: the prefix and suffix as they go into an ID.
+QString ownPrefix()
+{
+    return idPart(Settings::ownOrderPrefix());
+}
+
+QString ownSuffix()
+{
+    return idPart(Settings::ownOrderSuffix());
 }
 
 // The distinct state folders ("" stands for three states, "posted/" for two).
@@ -66,9 +77,8 @@ int stateFolderEntryCount(const QStringList &folders)
 
 bool VelaOrder::isOwnNumber(const QString &id)
 {
-    AppSettings *settings = Utils::settings;
-    const QString prefix = settings ? idPart(settings->stringValue(QStringLiteral("ordpre"))) : QString();
-    const QString suffix = settings ? idPart(settings->stringValue(QStringLiteral("orderpost"))) : QString();
+    const QString prefix = ownPrefix();
+    const QString suffix = ownSuffix();
     if (id.size() <= prefix.size() + suffix.size() || !id.startsWith(prefix) || !id.endsWith(suffix))
         return false;
     const QStringRef number = id.midRef(prefix.size(), id.size() - prefix.size() - suffix.size());
@@ -108,35 +118,32 @@ void VelaOrder::newOrder()
 
 QString VelaOrder::newOrderID()
 {
-    AppSettings *settings = Utils::settings;
-    settings->sync();
+    Settings::sync();
 
     const QString own = nextOrderNum();
     if (!own.isEmpty())
         return own;
 
-    const QString user = idPart(settings->contains(QStringLiteral("userID_s"))
-                                    ? settings->stringValue(QStringLiteral("userID_s"))
-                                    : QStringLiteral("x"));
+    const QString user = idPart(Settings::contains(Settings::userIdKey()) ? Settings::userId() : QStringLiteral("x"));
     const QStringList folders = distinctStateFolders();
     const int tries = 50;
     int limit = tries;
     for (int attempt = 0; attempt < limit; ++attempt) {
         const QDate today = Clock::now().date();
-        const int doy = settings->intValue(QStringLiteral("doy"), -1);
+        const int doy = Settings::intValue(QStringLiteral("doy"), -1);
         int n = 1;
         if (doy == -1 || doy != today.dayOfYear())
-            settings->setValue(QStringLiteral("doy"), today.dayOfYear());
+            Settings::setValue(QStringLiteral("doy"), today.dayOfYear());
         else
-            n = settings->intValue(QStringLiteral("orderSeq"), 0) + 1;
+            n = Settings::intValue(QStringLiteral("orderSeq"), 0) + 1;
         // Stored before the test, so a taken candidate still uses its number.
         // One write of the store when the search ends keeps the same record
         // (nothing else reads it meanwhile) without rewriting it per try.
-        settings->setValue(QStringLiteral("orderSeq"), n);
+        Settings::setValue(QStringLiteral("orderSeq"), n);
 
         const QString candidate = QStringLiteral("%1-%2-%3").arg(today.toString(QStringLiteral("yyMMdd")), user).arg(n);
         if (!idTaken(folders, candidate)) {
-            settings->sync();
+            Settings::sync();
             return candidate;
         }
 
@@ -147,15 +154,14 @@ QString VelaOrder::newOrderID()
             limit = tries + stateFolderEntryCount(folders) + 1;
         }
     }
-    settings->sync();
+    Settings::sync();
     return QString();
 }
 
 QString VelaOrder::nextOrderNum()
 {
-    AppSettings *settings = Utils::settings;
-    settings->sync();
-    const QString text = settings->stringValue(QStringLiteral("ordnum")).trimmed();
+    Settings::sync();
+    const QString text = Settings::ownOrderNumber().trimmed();
     if (text.isEmpty())
         return QString();
     bool ok = false;
@@ -163,8 +169,8 @@ QString VelaOrder::nextOrderNum()
     if (!ok)
         return QString();
 
-    const QString prefix = idPart(settings->stringValue(QStringLiteral("ordpre")));
-    const QString suffix = idPart(settings->stringValue(QStringLiteral("orderpost")));
+    const QString prefix = ownPrefix();
+    const QString suffix = ownSuffix();
     const QStringList folders = distinctStateFolders();
     const int tries = 100;
     for (int i = 0; i < tries; ++i) {
@@ -173,14 +179,14 @@ QString VelaOrder::nextOrderNum()
             break; // wrapped past the largest number
         const QString candidate = QStringLiteral("%1%2%3").arg(prefix).arg(n).arg(suffix);
         if (!idTaken(folders, candidate)) {
-            settings->setValue(QStringLiteral("ordnum"), QString::number(n + 1));
-            settings->sync();
+            Settings::set_ownOrderNumber(QString::number(n + 1));
+            Settings::sync();
             return candidate;
         }
     }
     qCritical() << "Cannot create a unique ordernum, at least 100 files already exist with created order nums";
-    settings->setValue(QStringLiteral("ordnum"), QString::number(start + tries));
-    settings->sync();
+    Settings::set_ownOrderNumber(QString::number(start + tries));
+    Settings::sync();
     // No taken number is handed out: the caller falls back to the daily form.
     return QString();
 }

@@ -1,8 +1,8 @@
 #include "velaorder.h"
 
 #include "appglobals.h"
-#include "appsettings.h"
 #include "cloudcomms.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -57,11 +57,11 @@ void VelaOrder::incomingOrderFile(QString path)
     // which the window opens once the posting has finished.
     if (AppGlobals::cloudComms && AppGlobals::cloudComms->isPosting()) {
         qInfo() << "Order file held until the posting has finished:" << path;
-        Utils::settings->setValue(QStringLiteral("imp"), path);
+        Settings::set_importPath(path);
         showWindow();
         return;
     }
-    Utils::settings->remove(QStringLiteral("imp"));
+    Settings::remove(Settings::importPathKey());
 
     const QFileInfo fi(path);
     if (!fi.exists()) {

@@ -1,8 +1,8 @@
 #include "velaorder.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "payments.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QJsonArray>
@@ -120,7 +120,7 @@ void VelaOrder::write(QJsonObject &doc)
         Utils::setJsonBool(doc, QStringLiteral("zeroVat"), true);
     else
         doc.remove(QStringLiteral("zeroVat"));
-    Utils::setJsonMoney(doc, QStringLiteral("vatRate"), Utils::settings->doubleValue(QStringLiteral("vr_d"), 20.0));
+    Utils::setJsonMoney(doc, QStringLiteral("vatRate"), Settings::vatPercent());
     Utils::setJsonBool(doc, QStringLiteral("agreeChk"), m_agreeChk);
     Utils::setJsonString(doc, QStringLiteral("xto"), m_xferTo);
     Utils::setJsonString(doc, QStringLiteral("xfrom"), m_xferFrom);

@@ -8,6 +8,7 @@
 #include "csvparser.h"
 #include "inifile.h"
 #include "linkoptions.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -18,11 +19,6 @@
 namespace {
 
 const QString kLocal = QStringLiteral("Local");
-
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
 
 bool startsWithYes(const QString &text)
 {
@@ -105,8 +101,8 @@ void VelaOrder::loadOptions()
                                       _catalogueFilePath(adjDir, {QStringLiteral("Prices"), QStringLiteral("setting.ini")}));
         const QString catalogue = item->bl_catalogue();
         const bool localCatalogue = catalogue.isEmpty() || catalogue == kLocal;
-        const bool allowAdd = settingBool(QStringLiteral("allowAdd_b"), true);
-        const bool requiredHasEmpty = settingBool(QStringLiteral("reqdhasmt_b"), false);
+        const bool allowAdd = Settings::allowAdd();
+        const bool requiredHasEmpty = Settings::requiredHasEmpty();
 
         for (const QString &g : qAsConst(groups)) {
             if (g.compare(QLatin1String("_info"), Qt::CaseInsensitive) == 0 || !Utils::isSafePathElement(g))
@@ -223,7 +219,7 @@ void VelaOrder::loadOptions()
 
 void VelaOrder::sortOptionGroups(QList<OptionGroup *> &list)
 {
-    const bool requiredFirst = settingBool(QStringLiteral("reqdtop_b"), false);
+    const bool requiredFirst = Settings::boolValue(QStringLiteral("reqdtop_b"), false);
     QMap<QString, OptionGroup *> first;
     QMap<QString, OptionGroup *> others;
     for (OptionGroup *grp : qAsConst(list)) {

@@ -10,6 +10,7 @@
 #include "csvparser.h"
 #include "inifile.h"
 #include "pricegrid.h"
+#include "settings.h"
 #include "strictcompare.h"
 #include "utils.h"
 
@@ -23,11 +24,6 @@ namespace {
 
 const QString kLocalTree = QStringLiteral("V3VelaData");
 const QString kPartnerTree = QStringLiteral("Vela Partners");
-
-double settingDouble(const QString &key, double defaultValue)
-{
-    return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;
-}
 
 bool containsAny(const QString &text, std::initializer_list<const char *> words)
 {
@@ -187,7 +183,7 @@ bool VelaOrder::getPriceCalValues(QString file, QVariantMap &calc, const QString
     } else {
         double rate = m_json.contains(QStringLiteral("vatRate"))
                           ? Utils::jsonDouble(m_json.value(QStringLiteral("vatRate")))
-                          : settingDouble(QStringLiteral("vr_d"), 20.0);
+                          : Settings::vatPercent();
         if (s.fileHasVatRate)
             rate = s.fileVatRate;
         StrictCompare::set(calc, QStringLiteral("vatRate"), rate);

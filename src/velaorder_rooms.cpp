@@ -3,22 +3,13 @@
 
 #include "velaorder.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "ordersortfilterproxymodel.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
 #include <QHash>
-
-namespace {
-
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
-} // namespace
 
 int VelaOrder::roomRow(const QString &room) const
 {
@@ -62,13 +53,13 @@ int VelaOrder::addBlind(const QString &room)
         item->copyFrom(*previous);
         // Rooms are often fitted alike, so each of these follows the item
         // before unless the user switched that off.
-        item->set_bl_measureType(settingBool(QStringLiteral("cpmeas_b"), true) ? previous->bl_measureType()
+        item->set_bl_measureType(Settings::boolValue(QStringLiteral("cpmeas_b"), true) ? previous->bl_measureType()
                                                                               : m_measureTypeCBModel.getTopElement());
-        item->set_bl_controls(settingBool(QStringLiteral("cpcont_b"), true) ? previous->bl_controls()
+        item->set_bl_controls(Settings::boolValue(QStringLiteral("cpcont_b"), true) ? previous->bl_controls()
                                                                            : m_controlsCBModel.getTopElement());
-        if (settingBool(QStringLiteral("cpfxht_b"), true))
+        if (Settings::boolValue(QStringLiteral("cpfxht_b"), true))
             item->set_bl_fixheight(previous->bl_fixheight());
-        item->set_bl_fixType(settingBool(QStringLiteral("cpfxty_b"), true) ? previous->bl_fixType()
+        item->set_bl_fixType(Settings::boolValue(QStringLiteral("cpfxty_b"), true) ? previous->bl_fixType()
                                                                           : m_fixtypeCBModel.getTopElement());
     } else {
         productSelected(0);
@@ -76,7 +67,7 @@ int VelaOrder::addBlind(const QString &room)
         item->set_bl_controls(m_controlsCBModel.getTopElement());
         item->set_bl_fixType(m_fixtypeCBModel.getTopElement());
     }
-    item->set_bl_inches(settingBool(QStringLiteral("inches_b"), false));
+    item->set_bl_inches(Settings::boolValue(QStringLiteral("inches_b"), false));
 
     item->set_room(room);
     setRoomItemsModel(room);

@@ -10,6 +10,7 @@
 #include "csvparser.h"
 #include "inifile.h"
 #include "pricegrid.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -18,16 +19,6 @@
 #include <algorithm>
 
 namespace {
-
-bool settingBool(const QString &key, bool defaultValue)
-{
-    return Utils::settings ? Utils::settings->boolValue(key, defaultValue) : defaultValue;
-}
-
-double settingDouble(const QString &key, double defaultValue)
-{
-    return Utils::settings ? Utils::settings->doubleValue(key, defaultValue) : defaultValue;
-}
 
 bool containsAny(const QString &text, std::initializer_list<const char *> words)
 {
@@ -264,8 +255,8 @@ void VelaOrder::_processRangeProperties()
     } else {
         const bool turnableYes = turnable.startsWith(QLatin1Char('y'), Qt::CaseInsensitive);
         const bool horizontal = pattern.startsWith(QLatin1Char('h'), Qt::CaseInsensitive);
-        const double rw = settingDouble(QStringLiteral("rw_d"), 300);
-        const bool shortTexts = settingBool(QStringLiteral("swarn_b"), false);
+        const double rw = Settings::fabricAllowance();
+        const bool shortTexts = Settings::boolValue(QStringLiteral("swarn_b"), false);
         if ((maxWidth > 0 && width > maxWidth) || horizontal) {
             // A turned fabric runs its width down the window, so the drop
             // must fit across the fabric roll less the making allowance. A

@@ -1,7 +1,7 @@
 #include "velaorderitem.h"
 
-#include "appsettings.h"
 #include "qqmlobjectlistmodel.h"
+#include "settings.h"
 #include "utils.h"
 
 #include <QJsonArray>
@@ -26,7 +26,7 @@ VelaOrderItem::VelaOrderItem(QObject *parent)
     connect(m_optionsModel, &QAbstractItemModel::modelReset, this, changed);
 
     clearFrom(3);
-    const bool inches = Utils::settings ? Utils::settings->boolValue(QStringLiteral("jimp_b"), false) : false;
+    const bool inches = Settings::documentsInInches();
     m_bl_inches = inches;
     m_bl_inchesJob = inches;
     m_bl_multiple = 1;

@@ -1,7 +1,7 @@
 #include "linkoptions.h"
 
-#include "appsettings.h"
 #include "optiongroup.h"
+#include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
 #include "velaorderitem.h"
@@ -370,7 +370,7 @@ QHash<OptionGroup *, QStringList> LinkOptions::setSelectedOptionGroupMaps()
     QHash<OptionGroup *, QStringList> lists;
     m_groupToCode.clear();
     m_codeToGroup.clear();
-    const bool requiredHasEmpty = Utils::settings && Utils::settings->boolValue(QStringLiteral("reqdhasmt_b"), false);
+    const bool requiredHasEmpty = Settings::requiredHasEmpty();
     for (OptionGroup *grp : item()->optionGroups()) {
         const QString name = grp->optionGroup();
         // Only groups whose choices carry codes can be governed; a group

@@ -1,6 +1,7 @@
 #include "ediconfig.h"
 
 #include "appsettings.h"
+#include "settings.h"
 #include "utils.h"
 
 EdiConfig::EdiConfig() : m_ini(path()) {}
@@ -82,7 +83,7 @@ bool EdiConfig::sendJobNotes() const
 
 bool EdiConfig::totalsWithVat() const
 {
-    const bool deviceDefault = Utils::settings && Utils::settings->boolValue(QStringLiteral("totPrices_b"), false);
+    const bool deviceDefault = Settings::boolValue(QStringLiteral("totPrices_b"), false);
     return flag(QStringLiteral("other/totPrices_b"), deviceDefault);
 }
 

@@ -1,7 +1,7 @@
 #include "uploadtobdata.h"
 
-#include "appsettings.h"
 #include "clock.h"
+#include "settings.h"
 #include "supplieritem.h"
 #include "utils.h"
 
@@ -16,16 +16,6 @@
 namespace {
 
 constexpr int maxNoteLength = 200;
-
-QString setting(const QString &key)
-{
-    return Utils::settings ? Utils::settings->stringValue(key) : QString();
-}
-
-double deviceVatRate()
-{
-    return Utils::settings ? Utils::settings->doubleValue(QStringLiteral("vr_d"), 20.0) : 20.0;
-}
 
 QString firstLine(const QString &text)
 {
@@ -88,7 +78,7 @@ double UploadToBdata::vatRate(const QJsonObject &withCalc)
     const QJsonObject calc = withCalc.value(QStringLiteral("calc")).toObject();
     bool ok = false;
     const double rate = Utils::jsonDouble(calc.value(QStringLiteral("vatRate")), &ok);
-    return calc.contains(QStringLiteral("vatRate")) && ok ? rate : deviceVatRate();
+    return calc.contains(QStringLiteral("vatRate")) && ok ? rate : Settings::vatPercent();
 }
 
 void UploadToBdata::writeIfNotEmpty(const QString &name, const QString &value)
@@ -201,8 +191,8 @@ QString UploadToBdata::writeHeaderAttributes()
     // own numbering; an ID that does not carry its prefix or suffix (one
     // made before the numbering was set up) is sent whole.
     QString number = m_orderID;
-    const QString prefix = setting(QStringLiteral("ordpre"));
-    const QString suffix = setting(QStringLiteral("orderpost"));
+    const QString prefix = Settings::ownOrderPrefix();
+    const QString suffix = Settings::ownOrderSuffix();
     if (!prefix.isEmpty() && number.startsWith(prefix) && number.size() > prefix.size())
         number.remove(0, prefix.size());
     if (!suffix.isEmpty() && number.endsWith(suffix) && number.size() > suffix.size())
@@ -385,7 +375,7 @@ void UploadToBdata::writeAddressAttributes()
     }
 
     if (m_ediCfg.salesperson())
-        writeIfNotEmpty(QStringLiteral("Salesperson_"), setting(QStringLiteral("userName_s")));
+        writeIfNotEmpty(QStringLiteral("Salesperson_"), Settings::userName());
 }
 
 void UploadToBdata::writeOptionList(const QJsonObject &option)
