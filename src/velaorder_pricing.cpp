@@ -181,9 +181,13 @@ bool VelaOrder::getPriceCalValues(QString file, QVariantMap &calc, const QString
         StrictCompare::set(calc, QStringLiteral("vatRate"), 0);
         StrictCompare::set(calc, QStringLiteral("applyVat"), false);
     } else {
-        double rate = m_json.contains(QStringLiteral("vatRate"))
-                          ? Utils::jsonDouble(m_json.value(QStringLiteral("vatRate")))
-                          : Settings::vatPercent();
+        // A stored rate that is no number is no rate: priced at 0% the
+        // item would lose its VAT, and an ex-VAT document would take the
+        // current rate out of a price that holds none.
+        bool stored = false;
+        double rate = Utils::jsonDouble(m_json.value(QStringLiteral("vatRate")), &stored);
+        if (!stored)
+            rate = Settings::vatPercent();
         if (s.fileHasVatRate)
             rate = s.fileVatRate;
         StrictCompare::set(calc, QStringLiteral("vatRate"), rate);

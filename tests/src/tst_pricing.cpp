@@ -146,6 +146,9 @@ private slots:
         QTest::newRow("vr_d") << base << QVariant() << 20.0 << 120.0;
         QTest::newRow("order document, number") << base << QVariant(15) << 15.0 << 115.0;
         QTest::newRow("order document, text") << base << QVariant("17.5") << 17.5 << 117.5;
+        // A rate that is no number is no rate: the current one, as the
+        // customer document takes VAT out at.
+        QTest::newRow("order document, no number") << base << QVariant("n/a") << 20.0 << 120.0;
         // A root-level vatRate makes the file's group lookup decide: no
         // group holds it, so 0.
         QTest::newRow("root key without group value") << ("vatRate=5\n" + base) << QVariant(15) << 0.0 << 100.0;
