@@ -6,6 +6,7 @@
 
 #include "appsettings.h"
 #include "clock.h"
+#include "ordervat.h"
 #include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -48,8 +49,7 @@ QByteArray Documents::csvExport()
     VelaOrder *order = m_order.data();
     const QVariantMap props = order->properties();
 
-    const double vatPercent = Settings::vatPercent();
-    const double v = order->zeroVat() ? 0.0 : vatPercent / 100.0;
+    const double v = OrderVat::currentPercent(*order) / 100.0;
     const double deposit = order->deposit();
     const double balance = order->balance();
     const double total = balance + deposit;

@@ -4,6 +4,7 @@
 #include "documents.h"
 
 #include "appsettings.h"
+#include "ordervat.h"
 #include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -96,16 +97,7 @@ QString Documents::customerQuote()
 
     // Item prices are stored with VAT; ex-VAT documents take it out at the
     // rate the order was priced with.
-    double q = Settings::vatPercent();
-    if (order->zeroVat()) {
-        q = 0.0;
-    } else if (order->json().contains(QStringLiteral("vatRate"))) {
-        bool ok = false;
-        const double stored = Utils::jsonDouble(order->json().value(QStringLiteral("vatRate")), &ok);
-        if (ok)
-            q = stored;
-    }
-    const double exVatFactor = 100.0 / (q + 100.0);
+    const double exVatFactor = 100.0 / (OrderVat::pricedPercent(*order) + 100.0);
 
     if (Settings::sortByProduct())
         order->sortOrdersBy(QByteArrayLiteral("bl_product"));
@@ -181,7 +173,7 @@ QString Documents::customerQuote()
     double net = 0.0;
     QString breakdown;
     if (showVat) {
-        const double rate = order->zeroVat() ? 0.0 : Settings::vatPercent() / 100.0;
+        const double rate = OrderVat::currentPercent(*order) / 100.0;
         net = total / (1.0 + rate);
         const double tax = total - net;
         breakdown = Settings::stringValue(QStringLiteral("tax_s"), QStringLiteral("VAT")) + QLatin1Char(' ') +

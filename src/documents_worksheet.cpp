@@ -5,6 +5,7 @@
 #include "documents.h"
 
 #include "appsettings.h"
+#include "ordervat.h"
 #include "settings.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -139,11 +140,10 @@ QString Documents::priceTotalsRow()
     const double deposit = order->deposit();
     const double balance = order->balance();
     const double total = balance + deposit;
-    // The same VAT rule as the CSV export: a zero-rated order has no VAT in
-    // its total, whatever the account's rate.
-    const double e = (Settings::boolValue(QStringLiteral("vr_b"), false) && !order->zeroVat())
-                         ? Settings::vatPercent() / 100.0
-                         : 0.0;
+    // Split only for a VAT-registered account, unlike the CSV export, which
+    // always splits at the current rate; a zero-rated order has no VAT in
+    // its total either way.
+    const double e = OrderVat::worksheetPercent(*order) / 100.0;
     const double net = total / (1.0 + e);
     const QVariantMap props = order->properties();
     const QString paid = AppSettings::toBool(props.value(QStringLiteral("pif")), false)

@@ -9,8 +9,8 @@
 #include "appsettings.h"
 #include "csvparser.h"
 #include "inifile.h"
+#include "ordervat.h"
 #include "pricegrid.h"
-#include "settings.h"
 #include "strictcompare.h"
 #include "utils.h"
 
@@ -181,13 +181,7 @@ bool VelaOrder::getPriceCalValues(QString file, QVariantMap &calc, const QString
         StrictCompare::set(calc, QStringLiteral("vatRate"), 0);
         StrictCompare::set(calc, QStringLiteral("applyVat"), false);
     } else {
-        // A stored rate that is no number is no rate: priced at 0% the
-        // item would lose its VAT, and an ex-VAT document would take the
-        // current rate out of a price that holds none.
-        bool stored = false;
-        double rate = Utils::jsonDouble(m_json.value(QStringLiteral("vatRate")), &stored);
-        if (!stored)
-            rate = Settings::vatPercent();
+        double rate = OrderVat::pricedPercent(*this);
         if (s.fileHasVatRate)
             rate = s.fileVatRate;
         StrictCompare::set(calc, QStringLiteral("vatRate"), rate);
