@@ -29,11 +29,6 @@ QString firstLine(const QString &text)
     return text.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QString postFolder()
-{
-    return Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::ForPosting);
-}
-
 QString postingFilePath(const QString &name)
 {
     return Utils::catalogueFolder + QLatin1Char('/') + name;
@@ -189,7 +184,7 @@ int CloudComms::mgPost()
         emit asyncResult(m_lastMessage);
         return -1;
     }
-    const QString folder = postFolder();
+    const QString folder = Utils::stateFolder(VelaOrder::ForPosting);
     // What a save cut short left beside an order is no order and must not
     // go out as one (start-up removes it).
     QStringList names = Utils::orderFileNames(folder);
@@ -283,7 +278,7 @@ int CloudComms::mgPost2()
                     + QStringLiteral(" Please check your Vela Setup email for receiving orders"));
 
     // 2. A copy of the order as queued, before anything leaves.
-    const QString orderFile = postFolder() + id;
+    const QString orderFile = Utils::orderFilePath(VelaOrder::ForPosting, id);
     if (!Utils::backupFile(orderFile, QString()))
         return fail(Utils::lastError);
 

@@ -126,8 +126,7 @@ bool CloudComms::saveOrderInS3(const QString &orderID, const QString &file, cons
 
     // The order keeps what the service had added to its card.
     m_order->update_json(card);
-    if (!m_order->saveJsonInFile(Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::ForPosting) + orderID,
-                                 false)) {
+    if (!m_order->saveJsonInFile(Utils::orderFilePath(VelaOrder::ForPosting, orderID), false)) {
         m_lastMessage = QStringLiteral("The order tracking card of order %1 was stored but could not be written "
                                        "into the order's file; the order was not sent.")
                             .arg(orderID);

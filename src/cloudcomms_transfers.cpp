@@ -36,11 +36,6 @@ bool usableTarget(const QString &target)
     return true;
 }
 
-QString xferFolder()
-{
-    return Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::ForTransfer);
-}
-
 } // namespace
 
 bool CloudComms::signInOncePerDay()
@@ -83,8 +78,6 @@ void CloudComms::getTransfers()
         return;
     }
 
-    const QString inFolder = Utils::ordersFolder + Utils::stateFolders.value(VelaOrder::Received);
-
     for (const QString &key : keys) {
         if (key.endsWith(QLatin1Char('/')))
             continue;
@@ -115,9 +108,10 @@ void CloudComms::getTransfers()
         // worked on here; only the generated identifiers of the older
         // version cannot clash (the order object's one rule: an own number
         // of twelve digits looks like one and must not pass for it).
-        if (!VelaOrder::isOldOrderID(name) && QFileInfo(Utils::ordersFolder + name).isFile())
+        if (!VelaOrder::isOldOrderID(name)
+            && QFileInfo(Utils::orderFilePath(VelaOrder::InProgress, name)).isFile())
             name += QStringLiteral("-i");
-        const QString target = inFolder + name;
+        const QString target = Utils::orderFilePath(VelaOrder::Received, name);
 
         // A body this short is no order. It stays in the cloud, and it never
         // replaces an order already received under that name.
@@ -154,7 +148,7 @@ void CloudComms::getTransfers()
 
 int CloudComms::transferOrder()
 {
-    const QStringList names = Utils::orderFileNames(xferFolder());
+    const QStringList names = Utils::orderFileNames(Utils::stateFolder(VelaOrder::ForTransfer));
     if (names.isEmpty())
         return 0;
 
@@ -200,7 +194,7 @@ int CloudComms::transferOrder()
         return -1;
     }
 
-    QFile file(xferFolder() + name);
+    QFile file(Utils::orderFilePath(VelaOrder::ForTransfer, name));
     if (!file.open(QIODevice::ReadOnly)) {
         m_lastMessage = QStringLiteral("Failed to open for reading order ") + name;
         emit asyncResult(m_lastMessage);
@@ -265,9 +259,8 @@ QPair<bool, bool> CloudComms::sendPartnerQuote(const QString &orderID, const QSt
     // "$x$" marks where the partner's side takes the document from.
     const QString body = QStringLiteral("From: %1\nType Requested: %2\n$x$\n").arg(requester, kind) + m_quoteHtml;
     const QString subject = QStringLiteral("Partner Quote for %1").arg(requester);
-    const QStringList attachments{QStringLiteral("%1%2%3;%4-%3.vela")
-                                      .arg(Utils::ordersFolder, Utils::stateFolders.value(VelaOrder::ForPosting),
-                                           orderID, requester)};
+    const QStringList attachments{
+        QStringLiteral("%1;%2-%3.vela").arg(Utils::orderFilePath(VelaOrder::ForPosting, orderID), requester, orderID)};
 
     const QString before = m_lastMessage;
     if (!sendMultiPart(to, nullptr, from ? from : &to, &subject, &body, &attachments)) {

@@ -28,11 +28,6 @@ QString htmlText(const QString &value)
     return value.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
 }
 
-QString stateFolder(int state)
-{
-    return Utils::ordersFolder + Utils::stateFolders.value(state);
-}
-
 } // namespace
 
 SavedOrders::SavedOrders(QObject *parent)
@@ -104,7 +99,7 @@ void SavedOrders::readList(QQmlObjectListModel<SavedItem> *model, SavdOrderSortF
         return;
     model->clear();
     for (VelaOrder::OrderState state : states)
-        getSavedItems(stateFolder(state), model, state);
+        getSavedItems(Utils::stateFolder(state), model, state);
     sortProxy(proxy);
 }
 
@@ -193,11 +188,6 @@ bool SavedOrders::deleteOrder(QString orderID, int orderState)
 {
     // The ID names a file of a state folder; anything that could reach
     // another folder is not an order of these lists.
-    if (!Utils::isSafePathElement(orderID)) {
-        qCritical() << "Failed to find order in any folder" << orderID;
-        return false;
-    }
-
     QList<int> states;
     if (orderState >= 0 && orderState < Utils::stateFolders.size())
         states << orderState;
@@ -207,8 +197,8 @@ bool SavedOrders::deleteOrder(QString orderID, int orderState)
     QString path;
     int found = -1;
     for (int state : qAsConst(states)) {
-        const QString candidate = stateFolder(state) + orderID;
-        if (QFileInfo(candidate).isFile()) {
+        const QString candidate = Utils::orderFilePath(state, orderID);
+        if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) {
             path = candidate;
             found = state;
             break;
@@ -248,14 +238,10 @@ QString SavedOrders::infoText(QString orderID, int orderState)
         qCritical() << "Invalid orderState. " << orderID;
         return QString();
     }
-    const QString path = stateFolder(orderState) + orderID;
-    if (!Utils::isSafePathElement(orderID)) {
-        qCritical() << "infoText: Couldn't open order." << path;
-        return QString();
-    }
+    const QString path = Utils::orderFilePath(orderState, orderID);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCritical() << "infoText: Couldn't open order." << path;
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        qCritical() << "infoText: Couldn't open order." << (path.isEmpty() ? orderID : path);
         return QString();
     }
     QJsonObject doc;
@@ -359,9 +345,10 @@ QString SavedOrders::todayHeading() const
 
 bool SavedOrders::hasOrder(QString orderID, int orderState) const
 {
-    if (orderState < 0 || orderState >= Utils::stateFolders.size() || !Utils::isSafePathElement(orderID))
+    if (orderState < 0 || orderState >= Utils::stateFolders.size())
         return false;
-    return QFileInfo(stateFolder(orderState) + orderID).isFile();
+    const QString path = Utils::orderFilePath(orderState, orderID);
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
 void SavedOrders::purgeOldOrders()
@@ -372,13 +359,13 @@ void SavedOrders::purgeOldOrders()
         const int days = Settings::intValue(QStringLiteral("keepdys_i"), 0);
         // Ten days or less would take orders still being worked on.
         if (days > 10) {
-            deleteOldFiles(stateFolder(VelaOrder::InProgress), days);
-            deleteOldFiles(stateFolder(VelaOrder::Received), days);
+            deleteOldFiles(Utils::stateFolder(VelaOrder::InProgress), days);
+            deleteOldFiles(Utils::stateFolder(VelaOrder::Received), days);
         }
     }
     const int daysToRetain = qMax(30, Settings::intValue(QStringLiteral("d2r_i"), 120));
-    deleteOldFiles(stateFolder(VelaOrder::Backup), daysToRetain);
-    deleteOldFiles(stateFolder(VelaOrder::Posted), daysToRetain);
+    deleteOldFiles(Utils::stateFolder(VelaOrder::Backup), daysToRetain);
+    deleteOldFiles(Utils::stateFolder(VelaOrder::Posted), daysToRetain);
 }
 
 void SavedOrders::deleteOldFiles(const QString &folder, int days)

@@ -59,13 +59,8 @@ bool ownsTmpFolder(const QString &dataFolder)
 void removeSaveLeftovers()
 {
     const QDateTime before = Clock::now().addSecs(-60);
-    QStringList folders;
-    for (const QString &f : qAsConst(Utils::stateFolders)) {
-        if (!folders.contains(f))
-            folders.append(f);
-    }
-    for (const QString &f : qAsConst(folders)) {
-        const QDir dir(Utils::ordersFolder + f);
+    for (const QString &folder : Utils::distinctStateFolders()) {
+        const QDir dir(folder);
         const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &fi : files) {
             if (!Utils::isSaveLeftover(fi.fileName()))
@@ -368,11 +363,35 @@ QVariant Utils::fileJsonValue(const QString &path, const QString &key)
     return obj.value(key).toVariant();
 }
 
+QString Utils::stateFolder(int state)
+{
+    return ordersFolder + stateFolders.value(state);
+}
+
+QStringList Utils::distinctStateFolders()
+{
+    QStringList folders;
+    for (const QString &f : qAsConst(stateFolders)) {
+        const QString folder = ordersFolder + f;
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
+
+QString Utils::orderFilePath(int state, const QString &orderID)
+{
+    if (!isSafePathElement(orderID))
+        return QString();
+    return stateFolder(state) + orderID;
+}
+
 QVariant Utils::orderFileValue(const QString &fileName, int state, const QString &key)
 {
-    if (!isSafePathElement(fileName))
+    const QString path = orderFilePath(state, fileName);
+    if (path.isEmpty())
         return QVariant();
-    return fileJsonValue(ordersFolder + stateFolders.value(state) + fileName, key);
+    return fileJsonValue(path, key);
 }
 
 QStringList Utils::fileListRecursive(const QString &folder, const QString &skip)

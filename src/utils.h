@@ -51,6 +51,16 @@ public:
 
     static bool dataToJsonObject(const QByteArray &data, QJsonObject &out);
     static QVariant fileJsonValue(const QString &path, const QString &key);
+    // The folder of an order state (a VelaOrder::OrderState), with its
+    // trailing "/"; three states share the orders folder itself and two
+    // "posted/".
+    static QString stateFolder(int state);
+    // Each state folder once.
+    static QStringList distinctStateFolders();
+    // The file of order `orderID` in the folder of `state`, or an empty text
+    // when the ID is not a single path element: an ID comes from order
+    // documents and other users, and must never name a file elsewhere.
+    static QString orderFilePath(int state, const QString &orderID);
     static QVariant orderFileValue(const QString &fileName, int state, const QString &key);
     static QStringList fileListRecursive(const QString &folder, const QString &skip = QString());
     static QStringList dirEntries(const QString &folder, QDir::Filters filters);

@@ -265,13 +265,9 @@ QString Utils::stripPartnerSupplier(const QString &product)
 
 bool Utils::dunderPartners(const QString &fileName, int state)
 {
-    if (!isSafePathElement(fileName)) {
-        qCritical() << "failed to open dunderpartners";
-        return false;
-    }
-    const QString path = ordersFolder + stateFolders.value(state) + fileName;
+    const QString path = orderFilePath(state, fileName);
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !in.open(QIODevice::ReadOnly)) {
         qCritical() << "failed to open dunderpartners";
         return false;
     }

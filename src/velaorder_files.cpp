@@ -16,11 +16,6 @@
 
 namespace {
 
-QString orderPath(int state, const QString &orderID)
-{
-    return Utils::ordersFolder + Utils::stateFolders.value(state) + orderID;
-}
-
 // Reads a whole order file as one JSON object. Utils::dataToJsonObject takes
 // any JSON value and gives an empty object for an array or a number; such a
 // file is not an order and must not load as an empty one.
@@ -76,24 +71,23 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
         }
     } else {
         // What a save cut short left behind is never an order to open.
-        if (!Utils::isSafePathElement(id) || Utils::isSaveLeftover(id)) {
+        if (!Utils::isSaveLeftover(id)) {
+            if (state == Unknown) {
+                for (int s = Received; s <= ForTransfer && path.isEmpty(); ++s) {
+                    const QString candidate = Utils::orderFilePath(s, id);
+                    if (QFileInfo(candidate).isFile()) {
+                        state = s;
+                        path = candidate;
+                    }
+                }
+            } else {
+                path = Utils::orderFilePath(state, id);
+            }
+        }
+        if (path.isEmpty()) {
             qCritical() << "Failed to find order" << orderID;
             return false;
         }
-        if (state == Unknown) {
-            state = -1;
-            for (int s = Received; s <= ForTransfer; ++s) {
-                if (QFileInfo(orderPath(s, id)).isFile()) {
-                    state = s;
-                    break;
-                }
-            }
-            if (state < 0) {
-                qCritical() << "Failed to find order" << id;
-                return false;
-            }
-        }
-        path = orderPath(state, id);
     }
 
     QString newID;
@@ -113,7 +107,7 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
             }
         }
         const QString targetID = newID.isEmpty() ? id : newID;
-        const QString target = orderPath(InProgress, targetID);
+        const QString target = Utils::orderFilePath(InProgress, targetID);
         bool moved = false;
         if (target != path && QFileInfo::exists(target)) {
             // Another working copy of this ID would be replaced: its content
@@ -227,15 +221,15 @@ bool VelaOrder::saveOrder(int completedState)
         return false;
     if (!m_changed && completedState == 0)
         return true;
-    if (!Utils::isSafePathElement(m_orderID)) {
+    const QString post = Utils::orderFilePath(ForPosting, m_orderID);
+    if (post.isEmpty()) {
         qCritical() << "saveOrder: invalid order ID" << m_orderID;
         return false;
     }
 
-    const QString post = orderPath(ForPosting, m_orderID);
     QString target;
     if (completedState <= 0) {
-        target = orderPath(InProgress, m_orderID);
+        target = Utils::orderFilePath(InProgress, m_orderID);
         if (QFileInfo::exists(post) && !Utils::moveFile(post, target, true))
             return false;
     } else {
@@ -243,9 +237,9 @@ bool VelaOrder::saveOrder(int completedState)
         if (!QFileInfo::exists(target)) {
             QString source;
             if (completedState == 1)
-                source = orderPath(InProgress, m_orderID);
+                source = Utils::orderFilePath(InProgress, m_orderID);
             else if (completedState == 2)
-                source = orderPath(Posted, m_orderID);
+                source = Utils::orderFilePath(Posted, m_orderID);
             if (source.isEmpty() || !Utils::moveFile(source, target, true))
                 return false;
         }
@@ -286,22 +280,20 @@ void VelaOrder::saveQuotable(bool visible, int checked)
 
 bool VelaOrder::moveOrder(const QString &orderID, VelaOrder::OrderState from, VelaOrder::OrderState to)
 {
-    if (!Utils::isSafePathElement(orderID))
+    const QString source = Utils::orderFilePath(from, orderID);
+    if (source.isEmpty() || !QFileInfo::exists(source))
         return false;
-    const QString source = orderPath(from, orderID);
-    if (!QFileInfo::exists(source))
-        return false;
-    return Utils::moveFile(source, orderPath(to, orderID), true);
+    return Utils::moveFile(source, Utils::orderFilePath(to, orderID), true);
 }
 
 bool VelaOrder::posted(const QString &orderID)
 {
-    const QString source = orderPath(ForPosting, orderID);
-    if (!Utils::isSafePathElement(orderID) || !QFileInfo::exists(source)) {
+    const QString source = Utils::orderFilePath(ForPosting, orderID);
+    if (source.isEmpty() || !QFileInfo::exists(source)) {
         qCritical() << "posted: order not found" << orderID;
         return false;
     }
-    if (!Utils::moveFile(source, orderPath(Posted, orderID), true)) {
+    if (!Utils::moveFile(source, Utils::orderFilePath(Posted, orderID), true)) {
         qCritical() << Utils::lastError;
         return false;
     }
@@ -310,8 +302,8 @@ bool VelaOrder::posted(const QString &orderID)
 
 bool VelaOrder::deleteOrder(QString orderID, VelaOrder::OrderState ostate)
 {
-    const QString path = orderPath(ostate, orderID);
-    if (!Utils::isSafePathElement(orderID) || !QFileInfo(path).isFile()) {
+    const QString path = Utils::orderFilePath(ostate, orderID);
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
         qCritical() << "Failed to find order in any folder" << orderID;
         return false;
     }
@@ -406,8 +398,8 @@ bool VelaOrder::xferOrderTo(const QString &user)
         qInfo() << "failed to save order for transfer:" << m_orderID;
         return false;
     }
-    const QString source = orderPath(InProgress, m_orderID);
-    const QString target = orderPath(m_xferTo == sender ? Received : ForTransfer, m_orderID);
+    const QString source = Utils::orderFilePath(InProgress, m_orderID);
+    const QString target = Utils::orderFilePath(m_xferTo == sender ? Received : ForTransfer, m_orderID);
     if (!QFileInfo::exists(source) || !Utils::moveFile(source, target, true)) {
         qInfo() << "failed to move order for transfer:" << m_orderID;
         return false;

@@ -39,17 +39,6 @@ QString ownSuffix()
     return idPart(Settings::ownOrderSuffix());
 }
 
-// The distinct state folders ("" stands for three states, "posted/" for two).
-QStringList distinctStateFolders()
-{
-    QStringList folders;
-    for (const QString &f : qAsConst(Utils::stateFolders)) {
-        if (!folders.contains(f))
-            folders.append(f);
-    }
-    return folders;
-}
-
 // Taken when any state folder holds an entry of that name (a folder of that
 // name counts too: no order could be saved there).
 bool idTaken(const QStringList &folders, const QString &id)
@@ -57,7 +46,7 @@ bool idTaken(const QStringList &folders, const QString &id)
     if (!Utils::isSafePathElement(id))
         return true;
     for (const QString &folder : folders) {
-        if (QFileInfo::exists(Utils::ordersFolder + folder + id))
+        if (QFileInfo::exists(folder + id))
             return true;
     }
     return false;
@@ -69,7 +58,7 @@ int stateFolderEntryCount(const QStringList &folders)
 {
     int n = 0;
     for (const QString &folder : folders)
-        n += QDir(Utils::ordersFolder + folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size();
+        n += QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size();
     return n;
 }
 
@@ -125,7 +114,7 @@ QString VelaOrder::newOrderID()
         return own;
 
     const QString user = idPart(Settings::contains(Settings::userIdKey()) ? Settings::userId() : QStringLiteral("x"));
-    const QStringList folders = distinctStateFolders();
+    const QStringList folders = Utils::distinctStateFolders();
     const int tries = 50;
     int limit = tries;
     for (int attempt = 0; attempt < limit; ++attempt) {
@@ -171,7 +160,7 @@ QString VelaOrder::nextOrderNum()
 
     const QString prefix = ownPrefix();
     const QString suffix = ownSuffix();
-    const QStringList folders = distinctStateFolders();
+    const QStringList folders = Utils::distinctStateFolders();
     const int tries = 100;
     for (int i = 0; i < tries; ++i) {
         const qulonglong n = start + static_cast<qulonglong>(i);

@@ -110,7 +110,7 @@ void VelaOrder::incomingOrderFile(QString path)
 
     const QString customer = doc.value(QStringLiteral("custAddr")).toString().section(QLatin1Char('\n'), 0, 0);
     for (int state = Received; state <= ForTransfer; ++state) {
-        if (QFileInfo::exists(Utils::ordersFolder + Utils::stateFolders.value(state) + id)) {
+        if (QFileInfo::exists(Utils::orderFilePath(state, id))) {
             const QString msg = QStringLiteral("This order for customer: <b>%1</b><br> already exists in your <b>%2</b> list")
                                     .arg(customer.toHtmlEscaped(), importStateName(state));
             emit openOrderExist(id, staged, state, msg);
@@ -119,7 +119,7 @@ void VelaOrder::incomingOrderFile(QString path)
     }
 
     emit closeOrder();
-    const QString target = Utils::ordersFolder + id;
+    const QString target = Utils::orderFilePath(InProgress, id);
     if (!Utils::copyFileAtomic(staged, target, &err)) {
         qCritical() << "Failed to import order " << path << err;
     } else if (!QFile::setPermissions(target, QFileDevice::Permissions(0x6644))) {

@@ -236,6 +236,38 @@ private slots:
         QCOMPARE(Utils::isSafePathElement(name), safe);
     }
 
+    // Every order file is its state's folder and the ID; an ID that is no
+    // single name gives no path at all.
+    void orderFilePath_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("relative"); // below the orders folder; null: no path
+        QTest::newRow("in progress") << 2 << "240101-jo-1" << "240101-jo-1";
+        QTest::newRow("received") << 1 << "R9" << "in/R9";
+        QTest::newRow("for posting") << 3 << "R9" << "post/R9";
+        QTest::newRow("to supplier") << 8 << "R9" << "posted/R9";
+        QTest::newRow("backup") << 7 << "R9-b" << "b/R9-b";
+        QTest::newRow("climbs out") << 1 << "../R9" << QString();
+        QTest::newRow("into another state") << 2 << "post/R9" << QString();
+        QTest::newRow("empty") << 3 << "" << QString();
+    }
+    void orderFilePath()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, id);
+        QFETCH(QString, relative);
+        QCOMPARE(Utils::orderFilePath(state, id), relative.isNull() ? QString() : orders() + relative);
+    }
+
+    // Three states share the orders folder and two "posted/".
+    void distinctStateFolders()
+    {
+        QCOMPARE(Utils::distinctStateFolders(),
+                 (QStringList{orders(), orders() + "in/", orders() + "post/", orders() + "posted/", orders() + "xfer/",
+                              orders() + "b/"}));
+    }
+
     void findCaseAware()
     {
         const QString d = m_data.path() + "/case";
