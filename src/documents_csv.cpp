@@ -14,16 +14,7 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 namespace {
-
-QString money(double value)
-{
-    if (std::fabs(value) < 0.005)
-        value = 0.0;
-    return QString::number(value, 'f', 2);
-}
 
 const QString lineEnd = QStringLiteral("\r\n");
 
@@ -63,18 +54,18 @@ QByteArray Documents::csvExport()
         order->custEmail(),
         date.isValid() ? QLocale::c().toString(date, QStringLiteral("dd/MM/yyyy")) : QString(),
         order->jobNotes(),
-        money(total),
+        Utils::moneyText(total),
         Utils::roundedText(deposit, 2),
         order->paytype(),
-        money(balance),
+        Utils::moneyText(balance),
         AppSettings::toBool(props.value(QStringLiteral("pif")), false) ? props.value(QStringLiteral("pif_pt")).toString()
                                                                        : QString(),
-        money(exVat),
-        money(total - exVat),
+        Utils::moneyText(exVat),
+        Utils::moneyText(total - exVat),
         Utils::roundedText(order->fittingCost() + order->partsPrice() - total, 2),
         Utils::roundedText(order->discount(), 5),
-        money(order->fittingCost()),
-        money(order->partsPrice()),
+        Utils::moneyText(order->fittingCost()),
+        Utils::moneyText(order->partsPrice()),
     };
     QStringList escaped;
     for (const QString &f : orderFields)

@@ -18,15 +18,6 @@
 
 namespace {
 
-// Amounts have exactly two decimals; a rounding remainder must not print
-// as "-0.00".
-QString money(double value)
-{
-    if (std::fabs(value) < 0.005)
-        value = 0.0;
-    return QString::number(value, 'f', 2);
-}
-
 } // namespace
 
 QString Documents::customerQuote()
@@ -136,13 +127,13 @@ QString Documents::customerQuote()
         double price = (item->item_price() + item->extras_price()) * qMax(1, item->bl_multiple());
         if (exVatShow)
             price *= exVatFactor;
-        rows += row(description, money(price));
+        rows += row(description, Utils::moneyText(price));
     }
 
     if (perItemPrice && order->fittingCost() > 0) {
         const double fitting = exVatShow ? order->fittingCost() * exVatFactor : order->fittingCost();
         rows += row(Settings::stringValue(QStringLiteral("additional_s"), QStringLiteral("Additional Costs")),
-                    money(fitting));
+                    Utils::moneyText(fitting));
     }
 
     QString notes;
@@ -177,8 +168,8 @@ QString Documents::customerQuote()
         net = total / (1.0 + rate);
         const double tax = total - net;
         breakdown = Settings::stringValue(QStringLiteral("tax_s"), QStringLiteral("VAT")) + QLatin1Char(' ') +
-                    Utils::roundedText(rate * 100.0, 4) + QStringLiteral("%, Net ") + cur + money(net) +
-                    QStringLiteral(", Tax ") + cur + money(tax);
+                    Utils::roundedText(rate * 100.0, 4) + QStringLiteral("%, Net ") + cur + Utils::moneyText(net) +
+                    QStringLiteral(", Tax ") + cur + Utils::moneyText(tax);
         if (exVatShow && net != 0.0) {
             const QString label = tax > 0.01 ? QStringLiteral("Total ex VAT") : QStringLiteral("Total");
             replaceInTemplate(
@@ -188,7 +179,7 @@ QString Documents::customerQuote()
                     label +
                     QStringLiteral(":</b></td><td style=\"padding: 5px;vertical-align: top;text-align: left;"
                                    "border-top: 2px solid #eee;\"><b>") +
-                    cur + money(net) + QStringLiteral("</b></td></tr><!--dps-->"));
+                    cur + Utils::moneyText(net) + QStringLiteral("</b></td></tr><!--dps-->"));
         }
     }
 
@@ -210,8 +201,8 @@ QString Documents::customerQuote()
     if (discountHidden)
         gross = total;
 
-    replaceTag(parts, QStringLiteral("gross"), cur + money(gross));
-    replaceTag(parts, QStringLiteral("deposit"), deposit != 0.0 ? cur + money(deposit) : QString());
+    replaceTag(parts, QStringLiteral("gross"), cur + Utils::moneyText(gross));
+    replaceTag(parts, QStringLiteral("deposit"), deposit != 0.0 ? cur + Utils::moneyText(deposit) : QString());
 
     if (discountPct >= 0.005) {
         bool relabel = true;
@@ -235,7 +226,7 @@ QString Documents::customerQuote()
                                   QStringLiteral("Less ") + pct + QStringLiteral("% discount:"));
             }
         }
-        replaceTag(parts, QStringLiteral("discount"), cur + money(discountAmount));
+        replaceTag(parts, QStringLiteral("discount"), cur + Utils::moneyText(discountAmount));
         if (deposit != 0.0 && !exVatShow)
             replaceInTemplate(
                 parts, QStringLiteral("<!--dce-->"),
@@ -243,10 +234,10 @@ QString Documents::customerQuote()
                                "border-top: 2px solid #eee;font-weight: bold;\">Total Payable:</td><td style=\"padding: "
                                "5px;vertical-align: top;text-align: left;border-top: 2px solid #eee;font-weight: "
                                "bold;\">") +
-                    cur + money(total) + QStringLiteral("</td></tr><!--dce-->"));
+                    cur + Utils::moneyText(total) + QStringLiteral("</td></tr><!--dce-->"));
     }
 
-    replaceTag(parts, QStringLiteral("remainder"), cur + money(total - deposit));
+    replaceTag(parts, QStringLiteral("remainder"), cur + Utils::moneyText(total - deposit));
     replaceTag(parts, QStringLiteral("VATDetails"), breakdown);
 
     const QString agreement = Settings::stringValue(QStringLiteral("agreechk_s"));

@@ -19,15 +19,6 @@
 
 namespace {
 
-// Amounts have exactly two decimals; a rounding remainder must not print
-// as "-0.00".
-QString money(double value)
-{
-    if (std::fabs(value) < 0.005)
-        value = 0.0;
-    return QString::number(value, 'f', 2);
-}
-
 // "Original" measures are shown only when the fitter re-measured.
 QString firstMeasure(const QString &original, int current)
 {
@@ -150,15 +141,15 @@ QString Documents::priceTotalsRow()
                              ? QStringLiteral("Paid: ") + htmlText(props.value(QStringLiteral("pif_pt")).toString())
                              : QString();
 
-    QString row = QStringLiteral("<tr><td>") + money(total) + QStringLiteral("</td><td>") +
+    QString row = QStringLiteral("<tr><td>") + Utils::moneyText(total) + QStringLiteral("</td><td>") +
                   Utils::roundedText(deposit, 2) + QStringLiteral("<br>") +
                   (deposit > 0.1 ? htmlText(order->paytype()) : QString()) + QStringLiteral("</td><td>") +
-                  money(balance) + QStringLiteral("<br>") + paid + QStringLiteral("</td><td>") + money(net) +
-                  QStringLiteral("</td><td>") + money(total - net) + QStringLiteral("</td><td>") +
+                  Utils::moneyText(balance) + QStringLiteral("<br>") + paid + QStringLiteral("</td><td>") + Utils::moneyText(net) +
+                  QStringLiteral("</td><td>") + Utils::moneyText(total - net) + QStringLiteral("</td><td>") +
                   Utils::roundedText(order->discount(), 5) + QStringLiteral("%</td>");
     if (Settings::boolValue(QStringLiteral("margins_b"), false))
         row += QStringLiteral("<td>") +
-               money(order->itemsMargin() + order->optsMargin() - order->discount() / 100.0 * order->partsPrice()) +
+               Utils::moneyText(order->itemsMargin() + order->optsMargin() - order->discount() / 100.0 * order->partsPrice()) +
                QStringLiteral("</td>");
     return row;
 }
@@ -362,7 +353,7 @@ QString Documents::workSheet(const QString *typeFilter)
         row += QStringLiteral("</td><td>") + (louvres != 0 ? QString::number(louvres) : QString()) +
                QStringLiteral("</td>");
         if (prices)
-            row += QStringLiteral("<td>") + money((item->item_price() + item->extras_price()) * item->bl_multiple()) +
+            row += QStringLiteral("<td>") + Utils::moneyText((item->item_price() + item->extras_price()) * item->bl_multiple()) +
                    QStringLiteral("</td>");
         row += QStringLiteral("</tr>");
         rows << row;

@@ -13,7 +13,7 @@ QString priceText(const QJsonValue &v)
     if (v.isString())
         return v.toString();
     if (v.isDouble())
-        return QString::number(v.toDouble(), 'f', 2);
+        return Utils::moneyText(v.toDouble());
     return QString();
 }
 

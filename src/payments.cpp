@@ -16,15 +16,10 @@ const QString key = QStringLiteral("payments");
 
 namespace {
 
-QString money(double v)
-{
-    return QString::number(v, 'f', 2);
-}
-
 double amountOf(const QJsonObject &entry, bool *ok = nullptr)
 {
     const QJsonValue a = entry.value(QStringLiteral("a"));
-    const QString text = a.isString() ? a.toString() : (a.isDouble() ? money(a.toDouble()) : QString());
+    const QString text = a.isString() ? a.toString() : (a.isDouble() ? Utils::moneyText(a.toDouble()) : QString());
     bool good = false;
     const double v = text.trimmed().toDouble(&good);
     if (ok)
@@ -84,7 +79,7 @@ void applyDeposit(QJsonObject &doc, double previousDeposit)
     QJsonObject entry = arr.at(best).toObject();
     if (std::fabs(amountOf(entry) - previousDeposit) > 0.005)
         return; // not the deposit's own entry
-    entry.insert(QStringLiteral("a"), money(deposit));
+    entry.insert(QStringLiteral("a"), Utils::moneyText(deposit));
     arr.replace(best, entry);
     doc.insert(key, arr);
 }
@@ -132,18 +127,18 @@ QString initPayments(QJsonObject &doc)
     QJsonArray arr = doc.value(key).toArray();
     if (total == 0.0) {
         if (deposit > 0.0)
-            arr.append(makePayment(money(deposit), doc.value(QStringLiteral("paytype")).toString(), date));
+            arr.append(makePayment(Utils::moneyText(deposit), doc.value(QStringLiteral("paytype")).toString(), date));
         // Money is compared to a half penny: a balance that rounds to 0.00
         // was not left to pay, so no payment of nothing is recorded.
         if (balance > 0.005 && pif)
-            arr.append(makePayment(money(balance), pifMethod, date));
+            arr.append(makePayment(Utils::moneyText(balance), pifMethod, date));
         if (!arr.isEmpty())
             doc.insert(key, arr);
     } else if (pif) {
         if (std::fabs(total - deposit) < 0.005) {
             if (balance > 0.005) {
                 const QJsonValue stored = doc.value(QStringLiteral("finalPrice"));
-                arr.append(makePayment(stored.isString() ? stored.toString() : money(balance), pifMethod, date));
+                arr.append(makePayment(stored.isString() ? stored.toString() : Utils::moneyText(balance), pifMethod, date));
                 doc.insert(key, arr);
             }
         } else if (std::fabs(total - (balance + deposit)) > 0.005) {

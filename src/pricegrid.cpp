@@ -12,7 +12,9 @@ double PriceGrid::toCents(double value)
     // Away from a halfway case the text "x.yz" is the cent nearest the value,
     // and the double nearest that cent is the cent count divided by 100 (the
     // division rounds correctly); near a halfway case, for large values and
-    // for zero (whose sign the text keeps) the text decides.
+    // for zero (whose sign the text keeps) the text decides. That is the
+    // plain number text, not Utils::moneyText: a value keeps its sign of
+    // zero, only a written amount drops the "-".
     const double cents = value * 100.0;
     if (value != 0 && std::fabs(cents) < 1073741824.0) {
         const double whole = std::floor(std::fabs(cents));

@@ -36,7 +36,7 @@ void Utils::setJsonInt(QJsonObject &obj, const QString &key, int value)
 
 void Utils::setJsonMoney(QJsonObject &obj, const QString &key, double value)
 {
-    obj.insert(key, QString::number(value, 'f', 2));
+    obj.insert(key, moneyText(value));
 }
 
 void Utils::setJsonIntText(QJsonObject &obj, const QString &key, qint64 value)

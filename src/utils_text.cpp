@@ -35,13 +35,22 @@ QString capitaliseWords(const QString &line)
 
 } // namespace
 
+QString Utils::moneyText(double value)
+{
+    // A rounding remainder such as -0.0000001 is no credit.
+    const QString t = QString::number(value, 'f', 2);
+    return t == QLatin1String("-0.00") ? QStringLiteral("0.00") : t;
+}
+
 QString Utils::displayPrice(double value)
 {
-    const QString t = QString::number(value, 'f', 2);
-    // A price that rounds to nothing is shown blank, whatever its sign.
-    if (t == QLatin1String("0.00") || t == QLatin1String("-0.00"))
-        return QString();
-    return t;
+    const QString t = moneyText(value);
+    return t == QLatin1String("0.00") ? QString() : t;
+}
+
+QString Utils::optionPriceText(double value)
+{
+    return std::fabs(value) < 0.001 ? QString() : moneyText(value);
 }
 
 QString Utils::roundedText(double value, int decimals)

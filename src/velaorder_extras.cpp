@@ -208,7 +208,7 @@ void VelaOrder::calcOptionsTotal()
             g->set_optsCalcMap(calc);
         } else {
             b = _calcExtras(g->optionGroup(), g->description());
-            g->set_price(std::fabs(b) < 0.001 ? QString() : QString::number(b, 'f', 2));
+            g->set_price(Utils::optionPriceText(b));
         }
         if (g->isMulti())
             b *= g->multiple();
@@ -216,5 +216,5 @@ void VelaOrder::calcOptionsTotal()
     }
     item->update_extras_price(sum);
     const double total = (sum + item->item_price()) * item->bl_multiple();
-    update_blindpriceex(std::fabs(total) < 0.001 ? QString() : Utils::displayPrice(total));
+    update_blindpriceex(Utils::displayPrice(total));
 }

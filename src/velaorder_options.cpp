@@ -264,8 +264,7 @@ void VelaOrder::optionSelected(const QString &optionGroup, const QString &option
             set_changed(true);
         }
         const double price = _calcExtras(grp->optionGroup(), grp->description());
-        const QString text = qAbs(price) < 0.001 ? QString() : QString::number(price, 'f', 2);
-        if (grp->set_price(text))
+        if (grp->set_price(Utils::optionPriceText(price)))
             set_changed(true);
         processOrderItem(true);
     } else {

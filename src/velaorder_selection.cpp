@@ -350,5 +350,5 @@ QString VelaOrder::evalStr(const QString &expr)
 {
     bool ok = false;
     const double value = Utils::evalStr(expr, ok);
-    return ok ? QString::number(value, 'f', 2) : expr;
+    return ok ? Utils::moneyText(value) : expr;
 }

@@ -34,11 +34,6 @@ CalcFigures figuresOf(const QVariantMap &calc)
     return f;
 }
 
-QString money(double value)
-{
-    return Utils::displayPrice(value);
-}
-
 } // namespace
 
 namespace {
@@ -76,7 +71,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         *rows << QStringList{Utils::joinNonEmpty({item->bl_product(), item->bl_supplier(), item->bl_range(),
                                                   item->bl_color()},
                                                  QStringLiteral(", ")),
-                             money(qty * price), money(disc), money(qty * margin), money(qty * net)}
+                             Utils::displayPrice(qty * price), Utils::displayPrice(disc), Utils::displayPrice(qty * margin), Utils::displayPrice(qty * net)}
                      .join(QLatin1Char('|'));
         if (!item->bl_controls().isEmpty()
             && !item->bl_controls().contains(QLatin1String("select in"), Qt::CaseInsensitive))
@@ -114,7 +109,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             unitPrice = typedPrice;
             optNet = n * unitPrice;
         }
-        *rows << QStringList{label, money(n * unitPrice), money(f.disc), money(n * unitMargin), money(optNet)}.join(
+        *rows << QStringList{label, Utils::displayPrice(n * unitPrice), Utils::displayPrice(f.disc), Utils::displayPrice(n * unitMargin), Utils::displayPrice(optNet)}.join(
             QLatin1Char('|'));
     }
     item->m_optsMargin = optsMargin;
@@ -197,7 +192,7 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
     // as the price lookup does it and kept to the cent: confirming an
     // unchanged price is no discount (11.875 quoted as 11.88 is not 0.01 off).
     const double quoted = PriceGrid::chargedPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc);
-    calc->insert(QStringLiteral("custDiscVal"), QString::number(quoted - charged, 'f', 2).toDouble());
+    calc->insert(QStringLiteral("custDiscVal"), PriceGrid::toCents(quoted - charged));
 }
 
 void VelaOrder::manualBlindPrice(QString manPrice, bool fromCalc)
@@ -207,7 +202,7 @@ void VelaOrder::manualBlindPrice(QString manPrice, bool fromCalc)
     if (!item)
         return;
     double value = 0;
-    if (manPrice == QString::number(item->item_price(), 'f', 2)) {
+    if (manPrice == Utils::moneyText(item->item_price())) {
         value = item->item_price();
     } else {
         bool ok = false;

@@ -156,7 +156,7 @@ void VelaOrderItem::extrasToOptionGroups(const QJsonObject &document)
         const double price = prices.at(slot).toDouble();
         auto *group = new OptionGroup(this);
         group->set_description(description);
-        group->set_price(price > 0 ? QString::number(price, 'f', 2) : QString());
+        group->set_price(price > 0 ? Utils::moneyText(price) : QString());
         group->set_optionGroup(groupNames.at(slot).toString());
         group->set_manualPrice(manual.at(slot).toBool());
         group->set_multiple(1);
@@ -210,7 +210,7 @@ QString VelaOrderItem::itemInfo(int optionIndex) const
             parts << QStringLiteral("Drop: ") << sizeText(m_bl_drop);
     }
     if (optionIndex == -1 && m_item_price > 0) {
-        const QString price = QString::number(m_item_price, 'f', 2);
+        const QString price = Utils::moneyText(m_item_price);
         parts << (m_manualPrice ? QStringLiteral("<br>Current Price: <b><font color='blue'>%1</font></b>").arg(price)
                                 : QStringLiteral("<br>Current Price: <b>%1</b>").arg(price));
     }

@@ -22,11 +22,6 @@ QString firstLine(const QString &text)
     return text.section(QLatin1Char('\n'), 0, 0).trimmed();
 }
 
-QString money(double value)
-{
-    return QString::number(value, 'f', 2);
-}
-
 // Dates go to the supplier in one fixed form whatever the device's language.
 QString dateText(const QDateTime &t, const QString &format)
 {
@@ -224,14 +219,14 @@ QString UploadToBdata::writeHeaderAttributes()
     const double total = balance + deposit;
     if (m_ediCfg.totalsWithVat()) {
         if (total > 0)
-            m_writer.writeAttribute(QStringLiteral("TotalPrice_"), money(total));
+            m_writer.writeAttribute(QStringLiteral("TotalPrice_"), Utils::moneyText(total));
         if (deposit > 0)
-            m_writer.writeAttribute(QStringLiteral("DepositPrice_"), money(deposit));
+            m_writer.writeAttribute(QStringLiteral("DepositPrice_"), Utils::moneyText(deposit));
     } else if (m_ediCfg.totalsExVat()) {
         if (total > 0)
-            m_writer.writeAttribute(QStringLiteral("TotalPrice_"), money(total / (1.0 + vatRate(doc) / 100.0)));
+            m_writer.writeAttribute(QStringLiteral("TotalPrice_"), Utils::moneyText(total / (1.0 + vatRate(doc) / 100.0)));
         if (deposit > 0)
-            m_writer.writeAttribute(QStringLiteral("DepositPrice_"), money(deposit));
+            m_writer.writeAttribute(QStringLiteral("DepositPrice_"), Utils::moneyText(deposit));
     }
 
     const QString delivery = stringValue(props, QStringLiteral("delType_s"), QString());
@@ -297,7 +292,7 @@ void UploadToBdata::writeItemDetails(const QJsonObject &item, int position, cons
         if (sum > 0) {
             if (m_ediCfg.itemPricesExVat())
                 sum /= 1.0 + vatRate(item) / 100.0;
-            m_writer.writeAttribute(QStringLiteral("DetailNettPrice_"), money(sum));
+            m_writer.writeAttribute(QStringLiteral("DetailNettPrice_"), Utils::moneyText(sum));
         }
     }
 

@@ -32,6 +32,31 @@ private slots:
         QCOMPARE(Utils::displayPrice(value), text);
     }
 
+    // The one money text of documents, files and exports: a remainder that
+    // rounds to nothing is no credit.
+    void moneyText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("optionPrice");
+        QTest::newRow("zero") << 0.0 << "0.00" << "";
+        QTest::newRow("half") << 12.5 << "12.50" << "12.50";
+        QTest::newRow("negative zero") << -0.0 << "0.00" << "";
+        QTest::newRow("tiny negative") << -0.0004 << "0.00" << "";
+        QTest::newRow("negative below a cent") << -0.004 << "0.00" << "0.00";
+        QTest::newRow("below a cent") << 0.003 << "0.00" << "0.00";
+        QTest::newRow("a credit") << -0.006 << "-0.01" << "-0.01";
+        QTest::newRow("thousands, no separator") << 1234.567 << "1234.57" << "1234.57";
+    }
+    void moneyText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QFETCH(QString, optionPrice);
+        QCOMPARE(Utils::moneyText(value), text);
+        QCOMPARE(Utils::optionPriceText(value), optionPrice);
+    }
+
     void roundedText_data()
     {
         QTest::addColumn<double>("value");
