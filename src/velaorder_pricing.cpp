@@ -170,8 +170,7 @@ bool VelaOrder::getPriceCalValues(QString file, QVariantMap &calc, const QString
     const bool extrasPrice = isExtrasPriceFile(file);
     QString band;
     if (_currentOrderItem)
-        band = _currentOrderItem->bl_bandOverride().isEmpty() ? _currentOrderItem->bl_band()
-                                                               : _currentOrderItem->bl_bandOverride();
+        band = _currentOrderItem->priceBand();
     const PriceSettings &s = priceSettings(ini, band, group, extrasPrice);
 
     StrictCompare::set(calc, QStringLiteral("trade"), s.trade);
@@ -260,8 +259,7 @@ QString VelaOrder::slatsOnlyText()
         return width;
     if (containsAny(product, {"Arena", "Decora"}))
         return width;
-    const QString band = _currentOrderItem->bl_bandOverride().isEmpty() ? _currentOrderItem->bl_band()
-                                                                         : _currentOrderItem->bl_bandOverride();
+    const QString band = _currentOrderItem->priceBand();
     if (band.trimmed().isEmpty())
         return width;
     const QString path = PriceGrid::catalogueFile(Utils::productsFolder, {product, QStringLiteral("Prices"), band});
@@ -297,7 +295,7 @@ void VelaOrder::_calcBlindPrice(QString savedBand)
     const QString product = Utils::partnerProductName(item->bl_product());
     const bool partner = Utils::isPartnerProduct(product);
     item->set_item_price(0);
-    const QString band = item->bl_bandOverride().isEmpty() ? item->bl_band() : item->bl_bandOverride();
+    const QString band = item->priceBand();
     m_reportCsvErrors = true;
 
     double price = 0;

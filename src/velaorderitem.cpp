@@ -201,7 +201,7 @@ QString VelaOrderItem::itemInfo(int optionIndex) const
     parts << Utils::joinNonEmpty({m_bl_product.toHtmlEscaped(), m_bl_range.toHtmlEscaped(),
                                   m_bl_color.toHtmlEscaped()},
                                  QStringLiteral(", "));
-    const QString band = m_bl_bandOverride.isEmpty() ? m_bl_band : m_bl_bandOverride;
+    const QString band = priceBand();
     if (!band.trimmed().isEmpty())
         parts << QStringLiteral("<br>Band:") << band.toHtmlEscaped();
     if (m_bl_width > 0 || m_bl_drop > 0) {

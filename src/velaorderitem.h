@@ -80,6 +80,10 @@ public:
     // Customer discount of the item and of its options (per quantity).
     double totalCustDiscount() const;
 
+    // The band the item is priced in: a band chosen by hand over the one
+    // the range gives.
+    QString priceBand() const { return m_bl_bandOverride.isEmpty() ? m_bl_band : m_bl_bandOverride; }
+
     // Orders written by older versions kept the options in four parallel
     // arrays ("extras", "extrasGps", "extrasPrices", "extrasPricesMan").
     void extrasToOptionGroups(const QJsonObject &document);
