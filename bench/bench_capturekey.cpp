@@ -96,15 +96,15 @@ void key(QQuickWindow *window, int code, const QString &text = QString())
 // The capture page's selection of a priced roller for the current item.
 void chooseRoller(VelaOrder *o, int width, int drop)
 {
-    VelaOrderItem *item = o->_currentOrderItem;
+    VelaOrderItem *item = o->currentOrderItem();
     item->set_bl_width(width);
     item->set_bl_drop(drop);
     item->set_bl_fixheight(2100);
     item->set_bl_controls(QStringLiteral("Chain Left"));
-    o->productSelected(o->m_productCBModel.index(QStringLiteral("Roller")));
-    o->supplierSelected(o->m_supplierCBModel.index(QStringLiteral("Acme Blinds")));
-    o->rangeSelected(o->m_rangeCBModel.index(QStringLiteral("Alpha")));
-    o->colourSelected(o->m_colourCBModel.index(QStringLiteral("White")));
+    o->productSelected(o->productCBModel()->index(QStringLiteral("Roller")));
+    o->supplierSelected(o->supplierCBModel()->index(QStringLiteral("Acme Blinds")));
+    o->rangeSelected(o->rangeCBModel()->index(QStringLiteral("Alpha")));
+    o->colourSelected(o->colourCBModel()->index(QStringLiteral("White")));
     for (const auto &c : {qMakePair(QStringLiteral("Motor"), QStringLiteral("Somfy Motor")),
                           qMakePair(QStringLiteral("Pelmet"), QStringLiteral("Pelmet Box")),
                           qMakePair(QStringLiteral("Finish"), QStringLiteral("Gloss"))}) {
@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
     }
     // The floor: the same item priced and saved by the order object alone.
     for (int r = 0; r < runs + 3; ++r) {
-        order->_currentOrderItem->set_bl_width(1000 + r);
+        order->currentOrderItem()->set_bl_width(1000 + r);
         QElapsedTimer t;
         t.start();
         order->processOrderItem(true);

@@ -63,7 +63,7 @@ void fillOrder(VelaOrder &order, int items, const QString &id)
         }
         list.append(item);
     }
-    order.orderItemsModel->append(list);
+    order.orderItemsModel()->append(list);
 }
 
 QByteArray readFile(const QString &path)
@@ -124,7 +124,7 @@ int main(int argc, char *argv[])
             unchangedMs << t.nsecsElapsed() / 1e6;
 
             // A save after every item changed (a renumbering, a re-pricing).
-            for (VelaOrderItem *item : order.orderItemsModel->toList())
+            for (VelaOrderItem *item : order.orderItemsModel()->toList())
                 item->set_bl_notes(item->bl_notes().endsWith(QLatin1Char('.')) ? item->bl_notes().chopped(1)
                                                                                 : item->bl_notes() + QLatin1Char('.'));
             order.set_changed(true);
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
             reader.createModels(nullptr, &otherParent);
             QElapsedTimer t;
             t.start();
-            if (!reader.loadOrder(id, VelaOrder::InProgress, false) || reader.orderItemsModel->count() != n)
+            if (!reader.loadOrder(id, VelaOrder::InProgress, false) || reader.orderItemsModel()->count() != n)
                 return 1;
             loadMs << t.nsecsElapsed() / 1e6;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

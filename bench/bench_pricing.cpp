@@ -104,14 +104,14 @@ struct Order
     VelaOrderItem *select(int width, int drop)
     {
         VelaOrder *o = order.get();
-        VelaOrderItem *item = o->_currentOrderItem;
+        VelaOrderItem *item = o->currentOrderItem();
         item->set_bl_width(width);
         item->set_bl_drop(drop);
         item->set_bl_fixheight(2100);
-        o->productSelected(index(o->m_productCBModel, QStringLiteral("Roller")));
-        o->supplierSelected(index(o->m_supplierCBModel, QStringLiteral("Acme Blinds")));
-        o->rangeSelected(index(o->m_rangeCBModel, QStringLiteral("Alpha")));
-        o->colourSelected(index(o->m_colourCBModel, QStringLiteral("White")));
+        o->productSelected(index(*o->productCBModel(), QStringLiteral("Roller")));
+        o->supplierSelected(index(*o->supplierCBModel(), QStringLiteral("Acme Blinds")));
+        o->rangeSelected(index(*o->rangeCBModel(), QStringLiteral("Alpha")));
+        o->colourSelected(index(*o->colourCBModel(), QStringLiteral("White")));
         return item;
     }
 
@@ -139,7 +139,7 @@ struct Order
     {
         VelaOrder *o = order.get();
         o->addBlind(room);
-        VelaOrderItem *item = o->_currentOrderItem;
+        VelaOrderItem *item = o->currentOrderItem();
         item->set_bl_width(width);
         item->set_bl_drop(drop);
         o->processOrderItem(true);
@@ -226,8 +226,8 @@ int main(int argc, char *argv[])
 
         // One item edited: a new width, then its processing as the screen
         // asks for it; the save of the file is part of it.
-        VelaOrderItem *edited = b.order->orderItemsModel->at(n / 2);
-        b.order->_currentOrderItem = edited;
+        VelaOrderItem *edited = b.order->orderItemsModel()->at(n / 2);
+        b.order->setCurrentOrderItem(edited);
         long syncs = Bench::syncCalls();
         const double edit = timeOf(runs, [&](int r) {
             edited->set_bl_width(1000 + (r & 1) * 10);

@@ -194,7 +194,7 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         int rows = 0;
-        for (int i = 0; i < order->orderItemsModel->count(); ++i)
+        for (int i = 0; i < order->orderItemsModel()->count(); ++i)
             rows += order->reviewData(i).size();
         floor << t.nsecsElapsed() / 1e6;
         if (rows == 0) {

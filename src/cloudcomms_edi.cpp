@@ -85,7 +85,7 @@ bool CloudComms::uploadTo3rdParty(const QString &file, const QString &type)
     }
 
     if (m_order)
-        m_order->m_supplierRcpt.clear();
+        m_order->setSupplierRcpt(QString());
     const QString error = UploadToBdata(this).uploadOrder(file, &account);
     if (!error.isEmpty()) {
         m_lastMessage = error;
@@ -93,7 +93,7 @@ bool CloudComms::uploadTo3rdParty(const QString &file, const QString &type)
         return false;
     }
     if (m_order) {
-        m_order->m_supplierRcpt = account.name();
+        m_order->setSupplierRcpt(account.name());
         m_order->set_sentDate(Clock::now());
     }
     return true;

@@ -321,12 +321,12 @@ int CloudComms::mgPost2()
     if (Settings::boolValue(QStringLiteral("saveins3_b"), false) && !saveOrderInS3(id, orderFile, type))
         return failStored(m_lastMessage, QStringLiteral("Failed to copy the order to Vela Track."));
     const QDateTime sentBefore = order->sentDate();
-    const QString receiptBefore = order->m_supplierRcpt;
+    const QString receiptBefore = order->supplierRcpt();
     if (!uploadTo3rdParty(orderFile, type))
         return failStored(m_lastMessage, QStringLiteral("Failed to send the order to the supplier."));
     // The export is recorded at once: a later mail failure and a new
     // attempt must not send the order to the supplier a second time.
-    if (order->sentDate() != sentBefore || order->m_supplierRcpt != receiptBefore) {
+    if (order->sentDate() != sentBefore || order->supplierRcpt() != receiptBefore) {
         order->set_changed(true);
         if (!order->saveOrder(1))
             return failStored(QString(), QStringLiteral("The order was sent to the supplier but could not be saved."));
@@ -379,10 +379,10 @@ int CloudComms::mgPost2()
     // 10. Attachments.
     QStringList attachments{QStringLiteral("%1;%2-%3%4.html").arg(quotePath, label, id, suffix)};
     if (Settings::boolValue(QStringLiteral("jhtml_b"), true)) {
-        if (order->confirmed() && Settings::boolValue(QStringLiteral("wsbyprod_b"), false) && order->orderItemsModel) {
+        if (order->confirmed() && Settings::boolValue(QStringLiteral("wsbyprod_b"), false) && order->orderItemsModel()) {
             QStringList types;
-            for (int i = 0; i < order->orderItemsModel->count(); ++i) {
-                VelaOrderItem *item = order->orderItemsModel->at(i);
+            for (int i = 0; i < order->orderItemsModel()->count(); ++i) {
+                VelaOrderItem *item = order->orderItemsModel()->at(i);
                 item->wsType = Utils::worksheetTypeIn(item->bl_product());
                 if (!types.contains(item->wsType))
                     types.append(item->wsType);
@@ -409,8 +409,8 @@ int CloudComms::mgPost2()
             attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.html").arg(path, label, id, suffix));
         }
     }
-    if (!order->m_kvid.isEmpty() && Settings::boolValue(QStringLiteral("ws2s3_b"), false))
-        uploadWorksheetCopy(id, order->m_kvid, type);
+    if (!order->kvid().isEmpty() && Settings::boolValue(QStringLiteral("ws2s3_b"), false))
+        uploadWorksheetCopy(id, order->kvid(), type);
     if (Settings::boolValue(QStringLiteral("jcsv_b"), false)) {
         const QString path = postingFilePath(QStringLiteral("worksheet.csv"));
         if (!writePostingFile(path, documents.csvExport(), error))
@@ -449,8 +449,7 @@ int CloudComms::mgPost2()
             order->set_date(Clock::now());
             if (Settings::boolValue(QStringLiteral("fixonpost_b"), true))
                 order->fixPrices();
-            order->m_xferTo.clear();
-            order->m_xferFrom = Settings::userId();
+            order->setXfer(QString(), Settings::userId());
             order->set_changed(true);
             // The mails are gone: the order is filed under posted even when
             // this save fails, so that it is never mailed a second time.

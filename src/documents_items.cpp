@@ -14,23 +14,23 @@
 
 VelaOrderItem *Documents::itemAt(int row, bool mapped) const
 {
-    if (!m_order || !m_order->orderItemsProxyModel || !m_order->orderItemsModel)
+    if (!m_order || !m_order->orderItemsProxyModel() || !m_order->orderItemsModel())
         return nullptr;
-    OrderSortFilterProxyModel *proxy = m_order->orderItemsProxyModel;
+    OrderSortFilterProxyModel *proxy = m_order->orderItemsProxyModel();
     if (row < 0 || row >= proxy->rowCount())
         return nullptr;
     int sourceRow = row;
     if (mapped)
         sourceRow = proxy->mapToSource(proxy->index(row, 0)).row();
-    if (sourceRow < 0 || sourceRow >= m_order->orderItemsModel->count())
+    if (sourceRow < 0 || sourceRow >= m_order->orderItemsModel()->count())
         return nullptr;
-    return m_order->orderItemsModel->at(sourceRow);
+    return m_order->orderItemsModel()->at(sourceRow);
 }
 
 void Documents::showAllItems()
 {
-    if (m_order && m_order->orderItemsProxyModel)
-        m_order->orderItemsProxyModel->setRoomFilter(QString());
+    if (m_order && m_order->orderItemsProxyModel())
+        m_order->orderItemsProxyModel()->setRoomFilter(QString());
 }
 
 QString Documents::dimensionText(const VelaOrderItem *item, int which, bool nbsp)

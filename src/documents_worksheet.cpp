@@ -270,9 +270,9 @@ QString Documents::workSheet(const QString *typeFilter)
     }
 
     int shownTotal = 0;
-    if (order->orderItemsModel) {
-        for (int i = 0; i < order->orderItemsModel->count(); ++i) {
-            const VelaOrderItem *item = order->orderItemsModel->at(i);
+    if (order->orderItemsModel()) {
+        for (int i = 0; i < order->orderItemsModel()->count(); ++i) {
+            const VelaOrderItem *item = order->orderItemsModel()->at(i);
             if (item && !item->bl_exclude() && matchesWorksheetType(item, typeFilter))
                 ++shownTotal;
         }

@@ -40,10 +40,10 @@ VelaOrder::~VelaOrder()
 {
     // The item lists belong to another parent and would otherwise keep
     // pointers to the items that die with the order.
-    if (roomItemsModel)
-        roomItemsModel->clear();
-    if (orderItemsModel)
-        orderItemsModel->clear();
+    if (m_roomItemsModel)
+        m_roomItemsModel->clear();
+    if (m_orderItemsModel)
+        m_orderItemsModel->clear();
     delete m_rangeCsv;
     m_rangeCsv = nullptr;
 }
@@ -72,25 +72,25 @@ void VelaOrder::clear(bool clearjson)
     delete m_rangeCsv;
     m_rangeCsv = nullptr;
 
-    if (orderItemsModel) {
-        while (orderItemsModel->count() > 0) {
-            VelaOrderItem *item = orderItemsModel->at(orderItemsModel->count() - 1);
-            orderItemsModel->remove(item);
-            if (roomItemsModel) {
-                roomItemsModel->remove(item);
-                if (roomItemsModel->count() == 0 && roomsModel) {
+    if (m_orderItemsModel) {
+        while (m_orderItemsModel->count() > 0) {
+            VelaOrderItem *item = m_orderItemsModel->at(m_orderItemsModel->count() - 1);
+            m_orderItemsModel->remove(item);
+            if (m_roomItemsModel) {
+                m_roomItemsModel->remove(item);
+                if (m_roomItemsModel->count() == 0 && m_roomsModel) {
                     const int row = roomRow(item->room());
                     if (row >= 0)
-                        roomsModel->remove(row);
+                        m_roomsModel->remove(row);
                 }
             }
             item->deleteLater();
         }
     }
-    if (roomItemsModel)
-        roomItemsModel->clear();
-    if (roomsModel && roomsModel->count() > 0)
-        roomsModel->clear();
+    if (m_roomItemsModel)
+        m_roomItemsModel->clear();
+    if (m_roomsModel && m_roomsModel->count() > 0)
+        m_roomsModel->clear();
 
     // Every field goes through its setter, so a screen that stays open over
     // "New Order" never shows or writes back the previous customer's values;
@@ -171,25 +171,25 @@ void VelaOrder::clear(bool clearjson)
 
 void VelaOrder::createModels(QQmlEngine *engine, QObject *parent)
 {
-    if (orderItemsModel) {
+    if (m_orderItemsModel) {
         qWarning() << "VelaOrder::createModels called twice";
         return;
     }
-    orderItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArrayLiteral("room"), QByteArray());
-    orderItemsProxyModel = new OrderSortFilterProxyModel(this);
-    orderItemsProxyModel->setSourceModel(orderItemsModel);
-    roomItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArray(), QByteArray());
+    m_orderItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArrayLiteral("room"), QByteArray());
+    m_orderItemsProxyModel = new OrderSortFilterProxyModel(this);
+    m_orderItemsProxyModel->setSourceModel(m_orderItemsModel);
+    m_roomItemsModel = new QQmlObjectListModel<VelaOrderItem>(parent, QByteArray(), QByteArray());
     // Owned with the item lists: the application's owner outlives the QML
     // engine, which may read it during shutdown.
-    roomsModel = new QQmlVariantListModel(parent);
+    m_roomsModel = new QQmlVariantListModel(parent);
     m_currentRoom.clear();
 
     if (engine) {
         QQmlContext *ctx = engine->rootContext();
-        ctx->setContextProperty(QStringLiteral("orderItemsModel"), orderItemsModel.data());
-        ctx->setContextProperty(QStringLiteral("orderItemsProxyModel"), orderItemsProxyModel);
-        ctx->setContextProperty(QStringLiteral("roomItemsModel"), roomItemsModel.data());
-        ctx->setContextProperty(QStringLiteral("roomsModel"), roomsModel.data());
+        ctx->setContextProperty(QStringLiteral("orderItemsModel"), m_orderItemsModel.data());
+        ctx->setContextProperty(QStringLiteral("orderItemsProxyModel"), m_orderItemsProxyModel);
+        ctx->setContextProperty(QStringLiteral("roomItemsModel"), m_roomItemsModel.data());
+        ctx->setContextProperty(QStringLiteral("roomsModel"), m_roomsModel.data());
         ctx->setContextProperty(QStringLiteral("roomNamesCBModel"), &m_roomNamesCBModel);
         ctx->setContextProperty(QStringLiteral("controlsCBModel"), &m_controlsCBModel);
         ctx->setContextProperty(QStringLiteral("fixtypeCBModel"), &m_fixtypeCBModel);

@@ -20,6 +20,7 @@ class OrderSortFilterProxyModel;
 class QQmlEngine;
 class csvParser;
 class LinkOptions;
+class PriceLookup;
 
 // The controller of the one order open in the application: its customer and
 // header fields, money fields, dates and flags, the raw order document, its
@@ -136,20 +137,9 @@ public:
     static bool anyFailWarnings(const QStringList &warnings);
 
     // pricing (velaorder_pricing.cpp, velaorder_extras.cpp, velaorder_warnings.cpp, velaorder_totals.cpp)
-    // Grid price of a size through the settings beside the grid; 0 (with a
-    // warning on the current item beyond the grid) when there is none.
-    double _priceFromCsv(const QString &file, int width, int drop, QVariantMap &calc, bool useMinimum,
-                         const QString *group);
-    // An empty file recomputes from the settings already in calc.
-    double _applyPriceSettings(double tradePrice, QString file, QVariantMap *calc, const QString *group);
-    bool getPriceCalValues(QString file, QVariantMap &calc, const QString *group);
     double roundPrice(double value, QVariantMap *calc);
     Q_INVOKABLE QString slatsOnlyText();
-    double _calcExtras(QString group, QString description);
-    double _calcExtrasPair(QString pricing, const QString &cost, const QString *group);
     void calcOptionsTotal();
-    void _processRangeProperties();
-    void _calcBlindPrice(QString savedBand);
     Q_INVOKABLE bool anyFailWarnings();
     Q_INVOKABLE bool hasWarnings();
     Q_INVOKABLE void recalcPrices();
@@ -162,9 +152,6 @@ public:
     Q_INVOKABLE void fixPrices();
     // Appends a warning to the current item.
     void addItemWarning(const QString &text);
-    // While a whole order is re-priced, the totals and the file are brought
-    // up to date once at the end instead of after every item.
-    bool m_batchPricing = false;
     // end pricing
 
     // Renumbers indexInRoom of every item: 1-based per room, in item order.
@@ -219,24 +206,6 @@ public:
     void loadPriceBands(const QString &product);
     void loadOptions();
     static void sortOptionGroups(QList<OptionGroup *> &list);
-    // A path below `folder`, each element a single name found whatever its
-    // case; empty when an element is not a safe single name.
-    static QString _catalogueFilePath(const QString &folder, const QStringList &elements);
-    // The product's prod.ini in the current catalogue, else in the partner tree.
-    static QString _prodIniPath(const QString &product);
-    QStringList _controlsList(const QString &product) const;
-    void _loadMeasuresAndControls(const QString &product, const QString &keepMeasure, const QString &keepControls);
-    void _refreshCatalogue(const QString &catalogue);
-    // The linked-option rules, on the current item (made on first need).
-    void _applyLinkOptions();
-    // The manually added names of the start-up product database, appended
-    // to a combo list where the list has no such name yet (in any case).
-    bool _productDbExists() const;
-    QStringList _productDbProducts() const;
-    void _productDbSuppliers(const QString &product, QStringList &list) const;
-    void _productDbRanges(const QString &product, const QString &supplier, QStringList &list) const;
-    void _productDbColours(const QString &product, const QString &supplier, const QString &range,
-                           QStringList &list) const;
     // end of catalogue and selection chain
     Q_INVOKABLE void processOrderItem(bool force = false);
     Q_INVOKABLE bool saveOrder(int completedState = 0);
@@ -342,42 +311,52 @@ Q_SIGNALS:
     void changedOptions(const QString &text);
 
 public:
-    // ---- state shared by the order's code in its velaorder_*.cpp files --
-    QJsonObject m_eventInfo; // tracking service's event record, fetched on demand
-    QString m_xferTo;
-    QString m_xferFrom;
-    QString m_kvid;
-    int m_staffID = 0;
-    QString m_supplierRcpt;
-
     // The four item models; null until createModels. The item lists belong
     // to the parent given to createModels and may outlive the order or die
     // before it, hence the guards.
-    OrderSortFilterProxyModel *orderItemsProxyModel = nullptr;
-    QPointer<QQmlObjectListModel<VelaOrderItem>> orderItemsModel;
-    QPointer<QQmlObjectListModel<VelaOrderItem>> roomItemsModel;
-    QPointer<QQmlVariantListModel> roomsModel;
-
-    ComboBoxModel m_roomNamesCBModel;
-    ComboBoxModel m_controlsCBModel;
-    ComboBoxModel m_fixtypeCBModel;
-    ComboBoxModel m_measureTypeCBModel;
-    ComboBoxModel m_productCBModel;
-    ComboBoxModel m_supplierCBModel;
-    ComboBoxModel m_rangeCBModel;
-    ComboBoxModel m_colourCBModel;
-    ComboBoxModel m_bandCBModel;
+    QQmlObjectListModel<VelaOrderItem> *orderItemsModel() const { return m_orderItemsModel; }
+    QQmlObjectListModel<VelaOrderItem> *roomItemsModel() const { return m_roomItemsModel; }
+    QQmlVariantListModel *roomsModel() const { return m_roomsModel; }
+    OrderSortFilterProxyModel *orderItemsProxyModel() const { return m_orderItemsProxyModel; }
 
     // The item that editing and pricing work on; the copy and recalculation
     // operations move it over other items and set it back silently, so it
     // is not always currentItem. Guarded: an item deleted elsewhere reads null.
-    QPointer<VelaOrderItem> _currentOrderItem;
+    VelaOrderItem *currentOrderItem() const { return _currentOrderItem; }
+    // Makes an item the one that editing and pricing work on, silently.
+    void setCurrentOrderItem(VelaOrderItem *item) { _currentOrderItem = item; }
 
-    bool m_reportCsvErrors = true;
-    csvParser *m_rangeCsv = nullptr;
-    LinkOptions *m_linkOptions = nullptr;
+    // Order fields that no screen shows, as the document holds them: the
+    // tracking card's ID and staff number, the transfer's target and sender
+    // user IDs, and the supplier system that received the order.
+    QString kvid() const { return m_kvid; }
+    int staffID() const { return m_staffID; }
+    QString xferTo() const { return m_xferTo; }
+    QString xferFrom() const { return m_xferFrom; }
+    // Sets both transfer users at once (a posting that went out has no
+    // target left and names its sender).
+    void setXfer(const QString &to, const QString &from);
+    QString supplierRcpt() const { return m_supplierRcpt; }
+    void setSupplierRcpt(const QString &supplier) { m_supplierRcpt = supplier; }
+    // The tracking service's event record of the order, once getEventInfo
+    // fetched it; empty before.
+    QJsonObject eventInfo() const { return m_eventInfo; }
 
 private:
+    // ---- pricing (velaorder_pricing.cpp, velaorder_extras.cpp, velaorder_warnings.cpp)
+    // The price look-up for the current item of this order: its band, the
+    // order's VAT and the width label of the warnings.
+    PriceLookup priceLookup();
+    // Grid price of a size through the settings beside the grid; 0 (with a
+    // warning on the current item beyond the grid) when there is none.
+    double _priceFromCsv(const QString &file, int width, int drop, QVariantMap &calc, bool useMinimum,
+                         const QString *group);
+    // An empty file recomputes from the settings already in calc.
+    double _applyPriceSettings(double tradePrice, const QString &file, QVariantMap *calc, const QString *group);
+    double _calcExtras(QString group, QString description);
+    double _calcExtrasPair(QString pricing, const QString &cost, const QString *group);
+    void _processRangeProperties();
+    void _calcBlindPrice(QString savedBand);
     // The price of one option from its extras row, both pairs; g (may be
     // null) is the current item's group of that name.
     double _extrasPrice(const QString &group, const QString &description, OptionGroup *g);
@@ -392,4 +371,55 @@ private:
     void reloadItemSuppliers();
     // order document: the products of the local catalogue.
     QStringList localProductList();
+
+    // ---- catalogue and selection chain (velaorder_catalogue.cpp, velaorder_selection.cpp)
+    // A path below `folder`, each element a single name found whatever its
+    // case; empty when an element is not a safe single name.
+    static QString _catalogueFilePath(const QString &folder, const QStringList &elements);
+    // The product's prod.ini in the current catalogue, else in the partner tree.
+    static QString _prodIniPath(const QString &product);
+    QStringList _controlsList(const QString &product) const;
+    void _loadMeasuresAndControls(const QString &product, const QString &keepMeasure, const QString &keepControls);
+    void _refreshCatalogue(const QString &catalogue);
+    // The linked-option rules, on the current item (made on first need).
+    void _applyLinkOptions();
+    // The manually added names of the start-up product database, appended
+    // to a combo list where the list has no such name yet (in any case).
+    bool _productDbExists() const;
+    QStringList _productDbProducts() const;
+    void _productDbSuppliers(const QString &product, QStringList &list) const;
+    void _productDbRanges(const QString &product, const QString &supplier, QStringList &list) const;
+    void _productDbColours(const QString &product, const QString &supplier, const QString &range,
+                           QStringList &list) const;
+
+    QJsonObject m_eventInfo; // tracking service's event record, fetched on demand
+    QString m_xferTo;
+    QString m_xferFrom;
+    QString m_kvid;
+    int m_staffID = 0;
+    QString m_supplierRcpt;
+
+    OrderSortFilterProxyModel *m_orderItemsProxyModel = nullptr;
+    QPointer<QQmlObjectListModel<VelaOrderItem>> m_orderItemsModel;
+    QPointer<QQmlObjectListModel<VelaOrderItem>> m_roomItemsModel;
+    QPointer<QQmlVariantListModel> m_roomsModel;
+
+    ComboBoxModel m_roomNamesCBModel;
+    ComboBoxModel m_controlsCBModel;
+    ComboBoxModel m_fixtypeCBModel;
+    ComboBoxModel m_measureTypeCBModel;
+    ComboBoxModel m_productCBModel;
+    ComboBoxModel m_supplierCBModel;
+    ComboBoxModel m_rangeCBModel;
+    ComboBoxModel m_colourCBModel;
+    ComboBoxModel m_bandCBModel;
+
+    QPointer<VelaOrderItem> _currentOrderItem;
+
+    bool m_reportCsvErrors = true;
+    csvParser *m_rangeCsv = nullptr;
+    LinkOptions *m_linkOptions = nullptr;
+    // While a whole order is re-priced, the totals and the file are brought
+    // up to date once at the end instead of after every item.
+    bool m_batchPricing = false;
 };

@@ -269,8 +269,8 @@ void VelaOrder::populateModels()
     m_fixtypeCBModel.set_comboList(populateCBModel(QStringLiteral("fixtype")));
     m_measureTypeCBModel.set_comboList(populateCBModel(QStringLiteral("measuretype")));
 
-    if (orderItemsProxyModel)
-        orderItemsProxyModel->sort(0, Qt::AscendingOrder);
+    if (m_orderItemsProxyModel)
+        m_orderItemsProxyModel->sort(0, Qt::AscendingOrder);
 }
 
 QString VelaOrder::supplierNotes()

@@ -383,8 +383,8 @@ bool VelaOrder::xferOrderTo(const QString &user)
     m_xferTo = to;
 
     // The measures as sent, so the worksheet can show what the receiver changed.
-    for (int i = 0; i < orderItemsModel->count(); ++i) {
-        VelaOrderItem *item = orderItemsModel->at(i);
+    for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+        VelaOrderItem *item = m_orderItemsModel->at(i);
         if (item->origwidth().isEmpty() && item->bl_width() > 0)
             item->set_origwidth(QString::number(item->bl_width()));
         if (item->origdrop().isEmpty() && item->bl_drop() > 0)
@@ -412,9 +412,15 @@ void VelaOrder::reloadItemSuppliers()
 {
     // Rebuilding each item's supplier list (and with it its option groups)
     // fills the option codes that older files lack.
-    for (int i = 0; orderItemsModel && i < orderItemsModel->count(); ++i) {
-        _currentOrderItem = orderItemsModel->at(i);
+    for (int i = 0; m_orderItemsModel && i < m_orderItemsModel->count(); ++i) {
+        _currentOrderItem = m_orderItemsModel->at(i);
         loadSuppliers(_currentOrderItem->bl_product());
     }
     _currentOrderItem = nullptr;
+}
+
+void VelaOrder::setXfer(const QString &to, const QString &from)
+{
+    m_xferTo = to;
+    m_xferFrom = from;
 }

@@ -144,13 +144,13 @@ void VelaOrder::write(QJsonObject &doc)
     Payments::applyDeposit(doc, previousDeposit);
 
     QJsonArray items;
-    if (orderItemsModel && orderItemsModel->count() > 0) {
+    if (m_orderItemsModel && m_orderItemsModel->count() > 0) {
         const QStringList localProducts = localProductList();
         // Items of one product share one partner-folder lookup in this pass.
         const Utils::PartnerLookupScope partnerLookups;
         const qint64 now = Clock::now().toMSecsSinceEpoch();
-        for (int i = 0; i < orderItemsModel->count(); ++i) {
-            VelaOrderItem *item = orderItemsModel->at(i);
+        for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+            VelaOrderItem *item = m_orderItemsModel->at(i);
             if (item->itemID == 0)
                 item->itemID = now + i;
             const bool partner = !localProducts.contains(item->bl_product()) && Utils::isPartnerProduct(item->bl_product());
@@ -173,8 +173,8 @@ QByteArray VelaOrder::documentBytes(const QJsonObject &doc) const
     // items' texts go between them. Valid right after write(doc), whose
     // "items" are the item list's objects in order.
     const auto itemsAt = doc.constFind(QStringLiteral("items"));
-    if (itemsAt == doc.constEnd() || !itemsAt.value().isArray() || !orderItemsModel
-        || itemsAt.value().toArray().size() != orderItemsModel->count())
+    if (itemsAt == doc.constEnd() || !itemsAt.value().isArray() || !m_orderItemsModel
+        || itemsAt.value().toArray().size() != m_orderItemsModel->count())
         return QJsonDocument(doc).toJson(QJsonDocument::Compact);
     QJsonObject before;
     QJsonObject after;
@@ -188,7 +188,7 @@ QByteArray VelaOrder::documentBytes(const QJsonObject &doc) const
     const QByteArray head = QJsonDocument(before).toJson(QJsonDocument::Compact);
     const QByteArray tail = QJsonDocument(after).toJson(QJsonDocument::Compact);
     int size = head.size() + tail.size() + 12;
-    for (const VelaOrderItem *item : orderItemsModel->toList())
+    for (const VelaOrderItem *item : m_orderItemsModel->toList())
         size += item->savedForm().size() + 1;
     QByteArray bytes;
     bytes.reserve(size);
@@ -197,7 +197,7 @@ QByteArray VelaOrder::documentBytes(const QJsonObject &doc) const
         bytes.append(',');
     bytes.append("\"items\":[");
     bool first = true;
-    for (const VelaOrderItem *item : orderItemsModel->toList()) {
+    for (const VelaOrderItem *item : m_orderItemsModel->toList()) {
         if (!first)
             bytes.append(',');
         first = false;
@@ -265,29 +265,29 @@ void VelaOrder::read(const QJsonObject &doc)
         set_properties(props.toObject().toVariantMap());
 
     const QJsonArray items = doc.value(QStringLiteral("items")).toArray();
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return;
     // The items enter the list in one insertion: a view (and the sorted
     // proxy) taking them one at a time made a large order's load quadratic.
     QList<VelaOrderItem *> loaded;
     loaded.reserve(items.size());
     QSet<QString> rooms;
-    for (const QVariant &r : roomsModel ? roomsModel->list() : QVariantList())
+    for (const QVariant &r : m_roomsModel ? m_roomsModel->list() : QVariantList())
         rooms.insert(r.toString());
     for (const QJsonValue &v : items) {
         auto *item = new VelaOrderItem(this);
         item->json = v.toObject();
         item->read(item->json);
         loaded.append(item);
-        if (roomsModel && !rooms.contains(item->room())) {
+        if (m_roomsModel && !rooms.contains(item->room())) {
             rooms.insert(item->room());
-            roomsModel->append(item->room());
+            m_roomsModel->append(item->room());
         }
     }
-    orderItemsModel->append(loaded);
+    m_orderItemsModel->append(loaded);
     // Rows show each item's place in its room from the start, not only
     // after the item is next processed.
     setItemRoomIndexes();
-    if (!items.isEmpty() && orderItemsModel->count() > 0)
-        setRoomItemsModel(orderItemsModel->at(0)->room());
+    if (!items.isEmpty() && m_orderItemsModel->count() > 0)
+        setRoomItemsModel(m_orderItemsModel->at(0)->room());
 }

@@ -305,7 +305,7 @@ void VelaOrder::addOption(const QString &optionGroup, const QString &optionDesc,
 
 QString VelaOrder::getOptionsDesc(int index)
 {
-    VelaOrderItem *item = orderItemsModel ? orderItemsModel->at(index) : nullptr;
+    VelaOrderItem *item = m_orderItemsModel ? m_orderItemsModel->at(index) : nullptr;
     if (!item)
         return QString();
     QString text;

@@ -13,9 +13,9 @@
 
 int VelaOrder::roomRow(const QString &room) const
 {
-    if (!roomsModel)
+    if (!m_roomsModel)
         return -1;
-    const QVariantList rooms = roomsModel->list();
+    const QVariantList rooms = m_roomsModel->list();
     for (int i = 0; i < rooms.size(); ++i) {
         if (rooms.at(i).toString() == room)
             return i;
@@ -25,24 +25,24 @@ int VelaOrder::roomRow(const QString &room) const
 
 void VelaOrder::fillRoomItems(const QString &room)
 {
-    roomItemsModel->clear();
+    m_roomItemsModel->clear();
     QList<VelaOrderItem *> items;
-    for (int i = 0; i < orderItemsModel->count(); ++i) {
-        VelaOrderItem *item = orderItemsModel->at(i);
+    for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+        VelaOrderItem *item = m_orderItemsModel->at(i);
         if (item->room() == room)
             items.append(item);
     }
-    roomItemsModel->append(items);
+    m_roomItemsModel->append(items);
 }
 
 int VelaOrder::addBlind(const QString &room)
 {
-    if (!orderItemsModel || !roomItemsModel || !roomsModel) {
+    if (!m_orderItemsModel || !m_roomItemsModel || !m_roomsModel) {
         qCritical() << "addBlind before the order's models exist";
         return 0;
     }
     if (roomRow(room) < 0)
-        roomsModel->append(room);
+        m_roomsModel->append(room);
 
     VelaOrderItem *previous = _currentOrderItem.data();
     auto *item = new VelaOrderItem(this);
@@ -72,25 +72,25 @@ int VelaOrder::addBlind(const QString &room)
     item->set_room(room);
     setRoomItemsModel(room);
 
-    orderItemsModel->append(item);
-    roomItemsModel->append(item);
-    if (orderItemsProxyModel)
-        orderItemsProxyModel->sort(0, Qt::AscendingOrder);
+    m_orderItemsModel->append(item);
+    m_roomItemsModel->append(item);
+    if (m_orderItemsProxyModel)
+        m_orderItemsProxyModel->sort(0, Qt::AscendingOrder);
 
     _currentOrderItem = item;
     processOrderItem(true);
     set_currentItem(item);
-    return roomItemsModel->count();
+    return m_roomItemsModel->count();
 }
 
 void VelaOrder::setRoomItemsModel(const QString &room)
 {
-    if (!orderItemsModel || !roomItemsModel || room == m_currentRoom)
+    if (!m_orderItemsModel || !m_roomItemsModel || room == m_currentRoom)
         return;
     m_currentRoom = room;
     fillRoomItems(room);
-    if (roomItemsModel->count() > 0) {
-        VelaOrderItem *first = roomItemsModel->at(0);
+    if (m_roomItemsModel->count() > 0) {
+        VelaOrderItem *first = m_roomItemsModel->at(0);
         _currentOrderItem = first;
         set_currentItem(first);
     }
@@ -98,7 +98,7 @@ void VelaOrder::setRoomItemsModel(const QString &room)
 
 void VelaOrder::changeRoomName(const QString &origName, const QString &newName)
 {
-    if (!orderItemsModel || !roomItemsModel || !roomsModel)
+    if (!m_orderItemsModel || !m_roomItemsModel || !m_roomsModel)
         return;
     if (newName.trimmed().isEmpty()) {
         qWarning() << "changeRoomName: an empty room name is refused for" << origName;
@@ -112,12 +112,12 @@ void VelaOrder::changeRoomName(const QString &origName, const QString &newName)
     // list keeps one entry and the items carry on under the existing name.
     const bool merge = roomRow(newName) >= 0;
     if (merge)
-        roomsModel->remove(row);
+        m_roomsModel->remove(row);
     else
-        roomsModel->replace(row, newName);
+        m_roomsModel->replace(row, newName);
 
-    for (int i = 0; i < orderItemsModel->count(); ++i) {
-        VelaOrderItem *item = orderItemsModel->at(i);
+    for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+        VelaOrderItem *item = m_orderItemsModel->at(i);
         if (item->room() == origName)
             item->set_room(newName);
     }
@@ -127,8 +127,8 @@ void VelaOrder::changeRoomName(const QString &origName, const QString &newName)
     if (merge || !wasCurrent) {
         // The room's list now holds other items than the ones shown.
         fillRoomItems(newName);
-        if (!_currentOrderItem || !roomItemsModel->contains(_currentOrderItem.data())) {
-            VelaOrderItem *first = roomItemsModel->count() > 0 ? roomItemsModel->at(0) : nullptr;
+        if (!_currentOrderItem || !m_roomItemsModel->contains(_currentOrderItem.data())) {
+            VelaOrderItem *first = m_roomItemsModel->count() > 0 ? m_roomItemsModel->at(0) : nullptr;
             _currentOrderItem = first;
             set_currentItem(first);
         }
@@ -139,24 +139,24 @@ void VelaOrder::changeRoomName(const QString &origName, const QString &newName)
 
 void VelaOrder::removeBlind(const QString &room, int blindIndex)
 {
-    if (!orderItemsModel || !roomItemsModel || blindIndex < 0 || blindIndex >= roomItemsModel->count()) {
+    if (!m_orderItemsModel || !m_roomItemsModel || blindIndex < 0 || blindIndex >= m_roomItemsModel->count()) {
         qCritical() << " removeBlind" << room << blindIndex << "does not exist";
         return;
     }
-    VelaOrderItem *item = roomItemsModel->at(blindIndex);
+    VelaOrderItem *item = m_roomItemsModel->at(blindIndex);
     _currentOrderItem = nullptr;
     set_currentItem(nullptr);
 
     item->clearFrom(3);
-    orderItemsModel->remove(item);
-    roomItemsModel->remove(blindIndex);
+    m_orderItemsModel->remove(item);
+    m_roomItemsModel->remove(blindIndex);
     // Nothing refers to the item any more; the models never owned it.
     item->deleteLater();
 
-    if (roomItemsModel->count() == 0) {
+    if (m_roomItemsModel->count() == 0) {
         const int row = roomRow(room);
         if (row >= 0)
-            roomsModel->remove(row);
+            m_roomsModel->remove(row);
         m_currentRoom.clear();
     }
     setItemRoomIndexes();
@@ -166,14 +166,14 @@ void VelaOrder::removeBlind(const QString &room, int blindIndex)
 
 void VelaOrder::copyToRoom(const QString &room, int blindIndex)
 {
-    if (!roomItemsModel || blindIndex < 0 || blindIndex >= roomItemsModel->count())
+    if (!m_roomItemsModel || blindIndex < 0 || blindIndex >= m_roomItemsModel->count())
         return;
-    VelaOrderItem *source = roomItemsModel->at(blindIndex);
+    VelaOrderItem *source = m_roomItemsModel->at(blindIndex);
     if (source->room() != room)
         return;
 
-    for (int i = 0; i < roomItemsModel->count(); ++i) {
-        VelaOrderItem *target = roomItemsModel->at(i);
+    for (int i = 0; i < m_roomItemsModel->count(); ++i) {
+        VelaOrderItem *target = m_roomItemsModel->at(i);
         if (i == blindIndex || !target->copyTo())
             continue;
         target->copyFrom(*source);
@@ -186,14 +186,14 @@ void VelaOrder::copyToRoom(const QString &room, int blindIndex)
 
 void VelaOrder::copyToAll(const QString &room, int roomIndex)
 {
-    if (!roomItemsModel || !orderItemsModel || roomIndex < 0 || roomIndex >= roomItemsModel->count())
+    if (!m_roomItemsModel || !m_orderItemsModel || roomIndex < 0 || roomIndex >= m_roomItemsModel->count())
         return;
-    VelaOrderItem *source = roomItemsModel->at(roomIndex);
+    VelaOrderItem *source = m_roomItemsModel->at(roomIndex);
     if (source->room() != room)
         qDebug() << "copyToAll: room:" << room << " does not equal current=" << source->room();
 
-    for (int i = 0; i < orderItemsModel->count(); ++i) {
-        VelaOrderItem *target = orderItemsModel->at(i);
+    for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+        VelaOrderItem *target = m_orderItemsModel->at(i);
         if (target == source || !target->copyTo())
             continue;
         target->copyFrom(*source);
@@ -205,38 +205,38 @@ void VelaOrder::copyToAll(const QString &room, int roomIndex)
 
 void VelaOrder::setItemRoomIndexes()
 {
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return;
     // A renumbering after a room change touches every row: the lists hear
     // of it once.
-    const QQmlObjectListModel<VelaOrderItem>::BulkChange all(orderItemsModel);
-    const QQmlObjectListModel<VelaOrderItem>::BulkChange room(roomItemsModel);
+    const QQmlObjectListModel<VelaOrderItem>::BulkChange all(m_orderItemsModel);
+    const QQmlObjectListModel<VelaOrderItem>::BulkChange room(m_roomItemsModel);
     QHash<QString, int> counts;
-    for (VelaOrderItem *item : orderItemsModel->toList())
+    for (VelaOrderItem *item : m_orderItemsModel->toList())
         item->update_indexInRoom(++counts[item->room()]);
 }
 
 int VelaOrder::indexInRoom()
 {
-    if (!roomItemsModel || roomItemsModel->count() == 0 || !_currentOrderItem)
+    if (!m_roomItemsModel || m_roomItemsModel->count() == 0 || !_currentOrderItem)
         return -1;
-    return roomItemsModel->indexOf(_currentOrderItem.data());
+    return m_roomItemsModel->indexOf(_currentOrderItem.data());
 }
 
 void VelaOrder::sortOrdersBy(const QByteArray &roleName)
 {
-    if (!orderItemsProxyModel)
+    if (!m_orderItemsProxyModel)
         return;
-    orderItemsProxyModel->setSortRoleName(roleName);
-    orderItemsProxyModel->invalidate();
-    orderItemsProxyModel->sort(0, Qt::AscendingOrder);
+    m_orderItemsProxyModel->setSortRoleName(roleName);
+    m_orderItemsProxyModel->invalidate();
+    m_orderItemsProxyModel->sort(0, Qt::AscendingOrder);
 }
 
 void VelaOrder::filterOrdersBy(const QByteArray &roleName, const QString &filter)
 {
-    if (!orderItemsProxyModel)
+    if (!m_orderItemsProxyModel)
         return;
-    orderItemsProxyModel->setRoomFilter(filter);
-    const QList<QByteArray> names = orderItemsProxyModel->roleNames().values();
-    orderItemsProxyModel->setFilterKeyColumn(names.indexOf(roleName));
+    m_orderItemsProxyModel->setRoomFilter(filter);
+    const QList<QByteArray> names = m_orderItemsProxyModel->roleNames().values();
+    m_orderItemsProxyModel->setFilterKeyColumn(names.indexOf(roleName));
 }

@@ -301,9 +301,9 @@ void VelaOrder::setBlind(const QString &room, int blindIndex)
 {
     const Utils::PartnerLookupScope partnerLookups; // the selection and its pricing are one pass
     setRoomItemsModel(room);
-    if (!roomItemsModel || blindIndex < 0 || blindIndex >= roomItemsModel->count())
+    if (!m_roomItemsModel || blindIndex < 0 || blindIndex >= m_roomItemsModel->count())
         return;
-    VelaOrderItem *item = roomItemsModel->at(blindIndex);
+    VelaOrderItem *item = m_roomItemsModel->at(blindIndex);
     if (_currentOrderItem != item)
         _currentOrderItem = item;
     set_currentItem(item);

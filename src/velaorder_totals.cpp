@@ -127,7 +127,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
 QStringList VelaOrder::reviewData(int index)
 {
     QStringList rows;
-    VelaOrderItem *item = orderItemsModel ? orderItemsModel->at(index) : nullptr;
+    VelaOrderItem *item = m_orderItemsModel ? m_orderItemsModel->at(index) : nullptr;
     if (item) {
         reviewFigures(item, &rows);
         item->setFiguresCurrent();
@@ -142,9 +142,9 @@ double VelaOrder::sumPartsPrice()
     double optsMargin = 0;
     double itemsTrade = 0;
     double optsTrade = 0;
-    if (orderItemsModel) {
-        for (int i = 0; i < orderItemsModel->count(); ++i) {
-            VelaOrderItem *item = orderItemsModel->at(i);
+    if (m_orderItemsModel) {
+        for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+            VelaOrderItem *item = m_orderItemsModel->at(i);
             if (!item)
                 continue;
             // Only an item whose prices changed since its figures were
@@ -223,10 +223,10 @@ void VelaOrder::manualBlindPrice(QString manPrice, bool fromCalc)
 
 void VelaOrder::fixPrices()
 {
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return;
-    for (int i = 0; i < orderItemsModel->count(); ++i) {
-        VelaOrderItem *item = orderItemsModel->at(i);
+    for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+        VelaOrderItem *item = m_orderItemsModel->at(i);
         if (!item) {
             qCritical() << "fixPrices null orderItem";
             continue;

@@ -170,15 +170,15 @@ QList<QPair<QString, QString>> VelaOrder::quotablePartners()
 QList<VelaOrderItem *> VelaOrder::partnerQuotables()
 {
     QList<VelaOrderItem *> result;
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return result;
     for (const auto &partner : quotablePartners()) {
         // An empty match text is in every product name; it names no partner
         // product at all.
         if (partner.first.isEmpty())
             continue;
-        for (int i = 0; i < orderItemsModel->count(); ++i) {
-            VelaOrderItem *item = orderItemsModel->at(i);
+        for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+            VelaOrderItem *item = m_orderItemsModel->at(i);
             if (item && item->bl_product().contains(partner.first, Qt::CaseInsensitive) && !result.contains(item))
                 result.append(item);
         }
@@ -192,13 +192,13 @@ QString VelaOrder::partnerQuotablesPretty()
     if (tag.value(0).toBool() && tag.value(1).toBool())
         return QString();
     QStringList names;
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return QString();
     for (const auto &partner : quotablePartners()) {
         if (partner.first.isEmpty() || partner.second.isEmpty() || names.contains(partner.second))
             continue;
-        for (int i = 0; i < orderItemsModel->count(); ++i) {
-            VelaOrderItem *item = orderItemsModel->at(i);
+        for (int i = 0; i < m_orderItemsModel->count(); ++i) {
+            VelaOrderItem *item = m_orderItemsModel->at(i);
             if (item && item->bl_product().contains(partner.first, Qt::CaseInsensitive)) {
                 names << partner.second;
                 break;

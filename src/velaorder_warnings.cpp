@@ -318,18 +318,18 @@ void VelaOrder::_processRangeProperties()
 
 bool VelaOrder::anyFailWarnings()
 {
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return false;
-    const QList<VelaOrderItem *> items = orderItemsModel->toList();
+    const QList<VelaOrderItem *> items = m_orderItemsModel->toList();
     return std::any_of(items.cbegin(), items.cend(),
                        [](const VelaOrderItem *i) { return i && anyFailWarnings(i->m_warnings()); });
 }
 
 bool VelaOrder::hasWarnings()
 {
-    if (!orderItemsModel)
+    if (!m_orderItemsModel)
         return false;
-    const QList<VelaOrderItem *> items = orderItemsModel->toList();
+    const QList<VelaOrderItem *> items = m_orderItemsModel->toList();
     return std::any_of(items.cbegin(), items.cend(),
                        [](const VelaOrderItem *i) { return i && !i->m_warnings().isEmpty(); });
 }
@@ -339,21 +339,21 @@ void VelaOrder::recalcPrices()
     const Utils::PartnerLookupScope partnerLookups;
     const QPointer<VelaOrderItem> remembered = _currentOrderItem;
     bool processed = false;
-    if (orderItemsModel) {
+    if (m_orderItemsModel) {
         // The totals and the saved file after the last item are what counts;
         // summing and writing the whole order after each item would make a
         // large order quadratic. Likewise the lists hear of the changed rows
         // once, after the last item.
-        const QQmlObjectListModel<VelaOrderItem>::BulkChange all(orderItemsModel);
-        const QQmlObjectListModel<VelaOrderItem>::BulkChange room(roomItemsModel);
+        const QQmlObjectListModel<VelaOrderItem>::BulkChange all(m_orderItemsModel);
+        const QQmlObjectListModel<VelaOrderItem>::BulkChange room(m_roomItemsModel);
         setItemRoomIndexes();
         m_batchPricing = true;
-        for (int i = 0; i < orderItemsModel->count(); ++i) {
+        for (int i = 0; i < m_orderItemsModel->count(); ++i) {
             // Items of one order come from different products and
             // suppliers: each reads its own range file.
             delete m_rangeCsv;
             m_rangeCsv = nullptr;
-            _currentOrderItem = orderItemsModel->at(i);
+            _currentOrderItem = m_orderItemsModel->at(i);
             processOrderItem(true);
             processed = true;
         }

@@ -132,7 +132,7 @@ QString LinkOptions::ruleFilePath(const QString &catalogue)
 
 VelaOrderItem *LinkOptions::item() const
 {
-    return m_order ? m_order->_currentOrderItem.data() : nullptr;
+    return m_order ? m_order->currentOrderItem() : nullptr;
 }
 
 bool LinkOptions::isSelected(const QString &code) const

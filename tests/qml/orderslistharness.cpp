@@ -66,8 +66,8 @@ QString OrderMaker::make(int state, const QVariantMap &fields)
     }
     if (fields.contains(QStringLiteral("date")))
         o.set_date(isoTime(fields.value(QStringLiteral("date"))));
-    o.m_supplierRcpt = fields.value(QStringLiteral("supplierRcpt")).toString();
-    o.m_xferFrom = fields.value(QStringLiteral("xfrom")).toString();
+    o.setSupplierRcpt(fields.value(QStringLiteral("supplierRcpt")).toString());
+    o.setXfer(QString(), fields.value(QStringLiteral("xfrom")).toString());
     o.set_sendEmailToCustomer(true);
     o.set_changed(true);
     if (!o.saveOrder(0))

@@ -224,7 +224,7 @@ private slots:
         const QDateTime earlier(QDate(2026, 2, 1), QTime(9, 0));
         if (sentBefore)
             m_order->set_sentDate(earlier);
-        m_order->m_supplierRcpt = QStringLiteral("earlier supplier");
+        m_order->setSupplierRcpt(QStringLiteral("earlier supplier"));
 
         const QString file = orderFile();
         QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
@@ -248,13 +248,13 @@ private slots:
             QCOMPARE(stored.first().value(QLatin1String("path")).toString(), QStringLiteral("EDI-Q1041.xml"));
             QCOMPARE(TestSupport::readFile(ftpHome() + QStringLiteral("/EDI-Q1041.xml")),
                      TestSupport::readFile(Utils::dataFolder + QStringLiteral("/tmp/EDI-Q1041.xml")));
-            QCOMPARE(m_order->m_supplierRcpt, QStringLiteral("Blindata Trade"));
+            QCOMPARE(m_order->supplierRcpt(), QStringLiteral("Blindata Trade"));
             QCOMPARE(m_order->sentDate(), m_clock.currentDateTime());
         } else {
             // A refused export leaves no supplier receipt; one never tried
             // leaves the order as it was.
             const bool tried = !result && !message.startsWith(QLatin1String("missing EDI values"));
-            QCOMPARE(m_order->m_supplierRcpt, tried ? QString() : QStringLiteral("earlier supplier"));
+            QCOMPARE(m_order->supplierRcpt(), tried ? QString() : QStringLiteral("earlier supplier"));
             QCOMPARE(m_order->sentDate(), sentBefore ? earlier : QDateTime());
         }
 
@@ -284,7 +284,7 @@ private slots:
         QVERIFY(!m_comms->uploadTo3rdParty(orderFile("{ not json"), QStringLiteral("conf")));
         QCOMPARE(m_comms->lastMessage(), QStringLiteral("The order file could not be read: Q1041"));
         QCOMPARE(results.size(), 1);
-        QCOMPARE(m_order->m_supplierRcpt, QString());
+        QCOMPARE(m_order->supplierRcpt(), QString());
         QVERIFY(!m_order->sentDate().isValid());
         QVERIFY(events(m_ftp, QStringLiteral("login")).isEmpty());
     }

@@ -75,7 +75,7 @@ class TestCsvExport : public QObject
         item->set_bl_width(width);
         item->set_bl_drop(drop);
         item->set_bl_multiple(multiple);
-        order()->orderItemsModel->append(item);
+        order()->orderItemsModel()->append(item);
         return item;
     }
 

@@ -344,17 +344,17 @@ private Q_SLOTS:
         QObject modelParent;
         VelaOrder order;
         order.createModels(nullptr, &modelParent);
-        QAbstractItemModelTester tester(order.orderItemsProxyModel,
+        QAbstractItemModelTester tester(order.orderItemsProxyModel(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const char *room : {"Lounge", "Bedroom", "Kitchen"}) {
             auto *item = new VelaOrderItem(&order);
             item->set_room(QString::fromLatin1(room));
-            order.orderItemsModel->append(item);
+            order.orderItemsModel()->append(item);
         }
         Documents d(&order);
         order.sortOrdersBy(QByteArrayLiteral("room"));
         order.filterOrdersBy(QByteArrayLiteral("room"), QStringLiteral("Kitchen"));
-        QCOMPARE(order.orderItemsProxyModel->rowCount(), 1);
+        QCOMPARE(order.orderItemsProxyModel()->rowCount(), 1);
         d.showAllItems();
         QStringList mapped, direct;
         for (int r = 0; d.itemAt(r, true); ++r)

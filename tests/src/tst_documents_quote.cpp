@@ -58,7 +58,7 @@ class TestDocumentsQuote : public QObject
         item->set_bl_color(colour);
         item->set_item_price(price);
         item->set_bl_multiple(multiple);
-        order()->orderItemsModel->append(item);
+        order()->orderItemsModel()->append(item);
         return item;
     }
 
@@ -392,7 +392,7 @@ private Q_SLOTS:
         order()->set_hideExtra(7); // outside 0 to 2: hide default extras
         order()->set_apType(QStringLiteral("Fitting"));
         order()->set_appointment(QDateTime(QDate(2027, 1, 4), QTime(14, 30)));
-        VelaOrderItem *lounge = order()->orderItemsModel->at(0);
+        VelaOrderItem *lounge = order()->orderItemsModel()->at(0);
         lounge->set_calcMap({{"custDiscVal", 12.5}});
         lounge->set_bl_notes(QStringLiteral("fitter only"));
         lounge->set_bl_notesCust(QStringLiteral("Keep the box"));
@@ -550,7 +550,7 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtInfoMsg, "Quote HTML empty!");
         QCOMPARE(quote(), QString());
         // A sort asked for by a fresh document still leaves the item list.
-        QCOMPARE(order()->orderItemsModel->count(), 3);
+        QCOMPARE(order()->orderItemsModel()->count(), 3);
     }
 };
 

@@ -193,7 +193,7 @@ private slots:
         item->set_bl_width(1200);
         item->set_bl_drop(900);
         item->set_origdrop("950");
-        fx.order.orderItemsModel->append(item);
+        fx.order.orderItemsModel()->append(item);
         QVERIFY(fx.order.xferOrderTo("Other One"));
         const QJsonObject doc = fileJson("xfer/T1");
         QCOMPARE(doc.value("xto").toString(), QStringLiteral("oth"));

@@ -84,6 +84,8 @@ class TestOrderJson : public QObject
     // The order of the golden document, built through the properties.
     static void fillGoldenOrder(VelaOrder &o)
     {
+        // What no screen sets comes from a document.
+        o.read(QJsonObject{{"xfrom", "cd"}, {"kvid", "K-1"}, {"staffID", 7}});
         o.set_orderID(QStringLiteral("240513-ab-3"));
         o.set_manOrderID(QStringLiteral("PO 77"));
         o.set_sentDate(local(2024, 5, 14, 9, 15, 30, 250));
@@ -113,9 +115,6 @@ class TestOrderJson : public QObject
         o.set_hideExtra(2);
         o.set_exVat(true);
         o.set_agreeChk(true);
-        o.m_xferFrom = QStringLiteral("cd");
-        o.m_kvid = QStringLiteral("K-1");
-        o.m_staffID = 7;
         o.set_properties(QVariantMap{{QStringLiteral("sortBy"), QStringLiteral("room")}, {QStringLiteral("pif"), false}});
 
         auto *kitchen = new VelaOrderItem(&o);
@@ -187,7 +186,7 @@ class TestOrderJson : public QObject
         extra->update_seq(4);
         extra->set_optsCalcMap({{QStringLiteral("custDiscVal"), 1.5}, {QStringLiteral("cleared"), QVariant()}});
         kitchen->appendOptionGroup(extra);
-        o.orderItemsModel->append(kitchen);
+        o.orderItemsModel()->append(kitchen);
 
         // A partner product, not in the local catalogue, without an item ID yet.
         auto *hall = new VelaOrderItem(&o);
@@ -198,7 +197,7 @@ class TestOrderJson : public QObject
         hall->set_bl_product(QStringLiteral("Duo"));
         hall->set_bl_exclude(true);
         hall->set_origwidth(QStringLiteral("790"));
-        o.orderItemsModel->append(hall);
+        o.orderItemsModel()->append(hall);
     }
 
     static QJsonObject goldenStartDocument()
@@ -250,9 +249,9 @@ private slots:
             QByteArray report;
             QVERIFY2(sameJson(doc, golden, &report), report.constData());
             // The writer fills what it needs on the objects themselves.
-            QCOMPARE(f.order.orderItemsModel->at(1)->itemID, kNowMs + 1);
-            QCOMPARE(f.order.orderItemsModel->at(0)->optionGroups().at(1)->m_optionCode, QStringLiteral("BR-W"));
-            QCOMPARE(f.order.orderItemsModel->at(0)->optionGroups().at(4)->optsCalcMap().size(), 1);
+            QCOMPARE(f.order.orderItemsModel()->at(1)->itemID, kNowMs + 1);
+            QCOMPARE(f.order.orderItemsModel()->at(0)->optionGroups().at(1)->m_optionCode, QStringLiteral("BR-W"));
+            QCOMPARE(f.order.orderItemsModel()->at(0)->optionGroups().at(4)->optsCalcMap().size(), 1);
         }
 
         OrderFixture back;
@@ -270,14 +269,14 @@ private slots:
         QCOMPARE(o.apmins(), 90);
         QCOMPARE(o.hideExtra(), 2);
         QVERIFY(o.exVat() && !o.zeroVat() && o.agreeChk() && o.confirmed() && !o.sendEmailToCustomer());
-        QCOMPARE(o.m_staffID, 7);
+        QCOMPARE(o.staffID(), 7);
         QCOMPARE(o.bdaccnt(), QString()); // ZZ9 is not an account of this device
         QCOMPARE(o.properties().value(QStringLiteral("sortBy")).toString(), QStringLiteral("room"));
-        QCOMPARE(o.orderItemsModel->count(), 2);
-        QCOMPARE(o.roomsModel->list(), (QVariantList{QStringLiteral("Kitchen"), QStringLiteral("Hall")}));
+        QCOMPARE(o.orderItemsModel()->count(), 2);
+        QCOMPARE(o.roomsModel()->list(), (QVariantList{QStringLiteral("Kitchen"), QStringLiteral("Hall")}));
         QCOMPARE(o.currentRoom(), QStringLiteral("Kitchen"));
-        QCOMPARE(o.currentItem(), o.orderItemsModel->at(0));
-        VelaOrderItem *kitchen = o.orderItemsModel->at(0);
+        QCOMPARE(o.currentItem(), o.orderItemsModel()->at(0));
+        VelaOrderItem *kitchen = o.orderItemsModel()->at(0);
         QCOMPARE(kitchen->bl_multiple(), 2);
         QCOMPARE(kitchen->item_price(), 99.5);
         QCOMPARE(kitchen->itemID, 1715600000000LL);
@@ -287,7 +286,7 @@ private slots:
         QVERIFY(extra->isMulti() && extra->isAdded() && extra->manualPrice());
         QCOMPARE(extra->multiple(), 3);
         QCOMPARE(extra->seq(), 0); // the catalogue gives the order again
-        QCOMPARE(o.orderItemsModel->at(1)->bl_product(), QStringLiteral("__Duo"));
+        QCOMPARE(o.orderItemsModel()->at(1)->bl_product(), QStringLiteral("__Duo"));
 
         // Written again over the document it came from: nothing moves but
         // the sequence numbers, which only the catalogue sets.
@@ -337,7 +336,7 @@ private slots:
         OrderFixture f;
         auto *item = new VelaOrderItem(&f.order);
         item->set_bl_product(product);
-        f.order.orderItemsModel->append(item);
+        f.order.orderItemsModel()->append(item);
         QJsonObject doc;
         f.order.write(doc);
         const QString afterWrite = Utils::catalogueFolder;
@@ -442,9 +441,9 @@ private slots:
         QCOMPARE(o.deposit(), 20.0);                            // a number
         QCOMPARE(o.fittingCost(), 0.0);                         // not a number
         QCOMPARE(o.apmins(), 0);                                // absent: not the cleared 30
-        QCOMPARE(o.orderItemsModel->count(), 3);
+        QCOMPARE(o.orderItemsModel()->count(), 3);
 
-        VelaOrderItem *both = o.orderItemsModel->at(0);
+        VelaOrderItem *both = o.orderItemsModel()->at(0);
         QCOMPARE(both->optionGroups().size(), 1);               // "options" wins
         QCOMPARE(both->optionGroups().at(0)->description(), QStringLiteral("New choice"));
         QCOMPARE(both->optionGroups().at(0)->price(), QStringLiteral("7.50")); // a number
@@ -455,12 +454,12 @@ private slots:
         QCOMPARE(both->item_price(), 45.5);                     // a number
         QCOMPARE(both->bl_multiple(), 1);                       // "mult" 0
 
-        VelaOrderItem *legacy = o.orderItemsModel->at(1);
+        VelaOrderItem *legacy = o.orderItemsModel()->at(1);
         QCOMPARE(legacy->optionGroups().size(), 2);             // slots 0 and 2
         QCOMPARE(legacy->optionGroups().at(1)->price(), QStringLiteral("3.00"));
         QCOMPARE(legacy->optionGroups().at(1)->optionGroup(), QStringLiteral("Fixings"));
 
-        VelaOrderItem *plain = o.orderItemsModel->at(2);
+        VelaOrderItem *plain = o.orderItemsModel()->at(2);
         QCOMPARE(plain->optionGroups().size(), 1);
         QCOMPARE(plain->optionGroups().at(0)->multiple(), 3);
         QVERIFY(plain->optionGroups().at(0)->isMulti());
@@ -506,7 +505,7 @@ private slots:
     {
         OrderFixture f;
         f.order.read(QJsonObject{{"items", QJsonArray()}});
-        QCOMPARE(f.order.roomsModel->count(), 0);
+        QCOMPARE(f.order.roomsModel()->count(), 0);
         QCOMPARE(f.order.currentRoom(), QString());
     }
 

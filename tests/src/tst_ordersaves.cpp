@@ -27,7 +27,7 @@ using Change = std::function<void(Order &)>;
 
 VelaOrderItem *itemAt(Order &o, int row)
 {
-    return o->orderItemsModel->at(row);
+    return o->orderItemsModel()->at(row);
 }
 
 // A priced order of four items in two rooms with options, saved once.
@@ -56,7 +56,7 @@ QByteArray fromScratch(Order &o)
 {
     QJsonObject doc = o->json();
     QJsonArray items;
-    for (VelaOrderItem *item : o->orderItemsModel->toList()) {
+    for (VelaOrderItem *item : o->orderItemsModel()->toList()) {
         QJsonObject object = item->json;
         item->write(object);
         if (!item->calcMap().isEmpty())
@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("option groups reordered") << Change([](Order &o) { itemAt(o, 2)->m_optionsModel->move(0, 2); });
         QTest::newRow("item copied from another") << Change([](Order &o) { itemAt(o, 3)->copyFrom(*itemAt(o, 0)); });
         QTest::newRow("item cleared silently") << Change([](Order &o) { itemAt(o, 1)->clearFrom(0); });
-        QTest::newRow("item removed") << Change([](Order &o) { o->orderItemsModel->remove(1); });
+        QTest::newRow("item removed") << Change([](Order &o) { o->orderItemsModel()->remove(1); });
         QTest::newRow("item added") << Change([](Order &o) {
             VelaOrderItem *item = o.addItem(roller, acme, QStringLiteral("Beta"), QStringLiteral("Sand"), 1000, 1200);
             o.process(item);
@@ -216,12 +216,12 @@ private slots:
                                        QJsonDocument(doc).toJson(QJsonDocument::Compact)));
         Order o;
         QVERIFY(o->loadOrder(QStringLiteral("loaded-1"), VelaOrder::InProgress, false));
-        QVERIFY(o->orderItemsModel->count() > 0);
+        QVERIFY(o->orderItemsModel()->count() > 0);
         o->set_changed(true);
         QVERIFY(o->saveOrder(0));
         QCOMPARE(fileOf(o), fromScratch(o));
 
-        VelaOrderItem *last = itemAt(o, o->orderItemsModel->count() - 1);
+        VelaOrderItem *last = itemAt(o, o->orderItemsModel()->count() - 1);
         last->set_bl_drop(last->bl_drop() + 7);
         o->set_changed(true);
         QVERIFY(o->saveOrder(0));
@@ -235,7 +235,7 @@ private slots:
         QTest::addColumn<Change>("change");
 
         QTest::newRow("hand price") << Change([](Order &o) {
-            o->_currentOrderItem = itemAt(o, 1);
+            o->setCurrentOrderItem(itemAt(o, 1));
             o->manualBlindPrice(QStringLiteral("150"));
         });
         QTest::newRow("quantity") << Change([](Order &o) { itemAt(o, 2)->set_bl_multiple(3); });
@@ -254,7 +254,7 @@ private slots:
             itemAt(o, 1)->set_bl_width(2300);
             o.process(itemAt(o, 1));
         });
-        QTest::newRow("item removed") << Change([](Order &o) { o->orderItemsModel->remove(2); });
+        QTest::newRow("item removed") << Change([](Order &o) { o->orderItemsModel()->remove(2); });
         QTest::newRow("item copied from another") << Change([](Order &o) { itemAt(o, 2)->copyFrom(*itemAt(o, 3)); });
     }
 
@@ -270,7 +270,7 @@ private slots:
                                  o->optsTradeCosts(), o->balance()};
 
         // The review rows work out the figures of their item every time.
-        for (int row = 0; row < o->orderItemsModel->count(); ++row)
+        for (int row = 0; row < o->orderItemsModel()->count(); ++row)
             QVERIFY(!o->reviewData(row).isEmpty());
         o->calcBalance();
         const QList<double> scratch{o->partsPrice(), o->itemsMargin(), o->optsMargin(), o->itemsTradeCosts(),

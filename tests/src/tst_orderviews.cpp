@@ -79,7 +79,7 @@ class TestOrderViews : public QObject
         auto *item = new VelaOrderItem(m_order.get());
         item->set_room(QStringLiteral("Lounge"));
         item->set_bl_product(product);
-        m_order->orderItemsModel->append(item);
+        m_order->orderItemsModel()->append(item);
         return item;
     }
 
@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(path)});
         // The printed order is closed again and stays in its folder.
         QCOMPARE(m_order->orderID(), QString());
-        QCOMPARE(m_order->orderItemsModel->count(), 0);
+        QCOMPARE(m_order->orderItemsModel()->count(), 0);
         QVERIFY(QFileInfo::exists(source));
     }
 

@@ -1,10 +1,11 @@
 // Worked prices of items and options on a copy of the catalogue fixture,
-// through the order's own pricing methods. Every expected number is derived
+// through the order's own pricing methods and the price look-up. Every expected number is derived
 // in the row's comment from the grid cell and the settings of
 // tests/data/catalogue (VAT from vr_d, 20, unless said otherwise).
 #include "tst_pricing_fixture.h"
 
 #include "pricegrid.h"
+#include "pricelookup.h"
 
 #include <QSignalSpy>
 
@@ -246,12 +247,12 @@ private slots:
         QFETCH(bool, doRound);
         QFETCH(bool, round00);
 
-        Order o;
-        VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1000, 1000);
-        item->set_bl_band(band);
-        item->set_bl_bandOverride(bandOverride);
+        VelaOrderItem item;
+        item.set_bl_band(band);
+        item.set_bl_bandOverride(bandOverride);
+        const PriceLookup lookup(PriceLookup::Context{item.priceBand()});
         QVariantMap calc{{"custDiscVal", 3.0}};
-        QVERIFY(o->getPriceCalValues(Utils::dataFolder + '/' + file, calc, group.isEmpty() ? nullptr : &group));
+        QVERIFY(lookup.getPriceCalValues(Utils::dataFolder + '/' + file, calc, group.isEmpty() ? nullptr : &group));
         QCOMPARE(calc.value("tradeDisc").toDouble(), tradeDisc);
         QCOMPARE(calc.value("markup").toDouble(), markup);
         QCOMPARE(calc.value("doRound").toBool(), doRound);
@@ -264,48 +265,55 @@ private slots:
 
     void missingSettings()
     {
-        Order o;
-        o.addItem(roller, acme, "Alpha", "White", 1000, 1000);
+        const PriceLookup lookup(PriceLookup::Context{"A"});
         const QVariantMap before{{"tradePrice", 7.0}, {"markup", 30.0}};
         QVariantMap calc = before;
         const QString outside = TestSupport::homePath() + "/elsewhere/A.csv";
         QTest::ignoreMessage(QtDebugMsg, qPrintable(TestSupport::homePath() + "/elsewhere/setting.ini Not found"));
-        QVERIFY(!o->getPriceCalValues(outside, calc, nullptr));
+        QVERIFY(!lookup.getPriceCalValues(outside, calc, nullptr));
         QCOMPARE(calc, before);
         // Without settings the trade price is the price, unrounded.
-        QCOMPARE(o->_applyPriceSettings(12.345, Utils::productsFolder + "/Nowhere/Prices/A.csv", &calc, nullptr), 12.345);
+        QCOMPARE(lookup.applyPriceSettings(12.345, Utils::productsFolder + "/Nowhere/Prices/A.csv", &calc, nullptr),
+                 12.345);
         QCOMPARE(calc, before);
         // An empty file recomputes from the map: 7 x 1.3 = 9.10 (tradePrice
         // becomes the new trade price).
-        QCOMPARE(o->_applyPriceSettings(7.0, QString(), &calc, nullptr), 9.1);
+        QCOMPARE(lookup.applyPriceSettings(7.0, QString(), &calc, nullptr), 9.1);
     }
 
     void gridEdges()
     {
-        Order o;
-        VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1000, 1000);
-        item->set_bl_band("A");
+        const PriceLookup lookup(PriceLookup::Context{"A"});
         const QString a = Utils::productsFolder + "/Roller/Prices/A";
         QVariantMap calc;
+        QStringList warnings;
+        auto price = [&](const PriceLookup &l, const QString &file, int width, int drop, QVariantMap &map,
+                         bool useMinimum) {
+            QString warning;
+            const double p = l.priceFromCsv(file, width, drop, map, useMinimum, nullptr, &warning);
+            if (!warning.isEmpty())
+                warnings << warning;
+            return p;
+        };
         // No size, no price and no warning.
-        QCOMPARE(o->_priceFromCsv(a, 0, 1500, calc, true, nullptr), 0.0);
-        QCOMPARE(o->_priceFromCsv(a, 1500, 0, calc, true, nullptr), 0.0);
+        QCOMPARE(price(lookup, a, 0, 1500, calc, true), 0.0);
+        QCOMPARE(price(lookup, a, 1500, 0, calc, true), 0.0);
         QVERIFY(calc.isEmpty());
-        QCOMPARE(item->m_warnings(), QStringList());
+        QCOMPARE(warnings, QStringList());
         // Beyond the grid: the band maxima as written, price 0.
-        QCOMPARE(o->_priceFromCsv(a, 2401, 1500, calc, true, nullptr), 0.0);
-        QCOMPARE(o->_priceFromCsv(a, 1500, 2501, calc, true, nullptr), 0.0);
-        QCOMPARE(item->m_warnings(), QStringList({"Width is greater than maximum in price band (2400).",
-                                                  "Drop is greater than maximum in price band (2500mm)."}));
+        QCOMPARE(price(lookup, a, 2401, 1500, calc, true), 0.0);
+        QCOMPARE(price(lookup, a, 1500, 2501, calc, true), 0.0);
+        QCOMPARE(warnings, QStringList({"Width is greater than maximum in price band (2400).",
+                                        "Drop is greater than maximum in price band (2500mm)."}));
         // A missing grid: no price, no warning.
         QTest::ignoreMessage(QtDebugMsg, "No price band widths or drops");
-        QCOMPARE(o->_priceFromCsv(Utils::productsFolder + "/Roller/Prices/Nope", 1000, 1000, calc, true, nullptr), 0.0);
-        QCOMPARE(item->m_warnings().size(), 2);
+        QCOMPARE(price(lookup, Utils::productsFolder + "/Roller/Prices/Nope", 1000, 1000, calc, true), 0.0);
+        QCOMPARE(warnings.size(), 2);
         // The per-square-metre form with useMinimum off charges the area but
         // records the minimum's trade price: 40 x 1 m2 = 40.
-        item->set_bl_band("C"); // its settings group: no markup, discount, VAT or rounding
+        const PriceLookup bandC(PriceLookup::Context{"C"}); // no markup, discount, VAT or rounding
         QVariantMap c;
-        QCOMPARE(o->_priceFromCsv(Utils::productsFolder + "/Roller/Prices/C", 500, 500, c, false, nullptr), 40.0);
+        QCOMPARE(price(bandC, Utils::productsFolder + "/Roller/Prices/C", 500, 500, c, false), 40.0);
         QCOMPARE(c.value("tradePrice").toDouble(), 50.0);
     }
 
@@ -466,7 +474,7 @@ private slots:
         PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Ranges/Old Supply.csv",
                                            "Range,Colour,Band\nGone,White,\n");
         Order o;
-        o->m_productCBModel.set_comboList({"", "Roller", "Venetian"});
+        o->productCBModel()->set_comboList({"", "Roller", "Venetian"});
         VelaOrderItem *item = o.addItem(roller, "Old Supply", "Gone", "White", 1200, 1500);
         item->set_bl_band("A");
         item->set_calcMap({{"tradePrice", 62.5}, {"tradeDisc", 10}, {"markup", 50}, {"applyVat", true},
@@ -475,7 +483,7 @@ private slots:
         QCOMPARE(item->item_price(), 101.99);
         QCOMPARE(item->bl_band(), QStringLiteral("A"));
         QCOMPARE(item->json.value("partnerOrder"), QJsonValue(false));
-        QCOMPARE(o->m_productCBModel.currentIndex(), 1);
+        QCOMPARE(o->productCBModel()->currentIndex(), 1);
         QCOMPARE(item->m_warnings(), QStringList());
 
         // Kept to the cent like a grid price: 33.333 x 1.1 = 36.6663.
@@ -489,7 +497,7 @@ private slots:
         item->set_bl_product("__Gone Shade");
         o.process(item);
         QCOMPARE(item->bl_product(), QStringLiteral("Gone Shade"));
-        QCOMPARE(o->m_productCBModel.currentIndex(), -1);
+        QCOMPARE(o->productCBModel()->currentIndex(), -1);
     }
 
     void partnerProduct()
@@ -578,4 +586,5 @@ private slots:
 };
 
 VELA_TEST_MAIN(TestPricing)
+#include "pricelookup.h"
 #include "tst_pricing.moc"

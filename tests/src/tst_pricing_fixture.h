@@ -90,8 +90,8 @@ struct Order
         item->set_bl_measureType(QStringLiteral("Recess"));
         item->set_bl_controls(QStringLiteral("Chain Left"));
         item->set_bl_multiple(1);
-        order->orderItemsModel->append(item);
-        order->_currentOrderItem = item;
+        order->orderItemsModel()->append(item);
+        order->setCurrentOrderItem(item);
         return item;
     }
 
@@ -112,7 +112,7 @@ struct Order
     // Processes the item as the capture screen does after a change.
     void process(VelaOrderItem *item)
     {
-        order->_currentOrderItem = item;
+        order->setCurrentOrderItem(item);
         order->processOrderItem(true);
     }
 };

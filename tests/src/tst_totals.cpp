@@ -150,7 +150,7 @@ private slots:
             a->set_bl_color("Charcoal");
         } else if (change == "copy to band B") {
             QCOMPARE(o->addBlind("Lounge"), 2);
-            item = o->orderItemsModel->at(1);
+            item = o->orderItemsModel()->at(1);
             item->set_bl_width(1600);
             item->set_bl_drop(1500);
             item->set_bl_multiple(2);
@@ -462,9 +462,9 @@ private slots:
 
         Order o;
         QVERIFY(o->loadOrder("RT-1", VelaOrder::InProgress, false));
-        QCOMPARE(o->orderItemsModel->count(), 2);
-        VelaOrderItem *a = o->orderItemsModel->at(0);
-        VelaOrderItem *b = o->orderItemsModel->at(1);
+        QCOMPARE(o->orderItemsModel()->count(), 2);
+        VelaOrderItem *a = o->orderItemsModel()->at(0);
+        VelaOrderItem *b = o->orderItemsModel()->at(1);
         QCOMPARE(a->calcMap(), calc0);
         QCOMPARE(b->calcMap(), calc1);
         QCOMPARE(optionMaps(a), options0);

@@ -440,15 +440,15 @@ void TestTracking::eventInfo()
     doc.insert(QStringLiteral("staffID"), QStringLiteral("5"));
     doc.insert(QStringLiteral("kvid"), kvid);
     QVERIFY(queueOrder(doc));
-    QCOMPARE(m_order->m_kvid, kvid);
-    QCOMPARE(m_order->m_staffID, 5);
+    QCOMPARE(m_order->kvid(), kvid);
+    QCOMPARE(m_order->staffID(), 5);
 
     TrackingComms comms(m_order);
     comms.setLastMessage(QStringLiteral("posting in hand"));
     AppGlobals::cloudComms = &comms;
     m_store.clearRequests();
     m_order->getEventInfo();
-    QCOMPARE(m_order->m_eventInfo, expected);
+    QCOMPARE(m_order->eventInfo(), expected);
     QCOMPARE(headersOf(m_store.requests(), "GET", QStringLiteral("/evt/")).size(), requests);
     QCOMPARE(comms.lastMessage(), QStringLiteral("posting in hand"));
 
@@ -456,8 +456,11 @@ void TestTracking::eventInfo()
     if (!expected.isEmpty()) {
         m_store.clearRequests();
         m_order->getEventInfo();
-        QCOMPARE(m_order->m_eventInfo, expected);
+        QCOMPARE(m_order->eventInfo(), expected);
         QCOMPARE(headersOf(m_store.requests(), "GET", QStringLiteral("/evt/")).size(), 0);
+        // The record belongs to this order: a cleared order has none.
+        m_order->clear();
+        QVERIFY(m_order->eventInfo().isEmpty());
     }
     AppGlobals::cloudComms = nullptr;
 }

@@ -59,7 +59,7 @@ void flushDeletes()
 QStringList rooms(const VelaOrder &order)
 {
     QStringList out;
-    for (const QVariant &v : order.roomsModel->list())
+    for (const QVariant &v : order.roomsModel()->list())
         out << v.toString();
     return out;
 }
@@ -78,7 +78,7 @@ class TestVelaOrder : public QObject
 
     VelaOrder *order() { return m_order.get(); }
 
-    VelaOrderItem *roomItem(int row) { return order()->roomItemsModel->at(row); }
+    VelaOrderItem *roomItem(int row) { return order()->roomItemsModel()->at(row); }
 
 private slots:
     void initTestCase()
@@ -99,14 +99,14 @@ private slots:
         m_order->createModels(nullptr, m_modelParent.get());
         m_testers.clear();
         const auto mode = QAbstractItemModelTester::FailureReportingMode::QtTest;
-        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->orderItemsModel, mode));
-        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->roomItemsModel, mode));
-        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->roomsModel, mode));
-        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->orderItemsProxyModel, mode));
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->orderItemsModel(), mode));
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->roomItemsModel(), mode));
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->roomsModel(), mode));
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(m_order->orderItemsProxyModel(), mode));
         // Short lists with one real choice each, so "top element" is that choice.
-        m_order->m_measureTypeCBModel.set_comboList({QString(), QStringLiteral("Recess"), QStringLiteral("add...")});
-        m_order->m_controlsCBModel.set_comboList({QString(), QStringLiteral("Chain")});
-        m_order->m_fixtypeCBModel.set_comboList({QStringLiteral("Top fix")});
+        m_order->measureTypeCBModel()->set_comboList({QString(), QStringLiteral("Recess"), QStringLiteral("add...")});
+        m_order->controlsCBModel()->set_comboList({QString(), QStringLiteral("Chain")});
+        m_order->fixtypeCBModel()->set_comboList({QStringLiteral("Top fix")});
     }
 
     void cleanup()
@@ -220,6 +220,8 @@ private slots:
     void clearResetsEveryField()
     {
         VelaOrder &o = *order();
+        // The tracking fields come from a document.
+        o.read(QJsonObject{{"kvid", "kv"}, {"staffID", 4}});
         o.set_custName(QStringLiteral("Ann"));
         o.set_custAddress(QStringLiteral("1 High St"));
         o.set_discount(10);
@@ -235,9 +237,6 @@ private slots:
         o.set_sendEmailToCustomer(false);
         o.set_date(QDateTime(QDate(2026, 1, 2), QTime(9, 0)));
         o.set_orderID(QStringLiteral("260102-u1-1"));
-        o.m_eventInfo = QJsonObject{{"event", 1}};
-        o.m_kvid = QStringLiteral("kv");
-        o.m_staffID = 4;
         o.update_json(QJsonObject{{"custName", "Ann"}, {"extraKey", 1}});
         o.update_itemsTradeCosts(180);
         o.update_optsTradeCosts(25);
@@ -264,9 +263,8 @@ private slots:
         QVERIFY(o.sendEmailToCustomer());
         QVERIFY(!o.date().isValid());
         QCOMPARE(o.orderID(), QString());
-        QVERIFY(o.m_eventInfo.isEmpty());
-        QVERIFY(o.m_kvid.isEmpty());
-        QCOMPARE(o.m_staffID, 0);
+        QVERIFY(o.kvid().isEmpty());
+        QCOMPARE(o.staffID(), 0);
         QCOMPARE(o.itemsTradeCosts(), 0.0);
         QCOMPARE(o.optsTradeCosts(), 0.0);
 
@@ -287,9 +285,9 @@ private slots:
         QCOMPARE(rooms(o), QStringList({"Kitchen", "Hall", "Bed 1"}));
         QSignalSpy current(&o, &VelaOrder::currentItemChanged);
         o.clear();
-        QCOMPARE(o.orderItemsModel->count(), 0);
-        QCOMPARE(o.roomItemsModel->count(), 0);
-        QCOMPARE(o.roomsModel->count(), 0);
+        QCOMPARE(o.orderItemsModel()->count(), 0);
+        QCOMPARE(o.roomItemsModel()->count(), 0);
+        QCOMPARE(o.roomsModel()->count(), 0);
         QCOMPARE(o.currentRoom(), QString());
         QVERIFY(o.currentItem() == nullptr);
         QCOMPARE(current.count(), 1);
@@ -311,14 +309,14 @@ private slots:
         for (const QString &n : names)
             QVERIFY2(engine.rootContext()->contextProperty(n).value<QObject *>() != nullptr, qPrintable(n));
         QCOMPARE(engine.rootContext()->contextProperty("colourCBModel").value<QObject *>(), o.colourCBModel());
-        QCOMPARE(o.orderItemsModel->parent(), &parent);
-        QCOMPARE(o.roomItemsModel->parent(), &parent);
-        QCOMPARE(o.orderItemsProxyModel->parent(), &o);
-        QCOMPARE(o.orderItemsProxyModel->sourceModel(), o.orderItemsModel.data());
-        QCOMPARE(o.roomsModel->parent(), &parent);
+        QCOMPARE(o.orderItemsModel()->parent(), &parent);
+        QCOMPARE(o.roomItemsModel()->parent(), &parent);
+        QCOMPARE(o.orderItemsProxyModel()->parent(), &o);
+        QCOMPARE(o.orderItemsProxyModel()->sourceModel(), o.orderItemsModel());
+        QCOMPARE(o.roomsModel()->parent(), &parent);
         // The item list serves the room as its display value.
-        QCOMPARE(o.orderItemsModel->roleNames().value(Qt::DisplayRole), QByteArray("display"));
-        QVERIFY(!o.roomItemsModel->roleNames().contains(Qt::DisplayRole));
+        QCOMPARE(o.orderItemsModel()->roleNames().value(Qt::DisplayRole), QByteArray("display"));
+        QVERIFY(!o.roomItemsModel()->roleNames().contains(Qt::DisplayRole));
     }
 
     // The lists belong to the owner given to createModels and go with it,
@@ -328,12 +326,12 @@ private slots:
         auto owner = std::make_unique<QObject>();
         VelaOrder o;
         o.createModels(nullptr, owner.get());
-        const QPointer<QQmlVariantListModel> rooms = o.roomsModel.data();
-        const QPointer<QQmlObjectListModel<VelaOrderItem>> items = o.orderItemsModel.data();
+        const QPointer<QQmlVariantListModel> rooms = o.roomsModel();
+        const QPointer<QQmlObjectListModel<VelaOrderItem>> items = o.orderItemsModel();
         owner.reset();
         QVERIFY(rooms.isNull());
         QVERIFY(items.isNull());
-        QVERIFY(o.roomsModel.isNull());
+        QVERIFY(!o.roomsModel());
         QTest::ignoreMessage(QtCriticalMsg, "addBlind before the order's models exist");
         QCOMPARE(o.addBlind("Lounge"), 0);
     }
@@ -413,7 +411,7 @@ private slots:
         VelaOrderItem *second = o.getVelaOrderItem();
         QVERIFY(second != first);
         QCOMPARE(o.currentItem(), second);
-        QCOMPARE(o.roomItemsModel->getLast(), second);
+        QCOMPARE(o.roomItemsModel()->getLast(), second);
         QCOMPARE(second->bl_product(), QStringLiteral("Roller"));
         QCOMPARE(second->bl_supplier(), QStringLiteral("Acme"));
         QCOMPARE(second->bl_range(), QStringLiteral("Alpha"));
@@ -443,7 +441,7 @@ private slots:
         QCOMPARE(roomItem(1), o.getVelaOrderItem());
         QCOMPARE(o.currentItem(), o.getVelaOrderItem());
         QCOMPARE(rooms(o), QStringList({"Hall", "Kitchen"}));
-        QCOMPARE(o.orderItemsModel->count(), 3);
+        QCOMPARE(o.orderItemsModel()->count(), 3);
         QCOMPARE(o.getVelaOrderItem()->indexInRoom(), 2);
         QCOMPARE(o.indexInRoom(), 1);
     }
@@ -456,13 +454,13 @@ private slots:
         o.addBlind(QStringLiteral("Kitchen"));
         o.addBlind(QStringLiteral("Kitchen"));
         o.setRoomItemsModel(QStringLiteral("Hall"));
-        QCOMPARE(o.roomItemsModel->count(), 1);
+        QCOMPARE(o.roomItemsModel()->count(), 1);
         QCOMPARE(o.getVelaOrderItem(), hall);
         QCOMPARE(o.currentItem(), hall);
         // A room with no items yet leaves the current item alone.
         o.setRoomItemsModel(QStringLiteral("Loft"));
         QCOMPARE(o.currentRoom(), QStringLiteral("Loft"));
-        QCOMPARE(o.roomItemsModel->count(), 0);
+        QCOMPARE(o.roomItemsModel()->count(), 0);
         QCOMPARE(o.currentItem(), hall);
         QCOMPARE(o.indexInRoom(), -1);
     }
@@ -478,8 +476,8 @@ private slots:
         o.removeBlind(QStringLiteral("Hall"), 0);
         QCOMPARE(rooms(o), QStringList{"Kitchen"});
         QCOMPARE(o.currentRoom(), QString());
-        QCOMPARE(o.roomItemsModel->count(), 0);
-        QCOMPARE(o.orderItemsModel->count(), 1);
+        QCOMPARE(o.roomItemsModel()->count(), 0);
+        QCOMPARE(o.orderItemsModel()->count(), 1);
         QVERIFY(o.currentItem() == nullptr);
         QVERIFY(o.getVelaOrderItem() == nullptr);
         QVERIFY(o.changed());
@@ -495,7 +493,7 @@ private slots:
             o.addBlind(QStringLiteral("Kitchen"));
         VelaOrderItem *third = roomItem(2);
         o.removeBlind(QStringLiteral("Kitchen"), 0);
-        QCOMPARE(o.roomItemsModel->count(), 2);
+        QCOMPARE(o.roomItemsModel()->count(), 2);
         QCOMPARE(o.currentRoom(), QStringLiteral("Kitchen"));
         QCOMPARE(third->indexInRoom(), 2);
         QCOMPARE(roomItem(0)->indexInRoom(), 1);
@@ -509,8 +507,8 @@ private slots:
         o.set_changed(false);
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("removeBlind.*Kitchen.*5.*does not exist"));
         o.removeBlind(QStringLiteral("Kitchen"), 5);
-        QCOMPARE(o.roomItemsModel->count(), 2);
-        QCOMPARE(o.orderItemsModel->count(), 2);
+        QCOMPARE(o.roomItemsModel()->count(), 2);
+        QCOMPARE(o.orderItemsModel()->count(), 2);
         QVERIFY(!o.changed());
     }
 
@@ -530,7 +528,7 @@ private slots:
         QCOMPARE(itemRoom.count(), 1);
         QCOMPARE(roomItem(0)->room(), QStringLiteral("Kitchen 2"));
         QCOMPARE(roomItem(1)->room(), QStringLiteral("Kitchen 2"));
-        QCOMPARE(o.orderItemsModel->at(0)->room(), QStringLiteral("Hall"));
+        QCOMPARE(o.orderItemsModel()->at(0)->room(), QStringLiteral("Hall"));
         QVERIFY(o.changed());
     }
 
@@ -572,7 +570,7 @@ private slots:
         o.changeRoomName(QStringLiteral("Kitchen"), QStringLiteral("Hall"));
         QCOMPARE(rooms(o), QStringList({"Hall", "Bed 1"}));
         QCOMPARE(o.currentRoom(), QStringLiteral("Hall"));
-        QCOMPARE(o.roomItemsModel->count(), 2);
+        QCOMPARE(o.roomItemsModel()->count(), 2);
         QCOMPARE(roomItem(0), hall);
         QCOMPARE(roomItem(1), kitchen);
         QCOMPARE(o.currentItem(), kitchen);
@@ -642,8 +640,8 @@ private slots:
         o.addBlind(QStringLiteral("A"));
         o.addBlind(QStringLiteral("A"));
         QList<int> numbers;
-        for (int i = 0; i < o.orderItemsModel->count(); ++i)
-            numbers << o.orderItemsModel->at(i)->indexInRoom();
+        for (int i = 0; i < o.orderItemsModel()->count(); ++i)
+            numbers << o.orderItemsModel()->at(i)->indexInRoom();
         QCOMPARE(numbers, QList<int>({1, 1, 2, 3}));
     }
 
@@ -657,8 +655,8 @@ private slots:
             items.append(QJsonObject{{"room", QString::fromLatin1(room)}});
         o.read(QJsonObject{{"orderID", "260102-u1-1"}, {"items", items}});
         QList<int> numbers;
-        for (int i = 0; i < o.orderItemsModel->count(); ++i)
-            numbers << o.orderItemsModel->at(i)->indexInRoom();
+        for (int i = 0; i < o.orderItemsModel()->count(); ++i)
+            numbers << o.orderItemsModel()->at(i)->indexInRoom();
         QCOMPARE(numbers, QList<int>({1, 1, 2, 3}));
     }
 
@@ -668,7 +666,7 @@ private slots:
         VelaOrder &o = *order();
         for (const char *room : {"Kitchen", "back kitchen", "Hall", "Bay (left)"})
             o.addBlind(QString::fromLatin1(room));
-        QAbstractItemModel *proxy = o.orderItemsProxyModel;
+        QAbstractItemModel *proxy = o.orderItemsProxyModel();
         auto roomsShown = [proxy] {
             QStringList out;
             for (int r = 0; r < proxy->rowCount(); ++r)
@@ -681,7 +679,7 @@ private slots:
         QCOMPARE(roomsShown(), QStringList({"Kitchen", "back kitchen", "Hall", "Bay (left)"}));
         o.sortOrdersBy("room");
         // Sorting leaves the item list's own display value alone.
-        QCOMPARE(o.orderItemsModel->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Kitchen"));
+        QCOMPARE(o.orderItemsModel()->index(0, 0).data(Qt::DisplayRole).toString(), QStringLiteral("Kitchen"));
         o.filterOrdersBy("room", QStringLiteral("kit"));
         QCOMPARE(roomsShown(), QStringList({"back kitchen", "Kitchen"}));
         o.filterOrdersBy("room", QStringLiteral("Bay (left)"));

@@ -3,7 +3,6 @@
 // the range table, and the batch re-pricing of an order.
 #include "tst_pricing_fixture.h"
 
-#include "csvparser.h"
 
 #include <QSignalSpy>
 
@@ -369,7 +368,8 @@ private slots:
         // The chain's cached range reader is for another supplier: the item
         // must be banded from its own supplier's file.
         Order o;
-        o->m_rangeCsv = new csvParser(Utils::productsFolder + "/Roller/Ranges/Acme Blinds");
+        o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        o->loadRanges(QStringLiteral("Acme Blinds"));
         VelaOrderItem *item = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
         o.process(item);
         QCOMPARE(item->bl_band(), QStringLiteral("B"));
@@ -384,7 +384,7 @@ private slots:
         VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         VelaOrderItem *b = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
         VelaOrderItem *c = o.addItem("Vertical 127", "Acme Blinds", "Louvre", "White", 1500, 2000);
-        o->_currentOrderItem = a;
+        o->setCurrentOrderItem(a);
         o->set_currentItem(a);
         QSignalSpy currentSpy(o.order.get(), &VelaOrder::currentItemChanged);
         o->recalcPrices();
@@ -393,7 +393,7 @@ private slots:
         QCOMPARE(c->item_price(), 60.0);   // V1, 2000 column, 3000 line, no settings to apply
         QCOMPARE(o->partsPrice(), 406.79);
         QCOMPARE(o->balance(), 406.79);
-        QVERIFY(o->_currentOrderItem == a);
+        QVERIFY(o->currentOrderItem() == a);
         QCOMPARE(currentSpy.count(), 0);
         // The order file holds the new prices.
         QJsonObject saved;

@@ -59,7 +59,7 @@ class TestWorksheet : public QObject
         item->set_bl_drop(drop);
         item->set_bl_controls(controls);
         item->set_bl_multiple(1);
-        order()->orderItemsModel->append(item);
+        order()->orderItemsModel()->append(item);
         return item;
     }
 

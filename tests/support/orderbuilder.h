@@ -21,7 +21,7 @@ inline VelaOrderItem *addItem(VelaOrder *order, const QString &room, const QStri
                               int drop, const QVariantMap &options = QVariantMap(), int multiple = 1)
 {
     order->addBlind(room);
-    VelaOrderItem *item = order->_currentOrderItem;
+    VelaOrderItem *item = order->currentOrderItem();
     if (!item)
         return nullptr;
     item->set_bl_catalogue(QStringLiteral("Local"));
