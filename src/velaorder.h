@@ -263,7 +263,13 @@ public:
     Q_INVOKABLE void copyOrder();
     Q_INVOKABLE bool xferOrderTo(const QString &user);
     Q_INVOKABLE void newOrder();
+    // Loads a saved order; for Import, orderID is "<ID>;<path>" of a file
+    // from outside (the import dialog's form).
     Q_INVOKABLE bool loadOrder(QString orderID, VelaOrder::OrderState ostate, bool moveToInProgress);
+    // Loads the file at `path` from outside the orders folder as order
+    // orderID in progress, changed and not yet saved; the file itself is
+    // never written.
+    bool loadOrder(const QString &orderID, const QString &path);
     Q_INVOKABLE bool deleteOrder(QString orderID, VelaOrder::OrderState ostate);
     Q_INVOKABLE void saveQuotable(bool visible, int checked);
     Q_INVOKABLE bool saveJson(QString key, QVariant value, bool save_b = false, int state = 0);

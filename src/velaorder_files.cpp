@@ -51,47 +51,43 @@ bool readOrderDocument(const QString &path, QJsonObject &doc)
 
 bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool moveToInProgress)
 {
-    set_changed(false);
+    if (ostate == Import) {
+        // The import dialog names the file as "<ID>;<path>": a path may
+        // itself hold a ";", the ID never does.
+        const int semi = orderID.indexOf(QLatin1Char(';'));
+        if (semi < 0) {
+            set_changed(false);
+            qCritical() << "Failed to find order" << orderID;
+            return false;
+        }
+        return loadOrder(orderID.left(semi), orderID.mid(semi + 1));
+    }
 
+    set_changed(false);
     int state = ostate;
     QString id = orderID;
     QString path;
-    if (state == Import) {
-        // "<ID>;<path>": a path may itself hold a ";", the ID never does.
-        const int semi = orderID.indexOf(QLatin1Char(';'));
-        if (semi < 0) {
-            qCritical() << "Failed to find order" << orderID;
-            return false;
-        }
-        id = orderID.left(semi);
-        path = orderID.mid(semi + 1);
-        if (!Utils::isSafePathElement(id)) {
-            qCritical() << "Failed to find order" << orderID;
-            return false;
-        }
-    } else {
-        // What a save cut short left behind is never an order to open.
-        if (!Utils::isSaveLeftover(id)) {
-            if (state == Unknown) {
-                for (int s = Received; s <= ForTransfer && path.isEmpty(); ++s) {
-                    const QString candidate = Utils::orderFilePath(s, id);
-                    if (QFileInfo(candidate).isFile()) {
-                        state = s;
-                        path = candidate;
-                    }
+    // What a save cut short left behind is never an order to open.
+    if (!Utils::isSaveLeftover(id)) {
+        if (state == Unknown) {
+            for (int s = Received; s <= ForTransfer && path.isEmpty(); ++s) {
+                const QString candidate = Utils::orderFilePath(s, id);
+                if (QFileInfo(candidate).isFile()) {
+                    state = s;
+                    path = candidate;
                 }
-            } else {
-                path = Utils::orderFilePath(state, id);
             }
+        } else {
+            path = Utils::orderFilePath(state, id);
         }
-        if (path.isEmpty()) {
-            qCritical() << "Failed to find order" << orderID;
-            return false;
-        }
+    }
+    if (path.isEmpty()) {
+        qCritical() << "Failed to find order" << orderID;
+        return false;
     }
 
     QString newID;
-    if (moveToInProgress && state != InProgress && state != Import) {
+    if (moveToInProgress && state != InProgress) {
         // Nothing is moved or renamed for a file that is no order: the load
         // fails and the file stays where and as it was.
         QJsonObject probe;
@@ -127,15 +123,11 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
         state = InProgress;
     }
 
-    // An order read from outside is not yet its own file in the orders
-    // folder; the outside file itself is never written.
-    if (!loadFile(path, state != Import, newID))
+    if (!loadFile(path, true, newID))
         return false; // cleared, without an ID: no save can write it over the file
 
     set_orderID(id);
-    set_orderState(state == Import ? InProgress : state);
-    if (state == Import)
-        set_changed(true);
+    set_orderState(state);
 
     if (!newID.isEmpty()) {
         set_fittingCost(Settings::newOrderFittingCost());
@@ -149,6 +141,23 @@ bool VelaOrder::loadOrder(QString orderID, VelaOrder::OrderState ostate, bool mo
             Settings::set_appointmentTypes(types);
         }
     }
+    return true;
+}
+
+bool VelaOrder::loadOrder(const QString &orderID, const QString &path)
+{
+    set_changed(false);
+    if (!Utils::isSafePathElement(orderID)) {
+        qCritical() << "Failed to find order" << orderID << path;
+        return false;
+    }
+    // An order read from outside is not yet its own file in the orders
+    // folder; the outside file itself is never written.
+    if (!loadFile(path, false, QString()))
+        return false; // cleared, without an ID: no save can write it over the file
+    set_orderID(orderID);
+    set_orderState(InProgress);
+    set_changed(true);
     return true;
 }
 

@@ -124,7 +124,7 @@ void VelaOrder::incomingOrderFile(QString path)
         qCritical() << "Failed to import order " << path << err;
     } else if (!QFile::setPermissions(target, QFileDevice::Permissions(0x6644))) {
         qCritical() << "Failed to set permissions";
-    } else if (loadOrder(id + QLatin1Char(';') + target, Import, false)) {
+    } else if (loadOrder(id, target)) {
         // Saved at once, so the file carries the ID it is filed under.
         set_changed(true);
         saveOrder();
@@ -136,7 +136,7 @@ void VelaOrder::incomingOrderFile(QString path)
 bool VelaOrder::replaceWithImport(const QString &orderID, const QString &path, int ostate)
 {
     // The saved order goes only once the incoming one has loaded.
-    if (!loadOrder(orderID + QLatin1Char(';') + path, Import, false))
+    if (!loadOrder(orderID, path))
         return false;
     if (!deleteOrder(orderID, OrderState(ostate))) {
         // The saved order is still there, maybe without a backup: the import

@@ -517,21 +517,37 @@ private slots:
         QVERIFY(!fx.order.json().contains("partnerQuoteRequested"));
     }
 
-    // "<ID>;<path>": the path is everything after the first ";" and the file
-    // read from outside is never written.
+    // The file read from outside is never written, whether named by ID and
+    // path or in the import dialog's "<ID>;<path>", where the path is
+    // everything after the first ";".
+    void importReadsWithoutWriting_data()
+    {
+        QTest::addColumn<bool>("dialogForm");
+        QTest::newRow("ID and path") << false;
+        QTest::newRow("ID;path") << true;
+    }
     void importReadsWithoutWriting()
     {
+        QFETCH(bool, dialogForm);
         const QString outside = m_data.filePath("mail;attachments/order 1.vela");
         const QByteArray bytes = orderBytes("OUT7", "from outside");
         QVERIFY(TestSupport::writeFile(outside, bytes));
         OrderFixture fx;
-        QVERIFY(fx.order.loadOrder("IMP1;" + outside, VelaOrder::Import, false));
+        QVERIFY(dialogForm ? fx.order.loadOrder("IMP1;" + outside, VelaOrder::Import, false)
+                           : fx.order.loadOrder("IMP1", outside));
         QCOMPARE(fx.order.orderID(), QStringLiteral("IMP1"));
         QCOMPARE(fx.order.custName(), QStringLiteral("from outside"));
         QVERIFY(fx.order.changed()); // not yet a file of the orders folder
         QCOMPARE(TestSupport::readFile(outside), bytes);
         QVERIFY(fx.order.saveOrder());
         QCOMPARE(fileJson("IMP1").value("orderID").toString(), QStringLiteral("IMP1"));
+        QVERIFY(QFile::remove(Utils::orderFilePath(VelaOrder::InProgress, "IMP1")));
+
+        // An ID that is no single name is refused, and the open order stays.
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to find order"));
+        QVERIFY(dialogForm ? !fx.order.loadOrder("../IMP1;" + outside, VelaOrder::Import, false)
+                           : !fx.order.loadOrder("../IMP1", outside));
+        QCOMPARE(fx.order.orderID(), QStringLiteral("IMP1"));
     }
 
     // A save cut short leaves "<ID>.XXXXXX" beside the order; no ID holds a
