@@ -23,28 +23,18 @@ const QString QAmazonConnection::portSetting = QStringLiteral("cloudEndpointPort
 
 namespace {
 
-const QString verbKey = QStringLiteral("verb");
-const QString bucketKey = QStringLiteral("bucket");
-const QString filenameKey = QStringLiteral("filename");
-const QString prefixKey = QStringLiteral("prefix");
-const QString delimiterKey = QStringLiteral("delimiter");
-const QString tokenKey = QStringLiteral("continuation-token");
-const QString noneMatchKey = QStringLiteral("If-None-Match");
-const QString modifiedSinceKey = QStringLiteral("ifModifiedSince");
-const QString contentTypeKey = QStringLiteral("Content-Type");
-const QString amzPrefix = QStringLiteral("x-amz-");
-
 QByteArray queryValue(const QString &value)
 {
     return QUrl::toPercentEncoding(value);
 }
 
-void logException(const char *operation, const std::exception *e)
+CloudRequest objectRequest(const QString &verb, const QString &bucket, const QString &key)
 {
-    if (e)
-        qCritical().noquote() << operation << SecretMask::mask(QString::fromLocal8Bit(e->what()));
-    else
-        qCritical().noquote() << operation << "unknown error";
+    CloudRequest request;
+    request.verb = verb;
+    request.bucket = bucket;
+    request.key = key;
+    return request;
 }
 
 } // namespace
@@ -109,25 +99,18 @@ qint64 QAmazonConnection::expiryTime()
     return Clock::nowUtc().toMSecsSinceEpoch() / 1000 + signatureLifetimeSecs;
 }
 
-QByteArray QAmazonConnection::stringToSign(const QMap<QString, QString> &params, qint64 expires) const
+QByteArray QAmazonConnection::stringToSign(const CloudRequest &request, qint64 expires) const
 {
-    QByteArray s = params.value(verbKey).toLatin1() + '\n';
+    QByteArray s = request.verb.toLatin1() + '\n';
     s += '\n'; // no content MD5
-    if (params.contains(contentTypeKey))
-        s += params.value(contentTypeKey).toLatin1();
-    s += '\n';
+    s += request.contentType.toLatin1() + '\n';
     s += QByteArray::number(expires) + '\n';
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-        if (it.key().startsWith(amzPrefix))
-            s += it.key().toLatin1() + ':' + it.value().toLatin1() + '\n';
-    }
-    if (params.contains(bucketKey)) {
-        s += '/' + params.value(bucketKey).toUtf8() + '/';
-        if (params.contains(filenameKey))
-            s += encodeKey(params.value(filenameKey));
-    } else {
+    for (auto it = request.amzHeaders.constBegin(); it != request.amzHeaders.constEnd(); ++it)
+        s += it.key().toLatin1() + ':' + it.value().toLatin1() + '\n';
+    if (!request.bucket.isEmpty())
+        s += '/' + request.bucket.toUtf8() + '/' + encodeKey(request.key);
+    else
         s += '/';
-    }
     return s;
 }
 
@@ -150,49 +133,41 @@ QByteArray QAmazonConnection::authority(const QString &bucket) const
     return a;
 }
 
-QNetworkRequest QAmazonConnection::createRequest(const QMap<QString, QString> &params)
+QNetworkRequest QAmazonConnection::createRequest(const CloudRequest &request)
 {
     const qint64 expires = expiryTime();
-    const QString verb = params.value(verbKey);
-    const bool hasBucket = params.contains(bucketKey);
+    const bool get = request.verb == QLatin1String("GET");
 
-    QByteArray address = scheme.toLatin1() + "://";
-    if (hasBucket) {
-        address += authority(params.value(bucketKey)) + '/';
-        if (params.contains(filenameKey))
-            address += encodeKey(params.value(filenameKey));
-    } else {
-        address += authority(QString()) + '/';
-    }
+    QByteArray address = scheme.toLatin1() + "://" + authority(request.bucket) + '/';
+    if (!request.bucket.isEmpty())
+        address += encodeKey(request.key);
 
     QByteArray query = "AWSAccessKeyId=" + queryValue(QString::fromLatin1(keyId));
-    query += "&Signature=" + signature(stringToSign(params, expires));
-    if (verb == QLatin1String("GET") && params.contains(prefixKey)) {
+    query += "&Signature=" + signature(stringToSign(request, expires));
+    if (get && !request.prefix.isEmpty()) {
         query += "&list-type=2";
-        query += "&prefix=" + queryValue(params.value(prefixKey));
-        query += "&delimiter=" + queryValue(params.value(delimiterKey));
-        if (params.contains(tokenKey))
-            query += "&continuation-token=" + queryValue(params.value(tokenKey));
+        query += "&prefix=" + queryValue(request.prefix);
+        query += "&delimiter=" + queryValue(request.delimiter);
+        if (!request.continuationToken.isEmpty())
+            query += "&continuation-token=" + queryValue(request.continuationToken);
     }
     query += "&Expires=" + QByteArray::number(expires);
 
-    QNetworkRequest request(QUrl(QString::fromLatin1(address + '?' + query), QUrl::TolerantMode));
-    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkRequest network(QUrl(QString::fromLatin1(address + '?' + query), QUrl::TolerantMode));
+    network.setTransferTimeout(transferTimeoutMs);
 
-    if (verb == QLatin1String("PUT")) {
-        for (auto it = params.constBegin(); it != params.constEnd(); ++it) {
-            if (it.key().startsWith(amzPrefix))
-                request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
-        }
-        if (params.contains(contentTypeKey))
-            request.setRawHeader("Content-Type", params.value(contentTypeKey).toLatin1());
-    } else if (verb == QLatin1String("GET")) {
-        if (params.contains(noneMatchKey))
-            request.setRawHeader("If-None-Match", params.value(noneMatchKey).toLatin1());
-        if (params.contains(modifiedSinceKey))
-            request.setRawHeader("If-Modified-Since", params.value(modifiedSinceKey).toLatin1());
+    if (request.verb == QLatin1String("PUT")) {
+        for (auto it = request.amzHeaders.constBegin(); it != request.amzHeaders.constEnd(); ++it)
+            network.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+        if (!request.contentType.isEmpty())
+            network.setRawHeader("Content-Type", request.contentType.toLatin1());
+    } else if (get) {
+        if (!request.ifNoneMatch.isEmpty())
+            network.setRawHeader("If-None-Match", request.ifNoneMatch.toLatin1());
+        if (!request.ifModifiedSince.isEmpty())
+            network.setRawHeader("If-Modified-Since", request.ifModifiedSince.toLatin1());
     }
-    return request;
+    return network;
 }
 
 // ---- blocking sends --------------------------------------------------------
@@ -232,21 +207,24 @@ QSharedPointer<QNetworkReply> QAmazonConnection::sendHead(const QNetworkRequest 
 
 // ---- operations ------------------------------------------------------------
 
+void QAmazonConnection::failedWith(const char *operation, const std::exception *e)
+{
+    if (!e) {
+        qCritical().noquote() << operation << "unknown error";
+        return;
+    }
+    lastError = SecretMask::mask(QString::fromLocal8Bit(e->what()));
+    qCritical().noquote() << operation << lastError;
+}
+
 QSharedPointer<QNetworkReply> QAmazonConnection::cloudObjectExists(const QByteArray &bucket, const QByteArray &filename)
 {
-    try {
-        QMap<QString, QString> params;
-        params.insert(verbKey, QStringLiteral("HEAD"));
-        params.insert(bucketKey, QString::fromUtf8(bucket));
-        params.insert(filenameKey, QString::fromUtf8(filename));
-        return sendHead(createRequest(params));
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::cloudObjectExists(QByteArray,QByteArray)", &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::cloudObjectExists(QByteArray,QByteArray)", nullptr);
-    }
-    return {};
+    QSharedPointer<QNetworkReply> reply;
+    guarded(Q_FUNC_INFO, [&] {
+        reply = sendHead(
+            createRequest(objectRequest(QStringLiteral("HEAD"), QString::fromUtf8(bucket), QString::fromUtf8(filename))));
+    });
+    return reply;
 }
 
 QSharedPointer<QNetworkReply> QAmazonConnection::getReply(const QByteArray &bucket, const QByteArray &filename)
@@ -257,51 +235,37 @@ QSharedPointer<QNetworkReply> QAmazonConnection::getReply(const QByteArray &buck
 QSharedPointer<QNetworkReply> QAmazonConnection::getReply(const QByteArray &bucket, const QByteArray &filename,
                                                           QVariant *condition)
 {
-    try {
-        QMap<QString, QString> params;
-        params.insert(verbKey, QStringLiteral("GET"));
-        params.insert(bucketKey, QString::fromUtf8(bucket));
-        params.insert(filenameKey, QString::fromUtf8(filename));
+    QSharedPointer<QNetworkReply> reply;
+    guarded(Q_FUNC_INFO, [&] {
+        CloudRequest request =
+            objectRequest(QStringLiteral("GET"), QString::fromUtf8(bucket), QString::fromUtf8(filename));
         if (condition && !condition->isNull()) {
             if (condition->type() == QVariant::ByteArray) {
-                params.insert(noneMatchKey, QString::fromLatin1(condition->toByteArray()));
+                request.ifNoneMatch = QString::fromLatin1(condition->toByteArray());
             } else if (condition->type() == QVariant::DateTime) {
                 const QDateTime utc = condition->toDateTime().toUTC();
-                params.insert(modifiedSinceKey,
-                              QLocale::c().toString(utc, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")));
+                request.ifModifiedSince = QLocale::c().toString(utc, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
             } else if (condition->canConvert<QString>()) {
-                params.insert(modifiedSinceKey, QString::fromLatin1(condition->toString().toLatin1()));
+                request.ifModifiedSince = QString::fromLatin1(condition->toString().toLatin1());
             }
         }
-        return sendGet(createRequest(params));
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::getReply(QByteArray,QByteArray,QVariant*)", &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::getReply(QByteArray,QByteArray,QVariant*)", nullptr);
-    }
-    return {};
+        reply = sendGet(createRequest(request));
+    });
+    return reply;
 }
 
 QSharedPointer<QNetworkReply> QAmazonConnection::getReplyIfModified(const QByteArray &bucket,
                                                                     const QByteArray &filename,
                                                                     const QByteArray &date)
 {
-    try {
-        QMap<QString, QString> params;
-        params.insert(verbKey, QStringLiteral("GET"));
-        params.insert(bucketKey, QString::fromUtf8(bucket));
-        params.insert(filenameKey, QString::fromUtf8(filename));
-        if (!date.isEmpty())
-            params.insert(modifiedSinceKey, QString::fromLatin1(date));
-        return sendGet(createRequest(params));
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::getReplyIfModified(QByteArray,QByteArray,QByteArray)", &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::getReplyIfModified(QByteArray,QByteArray,QByteArray)", nullptr);
-    }
-    return {};
+    QSharedPointer<QNetworkReply> reply;
+    guarded(Q_FUNC_INFO, [&] {
+        CloudRequest request =
+            objectRequest(QStringLiteral("GET"), QString::fromUtf8(bucket), QString::fromUtf8(filename));
+        request.ifModifiedSince = QString::fromLatin1(date);
+        reply = sendGet(createRequest(request));
+    });
+    return reply;
 }
 
 QSharedPointer<QNetworkReply> QAmazonConnection::putDataToFile(const QString &filename, const QString &bucket,
@@ -309,31 +273,24 @@ QSharedPointer<QNetworkReply> QAmazonConnection::putDataToFile(const QString &fi
                                                                const QString *tagging,
                                                                const QList<QPair<QString, QString>> *headers)
 {
-    try {
-        QMap<QString, QString> params;
-        params.insert(verbKey, QStringLiteral("PUT"));
-        params.insert(filenameKey, filename);
-        params.insert(bucketKey, bucket);
+    QSharedPointer<QNetworkReply> reply;
+    guarded(Q_FUNC_INFO, [&] {
+        CloudRequest request = objectRequest(QStringLiteral("PUT"), bucket, filename);
         if (publicRead)
-            params.insert(QStringLiteral("x-amz-acl"), QStringLiteral("public-read"));
+            request.amzHeaders.insert(QStringLiteral("x-amz-acl"), QStringLiteral("public-read"));
         if (tagging)
-            params.insert(QStringLiteral("x-amz-tagging"), *tagging);
-        if (headers) {
-            for (const auto &header : *headers)
-                params.insert(header.first, header.second);
+            request.amzHeaders.insert(QStringLiteral("x-amz-tagging"), *tagging);
+        // The callers' content type and metadata; a later pair replaces an
+        // earlier one of the same name, and other names are not sent.
+        for (const auto &header : headers ? *headers : QList<QPair<QString, QString>>()) {
+            if (header.first == QLatin1String("Content-Type"))
+                request.contentType = header.second;
+            else if (header.first.startsWith(QLatin1String("x-amz-")))
+                request.amzHeaders.insert(header.first, header.second);
         }
-        return sendPut(createRequest(params), data);
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::putDataToFile(QString,QString,QByteArray,bool,const QString*,"
-                     "const QList<QPair<QString,QString>>*)",
-                     &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::putDataToFile(QString,QString,QByteArray,bool,const QString*,"
-                     "const QList<QPair<QString,QString>>*)",
-                     nullptr);
-    }
-    return {};
+        reply = sendPut(createRequest(request), data);
+    });
+    return reply;
 }
 
 bool QAmazonConnection::parseDirListing(const QByteArray &body, QStringList &keys, QString &token) const
@@ -382,20 +339,17 @@ bool QAmazonConnection::readListingPage(QNetworkReply &reply, const QString &pre
 QStringList QAmazonConnection::getCloudDirContents(const QString &bucket, const QString &prefix)
 {
     QStringList keys;
-    try {
-        QMap<QString, QString> params;
-        params.insert(verbKey, QStringLiteral("GET"));
-        params.insert(bucketKey, bucket);
+    guarded(Q_FUNC_INFO, [&] {
+        CloudRequest request;
+        request.verb = QStringLiteral("GET");
+        request.bucket = bucket;
         if (!prefix.isEmpty()) {
-            params.insert(delimiterKey, QStringLiteral("/"));
-            params.insert(prefixKey, prefix);
+            request.delimiter = QStringLiteral("/");
+            request.prefix = prefix;
         }
-        QString token;
         bool more = true;
         while (more) {
-            if (!token.isEmpty())
-                params.insert(tokenKey, token);
-            const QSharedPointer<QNetworkReply> reply = sendGet(createRequest(params));
+            const QSharedPointer<QNetworkReply> reply = sendGet(createRequest(request));
             if (!reply) {
                 lastError = QStringLiteral("No data received");
                 break;
@@ -403,79 +357,52 @@ QStringList QAmazonConnection::getCloudDirContents(const QString &bucket, const 
             // Tokens only travel with a prefix, so without one there is no
             // next page to ask for; and a page that names the token it came
             // with would be fetched for ever.
-            const QString previous = token;
+            const QString previous = request.continuationToken;
             bool further = false;
-            if (!readListingPage(*reply, prefix, keys, token, further))
+            if (!readListingPage(*reply, prefix, keys, request.continuationToken, further))
                 break;
-            more = further && !prefix.isEmpty() && token != previous;
+            more = further && !prefix.isEmpty() && request.continuationToken != previous;
         }
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::getCloudDirContents(QString,QString)", &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::getCloudDirContents(QString,QString)", nullptr);
-    }
+    });
     return keys;
 }
 
+// A copy within the store is a PUT of the target whose source is the
+// signed header x-amz-copy-source.
 bool QAmazonConnection::copyObject(const QString &source, const QString &destination, const QString &bucket)
 {
-    try {
-        const qint64 expires = expiryTime();
-        const QByteArray copySource = '/' + bucket.toUtf8() + '/' + encodeKey(source);
-        const QByteArray target = encodeKey(destination);
-
-        QByteArray toSign = "PUT\n\n\n" + QByteArray::number(expires) + '\n';
-        toSign += "x-amz-copy-source:" + copySource + '\n';
-        toSign += '/' + bucket.toUtf8() + '/' + target;
-
-        QByteArray address = scheme.toLatin1() + "://" + authority(bucket) + '/' + target;
-        address += "?AWSAccessKeyId=" + queryValue(QString::fromLatin1(keyId));
-        address += "&Signature=" + signature(toSign);
-        address += "&Expires=" + QByteArray::number(expires);
-
-        QNetworkRequest request(QUrl(QString::fromLatin1(address), QUrl::TolerantMode));
-        request.setTransferTimeout(transferTimeoutMs);
-        request.setRawHeader("x-amz-copy-source", copySource);
-
-        const QSharedPointer<QNetworkReply> reply = sendPut(request, QByteArray());
+    bool copied = false;
+    guarded(Q_FUNC_INFO, [&] {
+        CloudRequest request = objectRequest(QStringLiteral("PUT"), bucket, destination);
+        request.amzHeaders.insert(QStringLiteral("x-amz-copy-source"),
+                                  QString::fromLatin1('/' + bucket.toUtf8() + '/' + encodeKey(source)));
+        const QSharedPointer<QNetworkReply> reply = sendPut(createRequest(request), QByteArray());
         if (!reply || reply->error() != QNetworkReply::NoError) {
             lastError = reply ? stripUrlFromError(reply->errorString()) : QStringLiteral("No reply");
             emit cloudError();
-            return false;
+            return;
         }
         emit finished();
-        return true;
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::copyObject(QString,QString,QString)", &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::copyObject(QString,QString,QString)", nullptr);
-    }
-    return false;
+        copied = true;
+    });
+    return copied;
 }
 
 bool QAmazonConnection::remove(const QString &filename, const QString &bucket)
 {
     lastError.clear();
-    try {
-        QMap<QString, QString> params;
-        params.insert(verbKey, QStringLiteral("DELETE"));
-        params.insert(filenameKey, filename);
-        params.insert(bucketKey, bucket);
-        const QSharedPointer<QNetworkReply> reply = waitFor(manager->deleteResource(createRequest(params)));
-        if (reply && reply->error() == QNetworkReply::NoError)
-            return true;
+    bool removed = false;
+    guarded(Q_FUNC_INFO, [&] {
+        const QSharedPointer<QNetworkReply> reply =
+            waitFor(manager->deleteResource(createRequest(objectRequest(QStringLiteral("DELETE"), bucket, filename))));
+        if (reply && reply->error() == QNetworkReply::NoError) {
+            removed = true;
+            return;
+        }
         lastError = reply ? stripUrlFromError(reply->errorString()) : QStringLiteral("No reply");
         emit cloudError();
-        return false;
-    } catch (const std::exception &e) {
-        logException("QAmazonConnection::remove(QString,QString)", &e);
-        lastError = SecretMask::mask(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logException("QAmazonConnection::remove(QString,QString)", nullptr);
-    }
-    return false;
+    });
+    return removed;
 }
 
 // ---- error texts -----------------------------------------------------------

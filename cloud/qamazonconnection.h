@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <exception>
+
 class QNetworkAccessManager;
 
 // The Amazon S3 REST client: query-string authentication with signature
@@ -76,10 +78,10 @@ public:
     QSharedPointer<QNetworkReply> sendGet(const QNetworkRequest &request) override;
     QSharedPointer<QNetworkReply> sendPut(const QNetworkRequest &request, const QByteArray &data) override;
     QSharedPointer<QNetworkReply> sendHead(const QNetworkRequest &request) override;
-    QNetworkRequest createRequest(const QMap<QString, QString> &params) override;
+    QNetworkRequest createRequest(const CloudRequest &request) override;
 
-    // The bytes that are signed for a parameter map and an expiry time.
-    QByteArray stringToSign(const QMap<QString, QString> &params, qint64 expires) const;
+    // The bytes that are signed for a request and an expiry time.
+    QByteArray stringToSign(const CloudRequest &request, qint64 expires) const;
 
     // An object key as it goes into the address and the signed resource.
     static QByteArray encodeKey(const QString &key);
@@ -100,6 +102,22 @@ public:
     int lastNetworkError = QNetworkReply::NoError;
 
 private:
+    // Runs one operation. An exception thrown while its request is built or
+    // sent ends there: it is logged with the operation (Q_FUNC_INFO) and its
+    // text becomes lastError, so none leaves the client.
+    template <typename Operation>
+    void guarded(const char *operation, Operation &&run)
+    {
+        try {
+            run();
+        } catch (const std::exception &e) {
+            failedWith(operation, &e);
+        } catch (...) {
+            failedWith(operation, nullptr);
+        }
+    }
+    void failedWith(const char *operation, const std::exception *e);
+
     QSharedPointer<QNetworkReply> waitFor(QNetworkReply *reply);
     QByteArray signature(const QByteArray &stringToSign) const;
     QByteArray authority(const QString &bucket) const;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QMap>
+#include "cloudrequest.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QObject>
@@ -25,6 +26,6 @@ public:
     virtual QSharedPointer<QNetworkReply> sendGet(const QNetworkRequest &request) = 0;
     virtual QSharedPointer<QNetworkReply> sendPut(const QNetworkRequest &request, const QByteArray &data) = 0;
     virtual QSharedPointer<QNetworkReply> sendHead(const QNetworkRequest &request) = 0;
-    // A signed request from a parameter map (verb, bucket, filename, ...).
-    virtual QNetworkRequest createRequest(const QMap<QString, QString> &params) = 0;
+    // The signed network request of a store request.
+    virtual QNetworkRequest createRequest(const CloudRequest &request) = 0;
 };

@@ -162,12 +162,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     endpoint.host = QByteArrayLiteral("store.example");
     s_connection = new QAmazonConnection(QByteArrayLiteral("Vela"), kKeyId, kSecret, endpoint);
     // The first page of a user's listing, as the account sync asks for it.
-    QMap<QString, QString> params;
-    params.insert(QStringLiteral("verb"), QStringLiteral("GET"));
-    params.insert(QStringLiteral("bucket"), QStringLiteral("vela-accounts"));
-    params.insert(QStringLiteral("prefix"), QStringLiteral("fuzz@example.com/"));
-    params.insert(QStringLiteral("delimiter"), QStringLiteral("/"));
-    s_request = s_connection->createRequest(params);
+    CloudRequest request;
+    request.verb = QStringLiteral("GET");
+    request.bucket = QStringLiteral("vela-accounts");
+    request.prefix = QStringLiteral("fuzz@example.com/");
+    request.delimiter = QStringLiteral("/");
+    s_request = s_connection->createRequest(request);
     return 0;
 }
 

@@ -12,8 +12,7 @@
 #include <QSslSocket>
 #include <QUrlQuery>
 
-using Params = QMap<QString, QString>;
-Q_DECLARE_METATYPE(Params)
+Q_DECLARE_METATYPE(CloudRequest)
 
 namespace {
 
@@ -53,39 +52,56 @@ QByteArray decodedSignature(const QNetworkRequest &request)
     return QByteArray::fromPercentEncoding(rawItem(request, "Signature"));
 }
 
+// A request of an object (or, without a key, of a bucket or the service).
+CloudRequest object(const QString &verb, const QString &bucket = QString(), const QString &key = QString())
+{
+    CloudRequest r;
+    r.verb = verb;
+    r.bucket = bucket;
+    r.key = key;
+    return r;
+}
+
+// A page of a listing below a prefix.
+CloudRequest listing(const QString &bucket, const QString &prefix, const QString &delimiter,
+                     const QString &token = QString())
+{
+    CloudRequest r = object(QStringLiteral("GET"), bucket);
+    r.prefix = prefix;
+    r.delimiter = delimiter;
+    r.continuationToken = token;
+    return r;
+}
+
+CloudRequest withHeaders(CloudRequest r, const QString &contentType, const QMap<QString, QString> &amzHeaders)
+{
+    r.contentType = contentType;
+    r.amzHeaders = amzHeaders;
+    return r;
+}
+
 struct SigningCase
 {
     const char *name;
     qint64 expires;
-    Params params;
+    CloudRequest request;
 };
 
 QList<SigningCase> signingCases()
 {
     return {
-        {"documentation example", 1175139620,
-         {{"verb", "GET"}, {"bucket", "johnsmith"}, {"filename", "photos/puppy.jpg"}}},
-        {"head of an account archive", 1700000200,
-         {{"verb", "HEAD"}, {"bucket", "vela-accounts"}, {"filename", "jo@example.com/VelaCfg.zip"}}},
+        {"documentation example", 1175139620, object("GET", "johnsmith", "photos/puppy.jpg")},
+        {"head of an account archive", 1700000200, object("HEAD", "vela-accounts", "jo@example.com/VelaCfg.zip")},
         {"put with acl, tagging, type and metadata", 1700000300,
-         {{"verb", "PUT"},
-          {"bucket", "vela-accounts"},
-          {"filename", "jo@example.com/rxd/240101-jo-1.vela"},
-          {"Content-Type", "application/json"},
-          {"x-amz-acl", "public-read"},
-          {"x-amz-tagging", "owner=jo&kind=order"},
-          {"x-amz-meta-orderid", "240101-jo-1"}}},
+         withHeaders(object("PUT", "vela-accounts", "jo@example.com/rxd/240101-jo-1.vela"), "application/json",
+                     {{"x-amz-acl", "public-read"},
+                      {"x-amz-tagging", "owner=jo&kind=order"},
+                      {"x-amz-meta-orderid", "240101-jo-1"}})},
         {"key with blanks, plus, at, percent and accents", 1700000400,
-         {{"verb", "GET"},
-          {"bucket", "vela-accounts"},
-          {"filename", QStringLiteral("jo+test@example.com/Living Room/100% blinds \u00e9t\u00e9.txt")}}},
-        {"delete", 1700000500, {{"verb", "DELETE"}, {"bucket", "vela-tracking"}, {"filename", "a/b c"}}},
+         object("GET", "vela-accounts", QStringLiteral("jo+test@example.com/Living Room/100% blinds \u00e9t\u00e9.txt"))},
+        {"delete", 1700000500, object("DELETE", "vela-tracking", "a/b c")},
         {"listing page", 1700000600,
-         {{"verb", "GET"},
-          {"bucket", "vela-accounts"},
-          {"prefix", "jo+test@example.com/uids/"},
-          {"delimiter", "/"},
-          {"continuation-token", "1ueGcxLPRx1Tr/XYExHnhbYLgveDs2J/wm36Hy4vbOwM="}}},
+         listing("vela-accounts", "jo+test@example.com/uids/", "/", "1ueGcxLPRx1Tr/XYExHnhbYLgveDs2J/wm36Hy4vbOwM=")},
     };
 }
 
@@ -129,16 +145,16 @@ void TestAmazonSigning::initTestCase()
     QJsonArray cases;
     for (const SigningCase &c : signingCases()) {
         QJsonObject headers;
-        for (auto it = c.params.constBegin(); it != c.params.constEnd(); ++it) {
-            if (it.key() == QLatin1String("Content-Type") || it.key().startsWith(QLatin1String("x-amz-")))
-                headers.insert(it.key(), it.value());
-        }
-        QJsonObject one{{QStringLiteral("method"), c.params.value("verb")},
-                        {QStringLiteral("bucket"), c.params.value("bucket")},
+        if (!c.request.contentType.isEmpty())
+            headers.insert(QStringLiteral("Content-Type"), c.request.contentType);
+        for (auto it = c.request.amzHeaders.constBegin(); it != c.request.amzHeaders.constEnd(); ++it)
+            headers.insert(it.key(), it.value());
+        QJsonObject one{{QStringLiteral("method"), c.request.verb},
+                        {QStringLiteral("bucket"), c.request.bucket},
                         {QStringLiteral("expires"), c.expires},
                         {QStringLiteral("headers"), headers}};
-        if (c.params.contains("filename"))
-            one.insert(QStringLiteral("key"), c.params.value("filename"));
+        if (!c.request.key.isEmpty())
+            one.insert(QStringLiteral("key"), c.request.key);
         cases.append(one);
     }
     const QJsonObject input{{QStringLiteral("keyId"), QString::fromLatin1(docKeyId)},
@@ -164,7 +180,7 @@ void TestAmazonSigning::documentationExample()
 {
     m_clock.set(atEpoch(1175139620 - 200));
     QAmazonConnection connection("Vela", docKeyId, docSecret, QAmazonConnection::Endpoint());
-    const Params params{{"verb", "GET"}, {"bucket", "johnsmith"}, {"filename", "photos/puppy.jpg"}};
+    const CloudRequest params = object("GET", "johnsmith", "photos/puppy.jpg");
     QCOMPARE(connection.stringToSign(params, 1175139620), QByteArray("GET\n\n\n1175139620\n/johnsmith/photos/puppy.jpg"));
     const QNetworkRequest request = connection.createRequest(params);
     QCOMPARE(request.url().toEncoded(),
@@ -190,10 +206,10 @@ void TestAmazonSigning::matchesBotocore()
 
     m_clock.set(atEpoch(c.expires - 200));
     QAmazonConnection connection("Vela", docKeyId, docSecret, QAmazonConnection::Endpoint());
-    QCOMPARE(QString::fromUtf8(connection.stringToSign(c.params, c.expires)),
+    QCOMPARE(QString::fromUtf8(connection.stringToSign(c.request, c.expires)),
              reference.value("stringToSign").toString());
 
-    const QNetworkRequest request = connection.createRequest(c.params);
+    const QNetworkRequest request = connection.createRequest(c.request);
     QCOMPARE(decodedSignature(request), reference.value("signature").toString().toLatin1());
     QCOMPARE(rawItem(request, "Expires"), QByteArray::number(c.expires));
     QCOMPARE(request.url().path(QUrl::FullyEncoded), reference.value("path").toString());
@@ -204,7 +220,7 @@ void TestAmazonSigning::matchesBotocore()
 void TestAmazonSigning::signatureEscaping()
 {
     QAmazonConnection connection("Vela", docKeyId, docSecret, QAmazonConnection::Endpoint());
-    const Params params{{"verb", "GET"}, {"bucket", "vela"}, {"filename", "x"}};
+    const CloudRequest params = object("GET", "vela", "x");
     bool sawSlash = false, sawPlus = false;
     for (qint64 t = 1700000000; t < 1700000400 && !(sawSlash && sawPlus); ++t) {
         m_clock.set(atEpoch(t));
@@ -224,41 +240,39 @@ void TestAmazonSigning::signatureEscaping()
 
 void TestAmazonSigning::queryItemsInOrder_data()
 {
-    QTest::addColumn<Params>("params");
+    QTest::addColumn<CloudRequest>("params");
     QTest::addColumn<QByteArrayList>("names");
     QTest::addColumn<QByteArrayList>("values");
 
-    QTest::newRow("object") << Params{{"verb", "GET"}, {"bucket", "b"}, {"filename", "k"}}
-                            << QByteArrayList{"AWSAccessKeyId", "Signature", "Expires"}
+    CloudRequest putWithPrefix = object("PUT", "b", "k");
+    putWithPrefix.prefix = QStringLiteral("p");
+
+    QTest::newRow("object") << object("GET", "b", "k") << QByteArrayList{"AWSAccessKeyId", "Signature", "Expires"}
                             << QByteArrayList{docKeyId, "*", "1700000200"};
     QTest::newRow("listing without prefix")
-        << Params{{"verb", "GET"}, {"bucket", "b"}} << QByteArrayList{"AWSAccessKeyId", "Signature", "Expires"}
+        << object("GET", "b") << QByteArrayList{"AWSAccessKeyId", "Signature", "Expires"}
         << QByteArrayList{docKeyId, "*", "1700000200"};
     QTest::newRow("first listing page")
-        << Params{{"verb", "GET"}, {"bucket", "b"}, {"prefix", "jo+test@example.com/uids/"}, {"delimiter", "/"}}
+        << listing("b", "jo+test@example.com/uids/", "/")
         << QByteArrayList{"AWSAccessKeyId", "Signature", "list-type", "prefix", "delimiter", "Expires"}
         << QByteArrayList{docKeyId, "*", "2", "jo%2Btest%40example.com%2Fuids%2F", "%2F", "1700000200"};
     QTest::newRow("later listing page")
-        << Params{{"verb", "GET"},
-                  {"bucket", "b"},
-                  {"prefix", "a b/"},
-                  {"delimiter", "/"},
-                  {"continuation-token", "1ueG+cxLP/Rx1T=="}}
+        << listing("b", "a b/", "/", "1ueG+cxLP/Rx1T==")
         << QByteArrayList{"AWSAccessKeyId", "Signature", "list-type", "prefix", "delimiter", "continuation-token",
                           "Expires"}
         << QByteArrayList{docKeyId, "*", "2", "a%20b%2F", "%2F", "1ueG%2BcxLP%2FRx1T%3D%3D", "1700000200"};
     QTest::newRow("prefix without delimiter")
-        << Params{{"verb", "GET"}, {"bucket", "b"}, {"prefix", "p"}}
+        << listing("b", "p", QString())
         << QByteArrayList{"AWSAccessKeyId", "Signature", "list-type", "prefix", "delimiter", "Expires"}
         << QByteArrayList{docKeyId, "*", "2", "p", "", "1700000200"};
     QTest::newRow("prefix ignored on put")
-        << Params{{"verb", "PUT"}, {"bucket", "b"}, {"filename", "k"}, {"prefix", "p"}}
-        << QByteArrayList{"AWSAccessKeyId", "Signature", "Expires"} << QByteArrayList{docKeyId, "*", "1700000200"};
+        << putWithPrefix << QByteArrayList{"AWSAccessKeyId", "Signature", "Expires"}
+        << QByteArrayList{docKeyId, "*", "1700000200"};
 }
 
 void TestAmazonSigning::queryItemsInOrder()
 {
-    QFETCH(Params, params);
+    QFETCH(CloudRequest, params);
     QFETCH(QByteArrayList, names);
     QFETCH(QByteArrayList, values);
 
@@ -290,14 +304,11 @@ void TestAmazonSigning::headersByVerb()
     QFETCH(QString, verb);
     QFETCH(QByteArrayList, sent);
 
-    const Params params{{"verb", verb},
-                        {"bucket", "b"},
-                        {"filename", "k"},
-                        {"If-None-Match", "\"etag\""},
-                        {"ifModifiedSince", "Mon, 01 Jul 2024 12:00:00 GMT"},
-                        {"Content-Type", "text/plain"},
-                        {"x-amz-acl", "public-read"},
-                        {"x-amz-meta-note", " spaced  value "}};
+    CloudRequest params =
+        withHeaders(object(verb, "b", "k"), "text/plain",
+                    {{"x-amz-acl", "public-read"}, {"x-amz-meta-note", " spaced  value "}});
+    params.ifNoneMatch = QStringLiteral("\"etag\"");
+    params.ifModifiedSince = QStringLiteral("Mon, 01 Jul 2024 12:00:00 GMT");
     QAmazonConnection connection("Vela", docKeyId, docSecret, QAmazonConnection::Endpoint());
     const QNetworkRequest request = connection.createRequest(params);
     QByteArrayList headers = request.rawHeaderList();
@@ -318,33 +329,29 @@ void TestAmazonSigning::headersByVerb()
 
 void TestAmazonSigning::canonicalResource_data()
 {
-    QTest::addColumn<Params>("params");
+    QTest::addColumn<CloudRequest>("params");
     QTest::addColumn<QByteArray>("resource");
     QTest::addColumn<QByteArray>("address");
 
-    QTest::newRow("no bucket") << Params{{"verb", "GET"}} << QByteArray("/")
-                               << QByteArray("https://s3.amazonaws.com/");
-    QTest::newRow("bucket only") << Params{{"verb", "GET"}, {"bucket", "vela"}} << QByteArray("/vela/")
+    QTest::newRow("no bucket") << object("GET") << QByteArray("/") << QByteArray("https://s3.amazonaws.com/");
+    QTest::newRow("bucket only") << object("GET", "vela") << QByteArray("/vela/")
                                  << QByteArray("https://vela.s3.amazonaws.com/");
-    QTest::newRow("blanks") << Params{{"verb", "GET"}, {"bucket", "vela"}, {"filename", "a b/c d.txt"}}
-                            << QByteArray("/vela/a%20b/c%20d.txt")
+    QTest::newRow("blanks") << object("GET", "vela", "a b/c d.txt") << QByteArray("/vela/a%20b/c%20d.txt")
                             << QByteArray("https://vela.s3.amazonaws.com/a%20b/c%20d.txt");
     QTest::newRow("reserved and percent")
-        << Params{{"verb", "GET"}, {"bucket", "vela"}, {"filename", "jo+x@y.com/50%/a&b=c;d"}}
-        << QByteArray("/vela/jo%2Bx%40y.com/50%25/a%26b%3Dc%3Bd")
+        << object("GET", "vela", "jo+x@y.com/50%/a&b=c;d") << QByteArray("/vela/jo%2Bx%40y.com/50%25/a%26b%3Dc%3Bd")
         << QByteArray("https://vela.s3.amazonaws.com/jo%2Bx%40y.com/50%25/a%26b%3Dc%3Bd");
-    QTest::newRow("unreserved kept") << Params{{"verb", "GET"}, {"bucket", "vela"}, {"filename", "A-z_0.9~/x"}}
-                                     << QByteArray("/vela/A-z_0.9~/x")
+    QTest::newRow("unreserved kept") << object("GET", "vela", "A-z_0.9~/x") << QByteArray("/vela/A-z_0.9~/x")
                                      << QByteArray("https://vela.s3.amazonaws.com/A-z_0.9~/x");
     QTest::newRow("letters outside ASCII")
-        << Params{{"verb", "GET"}, {"bucket", "vela"}, {"filename", QStringLiteral("caf\u00e9/\u00fcber")}}
-        << QByteArray("/vela/caf%C3%A9/%C3%BCber") << QByteArray("https://vela.s3.amazonaws.com/caf%C3%A9/%C3%BCber");
+        << object("GET", "vela", QStringLiteral("caf\u00e9/\u00fcber")) << QByteArray("/vela/caf%C3%A9/%C3%BCber")
+        << QByteArray("https://vela.s3.amazonaws.com/caf%C3%A9/%C3%BCber");
 }
 
 // The signed resource and the address carry the same bytes for the key.
 void TestAmazonSigning::canonicalResource()
 {
-    QFETCH(Params, params);
+    QFETCH(CloudRequest, params);
     QFETCH(QByteArray, resource);
     QFETCH(QByteArray, address);
 
@@ -359,7 +366,7 @@ void TestAmazonSigning::requestBasics()
 {
     QAmazonConnection connection("Vela", docKeyId, docSecret, QAmazonConnection::Endpoint());
     m_clock.set(QDateTime(QDate(2024, 7, 1), QTime(13, 0, 0, 999), Qt::LocalTime));
-    const QNetworkRequest request = connection.createRequest({{"verb", "HEAD"}, {"bucket", "b"}, {"filename", "k"}});
+    const QNetworkRequest request = connection.createRequest(object("HEAD", "b", "k"));
     // Whole seconds of the instant, whatever the zone of the clock.
     QCOMPARE(rawItem(request, "Expires"),
              QByteArray::number(QDateTime(QDate(2024, 7, 1), QTime(13, 0), Qt::LocalTime).toSecsSinceEpoch() + 200));
@@ -381,7 +388,7 @@ void TestAmazonSigning::endpointFromSettings()
     QAmazonConnection defaults("Vela", docKeyId, docSecret);
     Utils::settings = nullptr;
 
-    const Params params{{"verb", "GET"}, {"bucket", "vela"}, {"filename", "k"}};
+    const CloudRequest params = object("GET", "vela", "k");
     QCOMPARE(configured.createRequest(params).url().toString(QUrl::RemoveQuery),
              QStringLiteral("http://vela.store.example.test:9000/k"));
     QCOMPARE(defaults.createRequest(params).url().toString(QUrl::RemoveQuery),
