@@ -13,6 +13,7 @@
 #include "utils.h"
 #include "velaadvertisement.h"
 #include "appglobals.h"
+#include "velaorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,11 +36,7 @@ public:
     {
         if (!TestSupport::installCatalogueFixture())
             return false;
-        Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-        Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-        Utils::setPromotedPrefix(QStringLiteral("[P]"));
-        Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
-        nonLocalCatalogue = false;
+        TestSupport::selectMainCatalogue();
         const QString acme = Utils::dataFolder + QStringLiteral("/Acme EDI");
         return SqliteCli::build(acme + QStringLiteral("/LinkOptions.db3"),
                                 TestSupport::readFile(acme + QStringLiteral("/LinkOptions.sql")));
@@ -59,7 +56,7 @@ public:
     // The file of an order in progress.
     Q_INVOKABLE QString orderFile(const QString &orderID) const
     {
-        return Utils::ordersFolder + Utils::stateFolders.value(2) + orderID;
+        return Utils::orderFilePath(VelaOrder::InProgress, orderID);
     }
 
     Q_INVOKABLE QString readFile(const QString &path) const

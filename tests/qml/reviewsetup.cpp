@@ -37,7 +37,7 @@ bool ReviewFixture::addItem(const QString &room, const QString &product, const Q
 
 QString ReviewFixture::orderFilePath() const
 {
-    return order ? Utils::ordersFolder + order->orderID() : QString();
+    return order ? Utils::orderFilePath(VelaOrder::InProgress, order->orderID()) : QString();
 }
 
 QVariantMap ReviewFixture::orderFile() const

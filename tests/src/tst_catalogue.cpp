@@ -4,6 +4,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -30,10 +31,9 @@ class TestCatalogue : public QObject
     QTemporaryDir m_data;
     // A test that changed the copied catalogue asks for a fresh copy.
     bool m_dirty = true;
-    std::unique_ptr<QObject> m_owner;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
 
-    VelaOrder &order() { return *m_order; }
+    VelaOrder &order() { return **m_order; }
     QString mainCatalogue() const { return Utils::dataFolder + QStringLiteral("/V3VelaData"); }
     void offerPartners()
     {
@@ -48,8 +48,6 @@ private slots:
         Utils::init();
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
-        Utils::setPromotedPrefix(QStringLiteral("[P]"));
-        Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
     }
 
     void init()
@@ -59,18 +57,13 @@ private slots:
         if (m_dirty)
             QVERIFY(TestSupport::installCatalogueFixture());
         m_dirty = false;
-        Utils::catalogueFolder = mainCatalogue();
-        Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-        nonLocalCatalogue = false;
-        m_owner = std::make_unique<QObject>();
-        m_order = std::make_unique<VelaOrder>();
-        m_order->createModels(nullptr, m_owner.get());
+        TestSupport::selectMainCatalogue();
+        m_order = std::make_unique<TestOrder>();
     }
 
     void cleanup()
     {
         m_order.reset();
-        m_owner.reset();
     }
 
     // The fixed entries and their place follow the two settings; the three

@@ -4,17 +4,21 @@
 // in place with the same size within the same tick of the file system's
 // clock, replaced by a new file, or with its old modification time put back
 // (as an archive's extraction does).
-#include "tst_pricing_fixture.h"
+#include "testorder.h"
 
+#include "appsettings.h"
 #include "csvparser.h"
 #include "inifile.h"
+#include "optiongroup.h"
 #include "platform.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTest>
-
-using PricingFixture::Order;
 
 namespace {
 
@@ -46,17 +50,17 @@ void rewrite(const QString &path, const QByteArray &bytes, Write how)
 // fixed-price option.
 void writeProduct()
 {
-    PricingFixture::writeCatalogueFile(root + "Ranges/Sup.csv",
+    QVERIFY(TestSupport::writeDataFile(root + "Ranges/Sup.csv",
                                        "Range,Colour,Band,Max Width,Min Width,Max Drop,Pattern Direction,Turnable,"
                                        "Type Code,Fabric Code,Max Area,Min Drop,Max Installation Height,"
-                                       "Min Installation Height\nR1,White,A,3000,0,3000,v,,KS,KSW,0,0,0,0\n");
-    PricingFixture::writeCatalogueFile(root + "Prices/A.csv", "mm,1000,2000\n1000,10.00,20.00\n2000,30.00,40.00\n");
-    PricingFixture::writeCatalogueFile(root + "Prices/B.csv", "mm,1000,2000\n1000,55.00,65.00\n2000,75.00,85.00\n");
-    PricingFixture::writeCatalogueFile(root + "Prices/setting.ini",
-                                       "[all_bands]\ntrade=true\ndiscount=0\nmarkup=0\napplyVat=false\ndoRound=false\n");
-    PricingFixture::writeCatalogueFile(root + "Extras/Cord.csv", "Extra,Code,Pricing A,Cost A\nLong Cord,,fixed,5\n");
-    PricingFixture::writeCatalogueFile(root + "Extras/Prices/setting.ini",
-                                       "[all_bands]\ndiscount=0\nmarkup=0\napplyVat=false\n");
+                                       "Min Installation Height\nR1,White,A,3000,0,3000,v,,KS,KSW,0,0,0,0\n"));
+    QVERIFY(TestSupport::writeDataFile(root + "Prices/A.csv", "mm,1000,2000\n1000,10.00,20.00\n2000,30.00,40.00\n"));
+    QVERIFY(TestSupport::writeDataFile(root + "Prices/B.csv", "mm,1000,2000\n1000,55.00,65.00\n2000,75.00,85.00\n"));
+    QVERIFY(TestSupport::writeDataFile(root + "Prices/setting.ini",
+                                       "[all_bands]\ntrade=true\ndiscount=0\nmarkup=0\napplyVat=false\ndoRound=false\n"));
+    QVERIFY(TestSupport::writeDataFile(root + "Extras/Cord.csv", "Extra,Code,Pricing A,Cost A\nLong Cord,,fixed,5\n"));
+    QVERIFY(TestSupport::writeDataFile(root + "Extras/Prices/setting.ini",
+                                       "[all_bands]\ndiscount=0\nmarkup=0\napplyVat=false\n"));
 }
 
 } // namespace
@@ -73,7 +77,8 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        PricingFixture::resetCatalogue();
+        QVERIFY(TestSupport::installCatalogueFixture());
+        TestSupport::selectMainCatalogue();
         writeProduct();
     }
 
@@ -112,9 +117,9 @@ private slots:
         QFETCH(double, itemPrice);
         QFETCH(QString, optionPrice);
 
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(product, QStringLiteral("Sup"), QStringLiteral("R1"), QStringLiteral("White"), 900, 900);
-        OptionGroup *cord = Order::addOption(item, QStringLiteral("Cord"), QStringLiteral("Long Cord"));
+        OptionGroup *cord = TestOrder::addOption(item, QStringLiteral("Cord"), QStringLiteral("Long Cord"));
         o.process(item);
         QCOMPARE(item->item_price(), 10.0);
         QCOMPARE(cord->price(), QStringLiteral("5.00"));
@@ -143,7 +148,7 @@ private slots:
     void rePricingReadsTheRangeTableAgain()
     {
         QFETCH(Write, how);
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(product, QStringLiteral("Sup"), QStringLiteral("R1"), QStringLiteral("White"), 900, 900);
         o->recalcPrices();
         QCOMPARE(item->item_price(), 10.0);

@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "documents.h"
 #include "optiongroup.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -61,10 +62,9 @@ class TestCsvExport : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QObject> m_modelParent;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
 
-    VelaOrder *order() { return m_order.get(); }
+    VelaOrder *order() { return m_order->get(); }
 
     VelaOrderItem *addItem(const QString &room, const QString &product, int width, int drop, int multiple = 1)
     {
@@ -137,16 +137,13 @@ private Q_SLOTS:
     {
         for (const char *key : kSettings)
             Utils::settings->remove(QString::fromLatin1(key));
-        m_modelParent.reset(new QObject);
-        m_order.reset(new VelaOrder);
-        m_order->createModels(nullptr, m_modelParent.get());
+        m_order = std::make_unique<TestOrder>();
     }
 
     void cleanup()
     {
         Clock::install(nullptr);
         m_order.reset();
-        m_modelParent.reset();
     }
 
     void csvEscape_data()

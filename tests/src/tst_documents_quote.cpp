@@ -6,6 +6,7 @@
 #include "documents.h"
 #include "optiongroup.h"
 #include "ordersortfilterproxymodel.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -43,10 +44,9 @@ class TestDocumentsQuote : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QObject> m_modelParent;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
 
-    VelaOrder *order() { return m_order.get(); }
+    VelaOrder *order() { return m_order->get(); }
 
     VelaOrderItem *addItem(const QString &room, const QString &product, const QString &range, const QString &colour,
                            double price, int multiple = 1)
@@ -105,15 +105,12 @@ private Q_SLOTS:
             Utils::settings->remove(QString::fromLatin1(key));
         installTemplate(QStringLiteral("quote.m"));
         m_order.reset();
-        m_modelParent = std::make_unique<QObject>();
-        m_order = std::make_unique<VelaOrder>();
-        m_order->createModels(nullptr, m_modelParent.get());
+        m_order = std::make_unique<TestOrder>();
     }
 
     void cleanup()
     {
         m_order.reset();
-        m_modelParent.reset();
     }
 
     void quoteOfAnUnconfirmedOrder()

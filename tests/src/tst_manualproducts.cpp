@@ -7,6 +7,7 @@
 #include "appsettings.h"
 #include "productdb.h"
 #include "sqlitecli.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -34,21 +35,18 @@ class TestManualProducts : public QObject
     Q_OBJECT
 
     QTemporaryDir m_data;
-    std::unique_ptr<QObject> m_owner;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
     std::unique_ptr<ProductDb> m_db;
 
-    VelaOrder &order() { return *m_order; }
-    VelaOrderItem *item() { return m_order->getVelaOrderItem(); }
+    VelaOrder &order() { return **m_order; }
+    VelaOrderItem *item() { return order().getVelaOrderItem(); }
 
     void newOrder()
     {
         m_order.reset();
-        m_owner = std::make_unique<QObject>();
-        m_order = std::make_unique<VelaOrder>();
-        m_order->createModels(nullptr, m_owner.get());
-        m_order->populateModels();
-        m_order->addBlind(QStringLiteral("Lounge"));
+        m_order = std::make_unique<TestOrder>();
+        order().populateModels();
+        order().addBlind(QStringLiteral("Lounge"));
         QVERIFY(item());
     }
     // The start-up database, opened as the settings stand now.
@@ -93,9 +91,7 @@ private slots:
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
         QVERIFY(TestSupport::installCatalogueFixture());
-        Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-        Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-        nonLocalCatalogue = false;
+        TestSupport::selectMainCatalogue();
     }
 
     void init()
@@ -109,7 +105,6 @@ private slots:
     {
         closeDb();
         m_order.reset();
-        m_owner.reset();
     }
 
     // Manual names come after the catalogue's at every level; a name the

@@ -4,6 +4,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -34,11 +35,10 @@ class TestOptionGroups : public QObject
     QTemporaryDir m_data;
     // A test that changed the copied catalogue asks for a fresh copy.
     bool m_dirty = true;
-    std::unique_ptr<QObject> m_owner;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
 
-    VelaOrder &order() { return *m_order; }
-    VelaOrderItem *item() { return m_order->getVelaOrderItem(); }
+    VelaOrder &order() { return **m_order; }
+    VelaOrderItem *item() { return order().getVelaOrderItem(); }
     OptionGroup *group(const QString &name) { return item()->getOptionGroup(name); }
     void chooseProduct(const QString &product)
     {
@@ -54,8 +54,6 @@ private slots:
         Utils::init();
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
-        Utils::setPromotedPrefix(QStringLiteral("[P]"));
-        Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
         Utils::settings->setValue(QStringLiteral("Vela Partners"), true);
         Utils::settings->setList(QStringLiteral("catalogues_sl"),
                                  QStringList{QStringLiteral("Vela Partners"), QStringLiteral("Acme EDI")});
@@ -68,20 +66,15 @@ private slots:
         if (m_dirty)
             QVERIFY(TestSupport::installCatalogueFixture());
         m_dirty = false;
-        Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-        Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-        nonLocalCatalogue = false;
-        m_owner = std::make_unique<QObject>();
-        m_order = std::make_unique<VelaOrder>();
-        m_order->createModels(nullptr, m_owner.get());
-        m_order->addBlind(QStringLiteral("Study"));
+        TestSupport::selectMainCatalogue();
+        m_order = std::make_unique<TestOrder>();
+        order().addBlind(QStringLiteral("Study"));
         QVERIFY(item());
     }
 
     void cleanup()
     {
         m_order.reset();
-        m_owner.reset();
     }
 
     // Every extras file but the info file is a group, unless the price

@@ -5,10 +5,15 @@
 // save built from scratch writes: every item written again and the whole
 // document serialised by Qt's writer. The order totals, which keep each
 // item's unit figures likewise, must match totals worked out from scratch.
-#include "tst_pricing_fixture.h"
+#include "testorder.h"
 
+#include "appsettings.h"
 #include "optiongroup.h"
 #include "qqmlobjectlistmodel.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,22 +21,20 @@
 
 #include <functional>
 
-using PricingFixture::Order;
-
 namespace {
 
 const QString roller = QStringLiteral("Roller");
 const QString acme = QStringLiteral("Acme Blinds");
 
-using Change = std::function<void(Order &)>;
+using Change = std::function<void(TestOrder &)>;
 
-VelaOrderItem *itemAt(Order &o, int row)
+VelaOrderItem *itemAt(TestOrder &o, int row)
 {
     return o->orderItemsModel()->at(row);
 }
 
 // A priced order of four items in two rooms with options, saved once.
-void fillOrder(Order &o)
+void fillOrder(TestOrder &o)
 {
     o->set_orderID(QStringLiteral("240601-ab-1"));
     o->set_custName(QStringLiteral("Ann Smith"));
@@ -40,9 +43,9 @@ void fillOrder(Order &o)
     for (int i = 0; i < 4; ++i) {
         VelaOrderItem *item = o.addItem(roller, acme, QStringLiteral("Alpha"), QStringLiteral("White"), widths[i], 1500);
         item->set_room(i < 2 ? QStringLiteral("Lounge") : QStringLiteral("Hall"));
-        Order::addOption(item, QStringLiteral("Chain"), QStringLiteral("Metal Chain"));
-        Order::addOption(item, QStringLiteral("Fascia"), QStringLiteral("Fascia Round"));
-        OptionGroup *finish = Order::addOption(item, QStringLiteral("Finish"), QStringLiteral("Gloss"), true, 2);
+        TestOrder::addOption(item, QStringLiteral("Chain"), QStringLiteral("Metal Chain"));
+        TestOrder::addOption(item, QStringLiteral("Fascia"), QStringLiteral("Fascia Round"));
+        OptionGroup *finish = TestOrder::addOption(item, QStringLiteral("Finish"), QStringLiteral("Gloss"), true, 2);
         finish->addCode(QStringLiteral("GL"), QStringLiteral("Gloss"));
         o.process(item);
     }
@@ -52,7 +55,7 @@ void fillOrder(Order &o)
 // left it, every item and option group written again into copies of their
 // objects (as before anything was kept), and the whole document serialised
 // at once.
-QByteArray fromScratch(Order &o)
+QByteArray fromScratch(TestOrder &o)
 {
     QJsonObject doc = o->json();
     QJsonArray items;
@@ -82,7 +85,7 @@ QByteArray fromScratch(Order &o)
     return QJsonDocument(doc).toJson(QJsonDocument::Compact);
 }
 
-QByteArray fileOf(Order &o)
+QByteArray fileOf(TestOrder &o)
 {
     return TestSupport::readFile(Utils::ordersFolder + o->orderID());
 }
@@ -102,72 +105,73 @@ private slots:
     {
         Utils::settings->clear();
         Utils::settings->setValue(QStringLiteral("fixMissingCodes"), false);
-        PricingFixture::resetCatalogue();
+        QVERIFY(TestSupport::installCatalogueFixture());
+        TestSupport::selectMainCatalogue();
     }
 
     void savedFileIsTheWholeDocument_data()
     {
         QTest::addColumn<Change>("change");
 
-        QTest::newRow("nothing changed") << Change([](Order &) {});
-        QTest::newRow("header field") << Change([](Order &o) { o->set_jobNotes(QStringLiteral("Ladder needed")); });
-        QTest::newRow("width of one item") << Change([](Order &o) {
+        QTest::newRow("nothing changed") << Change([](TestOrder &) {});
+        QTest::newRow("header field") << Change([](TestOrder &o) { o->set_jobNotes(QStringLiteral("Ladder needed")); });
+        QTest::newRow("width of one item") << Change([](TestOrder &o) {
             itemAt(o, 2)->set_bl_width(1333);
             o.process(itemAt(o, 2));
         });
-        QTest::newRow("option chosen with signals blocked") << Change([](Order &o) {
+        QTest::newRow("option chosen with signals blocked") << Change([](TestOrder &o) {
             OptionGroup *g = itemAt(o, 1)->getOptionGroup(QStringLiteral("Chain"));
             const QSignalBlocker quiet(g);
             g->set_description(QStringLiteral("Plastic Chain"));
         });
-        QTest::newRow("item setter with signals blocked") << Change([](Order &o) {
+        QTest::newRow("item setter with signals blocked") << Change([](TestOrder &o) {
             const QSignalBlocker quiet(itemAt(o, 0));
             itemAt(o, 0)->set_bl_notes(QStringLiteral("Quietly noted"));
         });
-        QTest::newRow("option code set directly") << Change([](Order &o) {
+        QTest::newRow("option code set directly") << Change([](TestOrder &o) {
             itemAt(o, 3)->getOptionGroup(QStringLiteral("Fascia"))->m_optionCode = QStringLiteral("FR-9");
         });
-        QTest::newRow("code table of a group without a code") << Change([](Order &o) {
+        QTest::newRow("code table of a group without a code") << Change([](TestOrder &o) {
             OptionGroup *g = itemAt(o, 0)->getOptionGroup(QStringLiteral("Chain"));
             g->m_optionCode.clear();
             g->addCode(QStringLiteral("MC-1"), QStringLiteral("Metal Chain"));
         });
-        QTest::newRow("range codes set directly") << Change([](Order &o) {
+        QTest::newRow("range codes set directly") << Change([](TestOrder &o) {
             itemAt(o, 1)->btypeCode = QStringLiteral("ZZ");
             itemAt(o, 1)->fabricCode = QStringLiteral("QQQ");
             itemAt(o, 2)->turn = !itemAt(o, 2)->turn;
         });
-        QTest::newRow("item ID set directly") << Change([](Order &o) { itemAt(o, 0)->itemID = 42; });
-        QTest::newRow("item's own object") << Change([](Order &o) {
+        QTest::newRow("item ID set directly") << Change([](TestOrder &o) { itemAt(o, 0)->itemID = 42; });
+        QTest::newRow("item's own object") << Change([](TestOrder &o) {
             itemAt(o, 2)->json.insert(QStringLiteral("fitterNote"), QStringLiteral("from another tool"));
         });
-        QTest::newRow("option calculation map") << Change([](Order &o) {
+        QTest::newRow("option calculation map") << Change([](TestOrder &o) {
             OptionGroup *g = itemAt(o, 3)->getOptionGroup(QStringLiteral("Finish"));
             QVariantMap calc = g->optsCalcMap();
             calc.insert(QStringLiteral("custDiscVal"), 1.5);
             g->set_optsCalcMap(calc);
         });
-        QTest::newRow("option group added") << Change([](Order &o) {
-            Order::addOption(itemAt(o, 1), QStringLiteral("Tassel"), QStringLiteral("Wooden Tassel"));
+        QTest::newRow("option group added") << Change([](TestOrder &o) {
+            TestOrder::addOption(itemAt(o, 1), QStringLiteral("Tassel"), QStringLiteral("Wooden Tassel"));
         });
-        QTest::newRow("option group taken out") << Change([](Order &o) { itemAt(o, 0)->m_optionsModel->remove(0); });
-        QTest::newRow("option groups reordered") << Change([](Order &o) { itemAt(o, 2)->m_optionsModel->move(0, 2); });
-        QTest::newRow("item copied from another") << Change([](Order &o) { itemAt(o, 3)->copyFrom(*itemAt(o, 0)); });
-        QTest::newRow("item cleared silently") << Change([](Order &o) { itemAt(o, 1)->clearFrom(0); });
-        QTest::newRow("item removed") << Change([](Order &o) { o->orderItemsModel()->remove(1); });
-        QTest::newRow("item added") << Change([](Order &o) {
+        QTest::newRow("option group taken out") << Change([](TestOrder &o) { itemAt(o, 0)->m_optionsModel->remove(0); });
+        QTest::newRow("option groups reordered") << Change([](TestOrder &o) { itemAt(o, 2)->m_optionsModel->move(0, 2); });
+        QTest::newRow("item copied from another") << Change([](TestOrder &o) { itemAt(o, 3)->copyFrom(*itemAt(o, 0)); });
+        QTest::newRow("item cleared silently") << Change([](TestOrder &o) { itemAt(o, 1)->clearFrom(0); });
+        QTest::newRow("item removed") << Change([](TestOrder &o) { o->orderItemsModel()->remove(1); });
+        QTest::newRow("item added") << Change([](TestOrder &o) {
             VelaOrderItem *item = o.addItem(roller, acme, QStringLiteral("Beta"), QStringLiteral("Sand"), 1000, 1200);
             o.process(item);
         });
-        QTest::newRow("room renamed") << Change([](Order &o) {
+        QTest::newRow("room renamed") << Change([](TestOrder &o) {
             o->changeRoomName(QStringLiteral("Lounge"), QStringLiteral("Living room"));
         });
-        QTest::newRow("order re-priced") << Change([](Order &o) {
+        QTest::newRow("order re-priced") << Change([](TestOrder &o) {
             Utils::settings->setValue(QStringLiteral("vr_d"), 5);
             o->recalcPrices();
         });
-        QTest::newRow("prices fixed") << Change([](Order &o) { o->fixPrices(); });
-        QTest::newRow("product became a partner product") << Change([](Order &o) {
+        QTest::newRow("prices fixed") << Change([](TestOrder &o) { o->fixPrices(); });
+        QTest::newRow("product became a partner product") << Change([](TestOrder &o) {
             // The partner catalogue now has a folder for it: the file names
             // the product with its partner prefix.
             QVERIFY(QDir().mkpath(Utils::dataFolder + QStringLiteral("/Vela Partners/Products/__Roller")));
@@ -178,7 +182,7 @@ private slots:
     void savedFileIsTheWholeDocument()
     {
         QFETCH(Change, change);
-        Order o;
+        TestOrder o;
         fillOrder(o);
         o->set_changed(true);
         QVERIFY(o->saveOrder(0));
@@ -214,7 +218,7 @@ private slots:
         doc.insert(QStringLiteral("orderID"), QStringLiteral("loaded-1"));
         QVERIFY(TestSupport::writeFile(Utils::ordersFolder + QStringLiteral("loaded-1"),
                                        QJsonDocument(doc).toJson(QJsonDocument::Compact)));
-        Order o;
+        TestOrder o;
         QVERIFY(o->loadOrder(QStringLiteral("loaded-1"), VelaOrder::InProgress, false));
         QVERIFY(o->orderItemsModel()->count() > 0);
         o->set_changed(true);
@@ -234,34 +238,34 @@ private slots:
     {
         QTest::addColumn<Change>("change");
 
-        QTest::newRow("hand price") << Change([](Order &o) {
+        QTest::newRow("hand price") << Change([](TestOrder &o) {
             o->setCurrentOrderItem(itemAt(o, 1));
             o->manualBlindPrice(QStringLiteral("150"));
         });
-        QTest::newRow("quantity") << Change([](Order &o) { itemAt(o, 2)->set_bl_multiple(3); });
-        QTest::newRow("excluded item") << Change([](Order &o) { itemAt(o, 0)->set_bl_exclude(true); });
-        QTest::newRow("option discount with signals blocked") << Change([](Order &o) {
+        QTest::newRow("quantity") << Change([](TestOrder &o) { itemAt(o, 2)->set_bl_multiple(3); });
+        QTest::newRow("excluded item") << Change([](TestOrder &o) { itemAt(o, 0)->set_bl_exclude(true); });
+        QTest::newRow("option discount with signals blocked") << Change([](TestOrder &o) {
             OptionGroup *g = itemAt(o, 3)->getOptionGroup(QStringLiteral("Fascia"));
             QVariantMap calc = g->optsCalcMap();
             calc.insert(QStringLiteral("custDiscVal"), 2.0);
             const QSignalBlocker quiet(g);
             g->set_optsCalcMap(calc);
         });
-        QTest::newRow("option quantity") << Change([](Order &o) {
+        QTest::newRow("option quantity") << Change([](TestOrder &o) {
             itemAt(o, 0)->getOptionGroup(QStringLiteral("Finish"))->set_multiple(4);
         });
-        QTest::newRow("item re-priced") << Change([](Order &o) {
+        QTest::newRow("item re-priced") << Change([](TestOrder &o) {
             itemAt(o, 1)->set_bl_width(2300);
             o.process(itemAt(o, 1));
         });
-        QTest::newRow("item removed") << Change([](Order &o) { o->orderItemsModel()->remove(2); });
-        QTest::newRow("item copied from another") << Change([](Order &o) { itemAt(o, 2)->copyFrom(*itemAt(o, 3)); });
+        QTest::newRow("item removed") << Change([](TestOrder &o) { o->orderItemsModel()->remove(2); });
+        QTest::newRow("item copied from another") << Change([](TestOrder &o) { itemAt(o, 2)->copyFrom(*itemAt(o, 3)); });
     }
 
     void totalsFollowEdits()
     {
         QFETCH(Change, change);
-        Order o;
+        TestOrder o;
         fillOrder(o);
         o->calcBalance();
         change(o);

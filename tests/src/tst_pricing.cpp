@@ -1,15 +1,21 @@
 // Worked prices of items and options on a copy of the catalogue fixture,
-// through the order's own pricing methods and the price look-up. Every expected number is derived
-// in the row's comment from the grid cell and the settings of
-// tests/data/catalogue (VAT from vr_d, 20, unless said otherwise).
-#include "tst_pricing_fixture.h"
+// through the order's own pricing methods and the price look-up. Every
+// expected number is derived in the row's comment from the grid cell and the
+// settings of tests/data/catalogue (VAT from vr_d, 20, unless said otherwise).
+#include "testorder.h"
 
+#include "appglobals.h"
+#include "appsettings.h"
+#include "optiongroup.h"
 #include "pricegrid.h"
 #include "pricelookup.h"
+#include "qqmlobjectlistmodel.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
 #include <QSignalSpy>
-
-using PricingFixture::Order;
 
 namespace {
 
@@ -28,7 +34,8 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        PricingFixture::resetCatalogue();
+        QVERIFY(TestSupport::installCatalogueFixture());
+        TestSupport::selectMainCatalogue();
     }
 
     void itemPrice_data()
@@ -86,7 +93,7 @@ private slots:
         QFETCH(double, tradePrice);
         QFETCH(double, price);
 
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, supplier, range, colour, width, drop);
         o.process(item);
         QCOMPARE(item->m_warnings(), QStringList());
@@ -100,7 +107,7 @@ private slots:
 
     void calculationMapKeys()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1200, 1500);
         o.process(item);
         const QVariantMap expected{{"tradePrice", 62.5}, {"trade", true},     {"tradeDisc", 10.0},
@@ -122,13 +129,13 @@ private slots:
     // 44.99999999999999; rounding up to .99 must give 45.99, not 44.99.
     void roundingWorksOnCents()
     {
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
-                                           "Range,Colour,Band\nT,White,D\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/D.csv",
-                                           "mm,1000,2000\n1000,25.00,30.00\n2000,35.00,40.00\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/setting.ini",
-                                           "[all_bands]\nmarkup=50\napplyVat=true\ndoRound=true\n");
-        Order o;
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
+                                           "Range,Colour,Band\nT,White,D\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/D.csv",
+                                           "mm,1000,2000\n1000,25.00,30.00\n2000,35.00,40.00\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/setting.ini",
+                                           "[all_bands]\nmarkup=50\napplyVat=true\ndoRound=true\n"));
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Test Roller", "Test Supply", "T", "White", 1000, 1000);
         o.process(item);
         QCOMPARE(item->calcMap().value("tradePrice").toDouble(), 25.0);
@@ -168,11 +175,11 @@ private slots:
         QFETCH(QVariant, orderVat);
         QFETCH(double, vatRate);
         QFETCH(double, price);
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
-                                           "Range,Colour,Band\nT,White,D\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/D.csv", "mm,1000\n1000,100.00\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/setting.ini", settings.toUtf8());
-        Order o;
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
+                                           "Range,Colour,Band\nT,White,D\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/D.csv", "mm,1000\n1000,100.00\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/setting.ini", settings.toUtf8()));
+        TestOrder o;
         if (orderVat.isValid())
             o->update_json(QJsonObject{{"vatRate", QJsonValue::fromVariant(orderVat)}});
         VelaOrderItem *item = o.addItem("Test Roller", "Test Supply", "T", "White", 1000, 1000);
@@ -185,13 +192,13 @@ private slots:
     {
         // Priced at the order's 15% until its next write stores the current
         // vr_d (20) in the document; the next pricing uses that.
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
-                                           "Range,Colour,Band\nT,White,D\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/D.csv", "mm,1000\n1000,100.00\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Roller/Prices/setting.ini",
-                                           "[all_bands]\napplyVat=true\n");
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
+                                           "Range,Colour,Band\nT,White,D\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/D.csv", "mm,1000\n1000,100.00\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/setting.ini",
+                                           "[all_bands]\napplyVat=true\n"));
         Utils::settings->setValue("vr_d", "20");
-        Order o;
+        TestOrder o;
         o->set_orderID("VAT-1");
         o->update_json(QJsonObject{{"vatRate", "15.00"}});
         VelaOrderItem *item = o.addItem("Test Roller", "Test Supply", "T", "White", 1000, 1000);
@@ -378,9 +385,9 @@ private slots:
         QFETCH(QString, price);
         QFETCH(double, tradePrice);
 
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", width, drop);
-        OptionGroup *g = Order::addOption(item, group, description);
+        OptionGroup *g = TestOrder::addOption(item, group, description);
         if (group == "Tassels")
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Failed to open csv file:.*Tassels"));
         o.process(item);
@@ -397,14 +404,14 @@ private slots:
         // settings (all_bands: no discount, markup, VAT or rounding) is 10.00
         // with trade 10, however often the item is processed; the first
         // pair, empty or of no known word, adds nothing to the figures.
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Extras/Trim.csv",
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Extras/Trim.csv",
                                            "Extra,Pricing A,Cost A,Pricing B,Cost B\n"
                                            "Braid,,,fixed,10\n"
-                                           "Cord,unknown,5,fixed,10\n");
+                                           "Cord,unknown,5,fixed,10\n"));
         for (const QString description : {"Braid", "Cord"}) {
-            Order o;
+            TestOrder o;
             VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1600, 1500);
-            OptionGroup *g = Order::addOption(item, "Trim", description);
+            OptionGroup *g = TestOrder::addOption(item, "Trim", description);
             for (int run = 0; run < 3; ++run) {
                 o.process(item);
                 QCOMPARE(g->price(), QStringLiteral("10.00"));
@@ -416,9 +423,9 @@ private slots:
 
     void invalidCost()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1600, 1500);
-        OptionGroup *g = Order::addOption(item, "Finish", "Bad Cost");
+        OptionGroup *g = TestOrder::addOption(item, "Finish", "Bad Cost");
         QTest::ignoreMessage(QtDebugMsg, "Extras: has invalid price: abc");
         o.process(item);
         QCOMPARE(g->price(), QString());
@@ -428,11 +435,11 @@ private slots:
     void percentOfAHandPrice()
     {
         // 10% of 245.50 = 24.55; a hand-typed price carries no rounding.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, "", "", "", 1600, 1500);
         item->set_manualPrice(true);
         item->set_item_price(245.5);
-        OptionGroup *g = Order::addOption(item, "Finish", "Gloss");
+        OptionGroup *g = TestOrder::addOption(item, "Finish", "Gloss");
         o.process(item);
         QCOMPARE(item->item_price(), 245.5);
         QCOMPARE(g->price(), QStringLiteral("24.55"));
@@ -441,16 +448,16 @@ private slots:
     void optionsTotal()
     {
         // Item 1600 x 1500 in band A: 121.99 (see the percent row).
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1600, 1500);
         item->set_bl_multiple(2);
-        Order::addOption(item, "Pelmet", "Pelmet Wood");                  // 20.00
-        Order::addOption(item, "Finish", "Gloss", true, 3);                // multi: 3 x 12.99 = 38.97
-        OptionGroup *valance = Order::addOption(item, "Valance", "Valance", false, 3); // not multi: 10.00 once
-        OptionGroup *typed = Order::addOption(item, "Motor", "Somfy Motor");
+        TestOrder::addOption(item, "Pelmet", "Pelmet Wood");                  // 20.00
+        TestOrder::addOption(item, "Finish", "Gloss", true, 3);                // multi: 3 x 12.99 = 38.97
+        OptionGroup *valance = TestOrder::addOption(item, "Valance", "Valance", false, 3); // not multi: 10.00 once
+        OptionGroup *typed = TestOrder::addOption(item, "Motor", "Somfy Motor");
         typed->set_manualPrice(true); // typed on the options screen: 199.00, not 210.00
         typed->set_price("199.00");
-        QSignalSpy exSpy(o.order.get(), &VelaOrder::blindpriceexChanged);
+        QSignalSpy exSpy(o.get(), &VelaOrder::blindpriceexChanged);
         o.process(item);
         QCOMPARE(item->item_price(), 121.99);
         QCOMPARE(valance->price(), QStringLiteral("10.00"));
@@ -471,9 +478,9 @@ private slots:
     {
         // A range row without a band: the item keeps the price of its stored
         // trade price and settings. 62.50 x 1.62 = 101.25, rounded 101.99.
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Ranges/Old Supply.csv",
-                                           "Range,Colour,Band\nGone,White,\n");
-        Order o;
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Ranges/Old Supply.csv",
+                                           "Range,Colour,Band\nGone,White,\n"));
+        TestOrder o;
         o->productCBModel()->set_comboList({"", "Roller", "Venetian"});
         VelaOrderItem *item = o.addItem(roller, "Old Supply", "Gone", "White", 1200, 1500);
         item->set_bl_band("A");
@@ -505,7 +512,7 @@ private slots:
         // Partner grid P1 (discount 20, markup 60, VAT, round00): 1500 in
         // the 2000 column, 2000 in the 2600 line: 100.00;
         // 1.6 x 0.8 x 1.2 x 100 = 153.60, rounded up to 154.00.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("__Shade Pro", "Partner Supply", "Classic", "Snow", 1500, 2000);
         item->set_bl_controls("Wand");
         o.process(item);
@@ -513,8 +520,8 @@ private slots:
         QCOMPARE(item->m_warnings(), QStringList());
         QCOMPARE(item->item_price(), 154.0);
         // The partner's own band map wins over the range file.
-        PricingFixture::writeCatalogueFile("Vela Partners/Products/__Shade Pro/Prices/P2.csv",
-                                           "mm,1000,3000\n1500,40.00,45.00\n3000,50.00,55.00\n");
+        QVERIFY(TestSupport::writeDataFile("Vela Partners/Products/__Shade Pro/Prices/P2.csv",
+                                           "mm,1000,3000\n1500,40.00,45.00\n3000,50.00,55.00\n"));
         QSettings custom(Utils::dataFolder + "/Vela Partners/Products/__Shade Pro/customise.ini", QSettings::IniFormat);
         custom.setValue("rg_Partner Supply/band_hash", QVariantMap{{"Classic", "P2"}});
         custom.sync();
@@ -528,7 +535,7 @@ private slots:
         // (P1 again once the map is gone): 1500 in the 2500 column: 55.00.
         custom.remove("rg_Partner Supply/band_hash");
         custom.sync();
-        OptionGroup *cassette = Order::addOption(item, "Cassette", "Square Cassette");
+        OptionGroup *cassette = TestOrder::addOption(item, "Cassette", "Square Cassette");
         o.process(item);
         QCOMPARE(cassette->price(), QStringLiteral("55.00"));
     }
@@ -552,8 +559,8 @@ private slots:
         QFETCH(QString, product);
         QFETCH(QString, grid);
         QFETCH(QString, text);
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/" + product + "/Prices/S.csv", grid.toUtf8());
-        Order o;
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/" + product + "/Prices/S.csv", grid.toUtf8()));
+        TestOrder o;
         QCOMPARE(o->slatsOnlyText(), QStringLiteral("Width")); // no current item
         VelaOrderItem *item = o.addItem(product, "", "", "", 1000, 1000);
         QCOMPARE(o->slatsOnlyText(), QStringLiteral("Width")); // no band
@@ -568,8 +575,8 @@ private slots:
     {
         // A band or product from an order file must not lead the price
         // lookup outside the catalogue.
-        PricingFixture::writeCatalogueFile("V3VelaData/Prices/X.csv", "mm,5000\n5000,999.00\n");
-        Order o;
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Prices/X.csv", "mm,5000\n5000,999.00\n"));
+        TestOrder o;
         VelaOrderItem *item = o.addItem(roller, "", "", "", 1000, 1000);
         item->set_bl_bandOverride("../../Prices/X");
         o.process(item);
@@ -579,12 +586,11 @@ private slots:
         item->set_bl_product("..");
         item->set_bl_supplier("x");
         item->set_bl_range("y");
-        OptionGroup *g = Order::addOption(item, "../Prices", "X");
+        OptionGroup *g = TestOrder::addOption(item, "../Prices", "X");
         o.process(item);
         QCOMPARE(g->price(), QString());
     }
 };
 
 VELA_TEST_MAIN(TestPricing)
-#include "pricelookup.h"
 #include "tst_pricing.moc"

@@ -4,6 +4,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -27,11 +28,10 @@ class TestSelection : public QObject
     QTemporaryDir m_data;
     // A test that changed the copied catalogue asks for a fresh copy.
     bool m_dirty = true;
-    std::unique_ptr<QObject> m_owner;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
 
-    VelaOrder &order() { return *m_order; }
-    VelaOrderItem *item() { return m_order->getVelaOrderItem(); }
+    VelaOrder &order() { return **m_order; }
+    VelaOrderItem *item() { return order().getVelaOrderItem(); }
     QStringList list(ComboBoxModel *model) { return model->comboList(); }
 
     void choose(ComboBoxModel *model, const QString &entry, void (VelaOrder::*selected)(int))
@@ -51,8 +51,6 @@ private slots:
         Utils::init();
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
-        Utils::setPromotedPrefix(QStringLiteral("[P]"));
-        Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
         Utils::settings->setValue(QStringLiteral("Vela Partners"), true);
         Utils::settings->setList(QStringLiteral("catalogues_sl"),
                                  QStringList{QStringLiteral("Vela Partners"), QStringLiteral("Acme EDI")});
@@ -66,20 +64,15 @@ private slots:
         if (m_dirty)
             QVERIFY(TestSupport::installCatalogueFixture());
         m_dirty = false;
-        Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-        Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-        nonLocalCatalogue = false;
-        m_owner = std::make_unique<QObject>();
-        m_order = std::make_unique<VelaOrder>();
-        m_order->createModels(nullptr, m_owner.get());
-        m_order->addBlind(QStringLiteral("Lounge"));
+        TestSupport::selectMainCatalogue();
+        m_order = std::make_unique<TestOrder>();
+        order().addBlind(QStringLiteral("Lounge"));
         QVERIFY(item());
     }
 
     void cleanup()
     {
         m_order.reset();
-        m_owner.reset();
     }
 
     // A product with one supplier, one range and several colours: supplier

@@ -1,11 +1,18 @@
 // Review rows, margins, totals, hand-typed prices and frozen prices, all
 // recomputed from the calculation maps; and an order that is saved, loaded
 // and re-priced gives the same figures.
-#include "tst_pricing_fixture.h"
+#include "testorder.h"
+
+#include "appglobals.h"
+#include "appsettings.h"
+#include "optiongroup.h"
+#include "qqmlobjectlistmodel.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
 #include <QSignalSpy>
-
-using PricingFixture::Order;
 
 class TestTotals : public QObject
 {
@@ -25,12 +32,13 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        PricingFixture::resetCatalogue();
+        QVERIFY(TestSupport::installCatalogueFixture());
+        TestSupport::selectMainCatalogue();
     }
 
     void reviewRowsFromTheMaps()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         item->set_bl_multiple(2);
         item->set_calcMap(workedItemMap());
@@ -38,15 +46,15 @@ private slots:
         item->set_dataMap({{"Ref", 12}, {"Fabric", "Blue"}});
         // One option 3 times per item: trade 25 at 20% markup = 30 each,
         // margin 5, no VAT; 3 x 2 = 6 of them.
-        OptionGroup *motor = Order::addOption(item, "Motor", "Somfy Motor", true, 3);
+        OptionGroup *motor = TestOrder::addOption(item, "Motor", "Somfy Motor", true, 3);
         motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
         // A typed price without calculation data, once per item.
-        OptionGroup *typed = Order::addOption(item, "Tassel", "Gold");
+        OptionGroup *typed = TestOrder::addOption(item, "Tassel", "Gold");
         typed->set_price("12.50");
         // A yes/no option, a hidden one and one without a choice.
-        Order::addOption(item, "Motorised", "true");
-        Order::addOption(item, "Hidden-", "Secret")->set_price("99.00");
-        Order::addOption(item, "Valance", QString());
+        TestOrder::addOption(item, "Motorised", "true");
+        TestOrder::addOption(item, "Hidden-", "Secret")->set_price("99.00");
+        TestOrder::addOption(item, "Valance", QString());
 
         const QStringList rows = o->reviewData(0);
         // price 216 x 2 = 432.00; discount 6.00 (per item, as given);
@@ -82,7 +90,7 @@ private slots:
     {
         // 12.50 trade less 5%, no markup, VAT or rounding: 11.875, charged
         // as 11.88. Twice: 23.76 in the row as in the parts price, no margin.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         item->set_bl_multiple(2);
         item->set_calcMap({{"tradePrice", 12.5}, {"tradeDisc", 5.0}});
@@ -101,10 +109,10 @@ private slots:
         // Ceiling brackets: fixed 6 plus width 2 on 1600 (3.20) = 9.20; a
         // metal chain: drop 5 on 1500 (7.50), its second pair (-5) does not
         // count. The rows show those prices, not one pair's.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
-        Order::addOption(item, "Brackets", "Ceiling");
-        Order::addOption(item, "Chain", "Metal Chain");
+        TestOrder::addOption(item, "Brackets", "Ceiling");
+        TestOrder::addOption(item, "Chain", "Metal Chain");
         o.process(item);
         QCOMPARE(item->extras_price(), 16.7);
         const QStringList rows = o->reviewData(0);
@@ -136,10 +144,10 @@ private slots:
         QFETCH(double, optsMargin);
         QFETCH(double, optsTradeCosts);
 
-        Order o;
+        TestOrder o;
         VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
         a->set_bl_multiple(2);
-        Order::addOption(a, "Motor", "Battery Motor");
+        TestOrder::addOption(a, "Motor", "Battery Motor");
         o.process(a);
         QCOMPARE(a->getOptionGroup("Motor")->price(), QStringLiteral("132.00"));
         QCOMPARE(o->reviewData(0).last(), QStringLiteral("Motor : Battery Motor|264.00||44.00|264.00"));
@@ -156,11 +164,11 @@ private slots:
             item->set_bl_multiple(2);
             item->set_bl_color("Charcoal");
         } else if (change == "no row") {
-            PricingFixture::writeCatalogueFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
-                                                         "Somfy Motor,M1,,price table,Motors,fixed,25\n");
+            QVERIFY(TestSupport::writeDataFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
+                                                         "Somfy Motor,M1,,price table,Motors,fixed,25\n"));
         } else if (change == "bad cost") {
-            PricingFixture::writeCatalogueFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
-                                                         "Battery Motor,M2,,fixed,abc,,\n");
+            QVERIFY(TestSupport::writeDataFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
+                                                         "Battery Motor,M2,,fixed,abc,,\n"));
         }
         o.process(item);
         QCOMPARE(item->getOptionGroup("Motor")->price(), QString());
@@ -189,10 +197,10 @@ private slots:
     {
         QFETCH(QString, description);
         QFETCH(QString, row);
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
         item->set_bl_multiple(2);
-        OptionGroup *fascia = Order::addOption(item, "Fascia", description);
+        OptionGroup *fascia = TestOrder::addOption(item, "Fascia", description);
         o.process(item);
         QCOMPARE(o->reviewData(0).last(), row);
 
@@ -205,12 +213,12 @@ private slots:
 
     void totals()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         a->set_bl_multiple(2);
         a->set_calcMap(workedItemMap());
         a->set_item_price(210);
-        OptionGroup *motor = Order::addOption(a, "Motor", "Somfy Motor", true, 3);
+        OptionGroup *motor = TestOrder::addOption(a, "Motor", "Somfy Motor", true, 3);
         motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
         a->update_extras_price(90); // 3 x 30
         // Quantity 0 shows as 1 but counts nothing; an excluded item shows
@@ -227,8 +235,8 @@ private slots:
         QCOMPARE(o->reviewData(1).first(), QStringLiteral("Roller, Acme Blinds, Alpha, White|50.00|||50.00"));
         QCOMPARE(o->reviewData(2).first(), QStringLiteral("Roller, Acme Blinds, Alpha, White|70.00|||70.00"));
 
-        QSignalSpy partsSpy(o.order.get(), &VelaOrder::partsPriceChanged);
-        QSignalSpy optsSpy(o.order.get(), &VelaOrder::optsMarginChanged);
+        QSignalSpy partsSpy(o.get(), &VelaOrder::partsPriceChanged);
+        QSignalSpy optsSpy(o.get(), &VelaOrder::optsMarginChanged);
         // (210 + 90) x 2
         QCOMPARE(o->sumPartsPrice(), 600.0);
         QCOMPARE(o->partsPrice(), 600.0);
@@ -245,7 +253,7 @@ private slots:
         o->set_fittingCost(50);
         o->set_discount(10);
         o->set_deposit(100);
-        QSignalSpy balanceSpy(o.order.get(), &VelaOrder::balanceChanged);
+        QSignalSpy balanceSpy(o.get(), &VelaOrder::balanceChanged);
         QCOMPARE(o->calcBalance(), 485.0);
         QCOMPARE(o->balance(), 485.0);
         QCOMPARE(balanceSpy.count(), 1);
@@ -254,7 +262,7 @@ private slots:
     void balanceExample()
     {
         // Fitting 50, parts 450, discount 10%, deposit 100: 500 - 50 - 100.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "", "", "", 1200, 1500);
         item->set_item_price(450);
         o->set_fittingCost(50);
@@ -291,7 +299,7 @@ private slots:
         QFETCH(QVariantMap, calc);
         QFETCH(double, charged);
         QFETCH(QVariant, discount);
-        Order o;
+        TestOrder o;
         o->setCalcDiscount(&calc, charged);
         QCOMPARE(calc.value("custDiscVal"), discount);
     }
@@ -299,7 +307,7 @@ private slots:
     void manualBlindPrice()
     {
         // Band B, no rounding: 1000 x 1500 is 55.00 x 2 x 1.2 = 132.00.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "Charcoal", 1000, 1500);
         o.process(item);
         QCOMPARE(item->item_price(), 132.0);
@@ -345,11 +353,11 @@ private slots:
 
     void fixPrices()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
-        OptionGroup *pelmet = Order::addOption(item, "Pelmet", "Pelmet Wood");
-        OptionGroup *chain = Order::addOption(item, "Chain", "Plastic Chain (Default)");
-        OptionGroup *empty = Order::addOption(item, "Valance", QString());
+        OptionGroup *pelmet = TestOrder::addOption(item, "Pelmet", "Pelmet Wood");
+        OptionGroup *chain = TestOrder::addOption(item, "Chain", "Plastic Chain (Default)");
+        OptionGroup *empty = TestOrder::addOption(item, "Valance", QString());
         o.process(item);
         QCOMPARE(pelmet->price(), QStringLiteral("20.00"));
         QCOMPARE(chain->price(), QString());
@@ -361,9 +369,9 @@ private slots:
         QVERIFY(!empty->manualPrice());
 
         // A catalogue change no longer moves a frozen price.
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Extras/Pelmet.csv",
-                                           "Extra,Pricing A,Cost A\nPelmet Wood,fixed,99\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Prices/A.csv", "mm,5000\n5000,1.00\n");
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Extras/Pelmet.csv",
+                                           "Extra,Pricing A,Cost A\nPelmet Wood,fixed,99\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Prices/A.csv", "mm,5000\n5000,1.00\n"));
         o.process(item);
         QCOMPARE(item->item_price(), 121.99);
         QCOMPARE(pelmet->price(), QStringLiteral("20.00"));
@@ -374,14 +382,14 @@ private slots:
     // The review of a two-item order as the capture screen builds it.
     void twoItemOrder()
     {
-        Order o;
+        TestOrder o;
         // Roller Alpha White 1600 x 1500 twice: band A, 75.00 trade.
         // Trade after 10% = 67.50, sold at 50% = 101.25, with VAT 121.50,
         // rounded 121.99; margin 101.25 - 67.50 = 33.75.
         VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1600, 1500);
         a->set_bl_multiple(2);
-        Order::addOption(a, "Pelmet", "Pelmet Wood");       // 20.00 trade and price, no margin
-        Order::addOption(a, "Finish", "Gloss", true, 3);     // 10% of the item: see below
+        TestOrder::addOption(a, "Pelmet", "Pelmet Wood");       // 20.00 trade and price, no margin
+        TestOrder::addOption(a, "Finish", "Gloss", true, 3);     // 10% of the item: see below
         // blindco Epsilon Rose 1800 x 2200: band B, 102.00 trade, sold at
         // 100% = 204.00, with VAT 244.80; margin 102.00.
         VelaOrderItem *b = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
@@ -428,7 +436,7 @@ private slots:
         double parts = 0;
         double price0 = 0;
         {
-            Order o;
+            TestOrder o;
             o->set_orderID("RT-1");
             // The groups come from the catalogue with their defaults, as on
             // the capture screen.
@@ -460,7 +468,7 @@ private slots:
         }
         QVERIFY(QFileInfo::exists(Utils::ordersFolder + "RT-1"));
 
-        Order o;
+        TestOrder o;
         QVERIFY(o->loadOrder("RT-1", VelaOrder::InProgress, false));
         QCOMPARE(o->orderItemsModel()->count(), 2);
         VelaOrderItem *a = o->orderItemsModel()->at(0);

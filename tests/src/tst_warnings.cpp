@@ -1,12 +1,18 @@
 // Warnings of item processing: the table of cases with the exact texts in
 // the order they are added, the fail-warning rule, the codes and band from
 // the range table, and the batch re-pricing of an order.
-#include "tst_pricing_fixture.h"
+#include "testorder.h"
 
+#include "appglobals.h"
+#include "appsettings.h"
+#include "optiongroup.h"
+#include "qqmlobjectlistmodel.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
 #include <QSignalSpy>
-
-using PricingFixture::Order;
 
 namespace {
 
@@ -44,17 +50,18 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        PricingFixture::resetCatalogue();
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Roller/Ranges/Warn Test.csv", rollerRanges);
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Vertical 127/Ranges/Warn Test.csv", verticalRanges);
+        QVERIFY(TestSupport::installCatalogueFixture());
+        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Ranges/Warn Test.csv", rollerRanges));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Vertical 127/Ranges/Warn Test.csv", verticalRanges));
         // A louvre product whose grid counts slats across.
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Wood Slats Only/Prices/S.csv",
-                                           "slats,2,4,6,8\n2500,10.00,20.00,30.00,40.00\n");
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Wood Slats Only/Ranges/Warn Test.csv",
-                                           "Range,Colour,Band,Max Width,Min Width\nOak,Brown,S,6,2\n");
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Wood Slats Only/Prices/S.csv",
+                                           "slats,2,4,6,8\n2500,10.00,20.00,30.00,40.00\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Wood Slats Only/Ranges/Warn Test.csv",
+                                           "Range,Colour,Band,Max Width,Min Width\nOak,Brown,S,6,2\n"));
         // A product that lists its own measure types only.
-        PricingFixture::writeCatalogueFile("V3VelaData/Products/Test Blind/prod.ini",
-                                           "measures=Recess, Exact\nincStdMeasures_b=false\n");
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Blind/prod.ini",
+                                           "measures=Recess, Exact\nincStdMeasures_b=false\n"));
     }
 
     void warnings_data()
@@ -227,16 +234,16 @@ private slots:
         for (auto it = settings.cbegin(); it != settings.cend(); ++it)
             Utils::settings->setValue(it.key(), it.value());
         nonLocalCatalogue = nonLocal;
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem(product, supplier, range, colour, width, drop);
         item->set_bl_fixheight(fixHeight);
         item->set_bl_measureType(measure);
         item->set_bl_controls(controls);
         if (option.startsWith('!')) {
-            OptionGroup *g = Order::addOption(item, option.mid(1), QString());
+            OptionGroup *g = TestOrder::addOption(item, option.mid(1), QString());
             g->update_isReqd(true);
         } else if (!option.isEmpty()) {
-            Order::addOption(item, option.section(':', 0, 0), option.section(':', 1));
+            TestOrder::addOption(item, option.section(':', 0, 0), option.section(':', 1));
         }
         o.process(item);
         nonLocalCatalogue = false;
@@ -249,7 +256,7 @@ private slots:
 
     void failWarnings()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *clean = o.addItem("Roller", "Warn Test", "Plain", "White", 1200, 1500);
         o.process(clean);
         QVERIFY(!o->hasWarnings());
@@ -261,9 +268,9 @@ private slots:
         QVERIFY(!o->anyFailWarnings());
         QVERIFY(!o->warningfail());
 
-        QSignalSpy failSpy(o.order.get(), &VelaOrder::warningfailChanged);
-        QSignalSpy countSpy(o.order.get(), &VelaOrder::numWarnsChanged);
-        QSignalSpy textSpy(o.order.get(), &VelaOrder::warningChanged);
+        QSignalSpy failSpy(o.get(), &VelaOrder::warningfailChanged);
+        QSignalSpy countSpy(o.get(), &VelaOrder::numWarnsChanged);
+        QSignalSpy textSpy(o.get(), &VelaOrder::warningChanged);
         VelaOrderItem *failing = o.addItem("Roller", "Warn Test", "Plain", "White", 1200, 1500);
         failing->set_bl_controls(" ");
         o.process(failing);
@@ -291,7 +298,7 @@ private slots:
 
     void processOnlyWhenChanged()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Warn Test", "Plain", "White", 2100, 1600);
         o.process(item);
         QCOMPARE(item->m_warnings(), QStringList{turnedFabric2000});
@@ -308,7 +315,7 @@ private slots:
 
     void codesFromTheRange()
     {
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 2500, 1500);
         o.process(item);
         QCOMPARE(item->btypeCode, QStringLiteral("RB"));
@@ -355,7 +362,7 @@ private slots:
     {
         // Venetian ranges have no colour column; a colour on the item is
         // ignored and the range row is used.
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = o.addItem("Venetian", "Slatco", "Wood 50mm", "Oak", 2500, 1500);
         o.process(item);
         QCOMPARE(item->bl_band(), QStringLiteral("S2"));
@@ -367,7 +374,7 @@ private slots:
     {
         // The chain's cached range reader is for another supplier: the item
         // must be banded from its own supplier's file.
-        Order o;
+        TestOrder o;
         o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         o->loadRanges(QStringLiteral("Acme Blinds"));
         VelaOrderItem *item = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
@@ -379,14 +386,14 @@ private slots:
 
     void recalcPrices()
     {
-        Order o;
+        TestOrder o;
         o->set_orderID("RECALC-1");
         VelaOrderItem *a = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         VelaOrderItem *b = o.addItem("Roller", "blindco", "Epsilon", "Rose", 1800, 2200);
         VelaOrderItem *c = o.addItem("Vertical 127", "Acme Blinds", "Louvre", "White", 1500, 2000);
         o->setCurrentOrderItem(a);
         o->set_currentItem(a);
-        QSignalSpy currentSpy(o.order.get(), &VelaOrder::currentItemChanged);
+        QSignalSpy currentSpy(o.get(), &VelaOrder::currentItemChanged);
         o->recalcPrices();
         QCOMPARE(a->item_price(), 101.99); // band A, 62.50 x 1.62, rounded
         QCOMPARE(b->item_price(), 244.8);  // band B, 102.00 x 2.4

@@ -5,6 +5,7 @@
 #include "appsettings.h"
 #include "documents.h"
 #include "optiongroup.h"
+#include "testorder.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -43,10 +44,9 @@ class TestWorksheet : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QObject> m_modelParent;
-    std::unique_ptr<VelaOrder> m_order;
+    std::unique_ptr<TestOrder> m_order;
 
-    VelaOrder *order() { return m_order.get(); }
+    VelaOrder *order() { return m_order->get(); }
 
     VelaOrderItem *addItem(const QString &room, const QString &product, const QString &supplier, int width, int drop,
                            const QString &controls = QString())
@@ -115,16 +115,13 @@ private Q_SLOTS:
     {
         for (const char *key : kSettings)
             Utils::settings->remove(QString::fromLatin1(key));
-        m_modelParent.reset(new QObject);
-        m_order.reset(new VelaOrder);
-        m_order->createModels(nullptr, m_modelParent.get());
+        m_order = std::make_unique<TestOrder>();
         installTemplate(QStringLiteral("job.m"));
     }
 
     void cleanup()
     {
         m_order.reset();
-        m_modelParent.reset();
     }
 
     // ---- fabric length --------------------------------------------------

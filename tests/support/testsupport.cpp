@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "appglobals.h"
 #include "qmlenginesetup.h"
 #include "utils.h"
 
@@ -93,8 +94,13 @@ bool copyTree(const QString &from, const QString &to)
         const QString file = it.next();
         const QString target = to + file.mid(from.size());
         QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        if (!QFile::copy(file, target)) {
+        // Plain writes: a copy that goes with the test's home needs none of
+        // the care of QFile::copy, which is many times slower, and some
+        // tests copy the catalogue for every test function.
+        QFile in(file);
+        QFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(in.readAll()) != in.size()) {
             qWarning() << "could not copy" << file << "to" << target;
             ok = false;
         }
@@ -109,6 +115,20 @@ bool installCatalogueFixture()
     for (const QString &top : tops)
         QDir(Utils::dataFolder + QLatin1Char('/') + top).removeRecursively();
     return copyTree(source, Utils::dataFolder);
+}
+
+void selectMainCatalogue()
+{
+    Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
+    Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
+    Utils::setPromotedPrefix(QStringLiteral("[P]"));
+    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
+    nonLocalCatalogue = false;
+}
+
+bool writeDataFile(const QString &relative, const QByteArray &bytes)
+{
+    return writeFile(Utils::dataFolder + QLatin1Char('/') + relative, bytes);
 }
 
 QString htmlPlainText(QString html)

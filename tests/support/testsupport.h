@@ -36,6 +36,14 @@ bool copyTree(const QString &from, const QString &to);
 // Utils::init, replacing the trees of a previous test.
 bool installCatalogueFixture();
 
+// Makes the data folder's main catalogue (V3VelaData) the current one, as
+// Utils::init leaves it, with no other catalogue chosen and the partner
+// prefixes of the fixture's partner tags ("[P]" and "[N]").
+void selectMainCatalogue();
+
+// Writes a file of the test's own below the data folder.
+bool writeDataFile(const QString &relative, const QByteArray &bytes);
+
 // What a reader sees of an HTML document: its text as Qt's rich-text reader
 // lays it out. The empty comment "<!---->", which browsers read as empty but
 // Qt's reader takes for an unclosed one, is read as empty.

@@ -4,18 +4,24 @@
 // layouts of the rule table are read, and an item of the catalogue fixture
 // priced and saved with the switched choice.
 
-#include "../tst_pricing_fixture.h"
+#include "testorder.h"
 
+#include "appglobals.h"
+#include "appsettings.h"
 #include "linkoptions.h"
+#include "optiongroup.h"
+#include "qqmlobjectlistmodel.h"
 #include "sqlitecli.h"
+#include "testsupport.h"
+#include "utils.h"
+#include "velaorder.h"
+#include "velaorderitem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <limits>
-
-using PricingFixture::Order;
 
 namespace {
 
@@ -152,7 +158,7 @@ class TestLinkOptions : public QObject
     Q_OBJECT
 
     // An item of the rules catalogue with its product type known.
-    VelaOrderItem *ruleItem(Order &o, int width = 1200, int drop = 1500)
+    VelaOrderItem *ruleItem(TestOrder &o, int width = 1200, int drop = 1500)
     {
         VelaOrderItem *item = o.addItem(QStringLiteral("Vertical 89"), QStringLiteral("Acme Blinds"),
                                         QStringLiteral("Edi Louvre"), QStringLiteral("White"), width, drop);
@@ -163,7 +169,7 @@ class TestLinkOptions : public QObject
 
     // The fixture's supplier catalogue, current, with its rule file built
     // from the catalogue's SQL text.
-    void useAcmeCatalogue(Order &o, QByteArray rules = QByteArray())
+    void useAcmeCatalogue(TestOrder &o, QByteArray rules = QByteArray())
     {
         if (rules.isEmpty())
             rules = TestSupport::readFile(Utils::dataFolder + QStringLiteral("/Acme EDI/LinkOptions.sql"));
@@ -195,7 +201,8 @@ private slots:
     void init()
     {
         Utils::settings->remove(QStringLiteral("reqdhasmt_b"));
-        PricingFixture::resetCatalogue();
+        QVERIFY(TestSupport::installCatalogueFixture());
+        TestSupport::selectMainCatalogue();
         QDir(Utils::dataFolder + QLatin1Char('/') + kRulesCatalogue).removeRecursively();
     }
 
@@ -275,12 +282,12 @@ private slots:
         rule.text = text;
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), table(layout, {rule})));
 
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o, width, drop);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
         for (const QString &code : selected)
             codeGroup(item, QStringLiteral("Pick ") + code, {{code, QStringLiteral("Option ") + code}}, code);
-        QSignalSpy changed(o.order.get(), &VelaOrder::changedOptions);
+        QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
 
         o->checkLinkOptions();
         if (applies) {
@@ -303,10 +310,10 @@ private slots:
         Rule x{QStringLiteral("Target"), QStringLiteral("X")};
         Rule y{QStringLiteral("Target"), QStringLiteral("Y")};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({x, y})));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"Y", "Why"}, {"Z", "Zed"}, {"X", "Ex"}}, "Y");
-        QSignalSpy changed(o.order.get(), &VelaOrder::changedOptions);
+        QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
         o->checkLinkOptions();
         QCOMPARE(target->descList(), (QStringList{"Ex", "Why"}));
         QCOMPARE(target->description(), QStringLiteral("Why"));
@@ -320,11 +327,11 @@ private slots:
         Rule motor{QStringLiteral("Motor"), QStringLiteral("M2")};
         Rule bracket{QStringLiteral("Bracket"), QStringLiteral("B2")};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({motor, bracket})));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         codeGroup(item, QStringLiteral("Motor"), {{"M1", "None"}, {"M2", "Motor & <Remote>"}}, "M1");
         codeGroup(item, QStringLiteral("Bracket"), {{"B1", "Face"}, {"B2", "Top"}}, "B1");
-        QSignalSpy changed(o.order.get(), &VelaOrder::changedOptions);
+        QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
         o->checkLinkOptions();
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(),
@@ -351,7 +358,7 @@ private slots:
         const QList<Rule> rules{rule("C", 2, 1), rule("B", 1, 5), rule("A", 1, 2), rule("W", 0, -1),
                                 rule("", 0, 0),  otherKind,       otherType};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), fullTable(rules)));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(
             item, QStringLiteral("Target"),
@@ -383,7 +390,7 @@ private slots:
             QVERIFY(TestSupport::writeFile(ruleFile(kRulesCatalogue), sql));
         else
             QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), sql));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
         if (!logged.isEmpty())
@@ -431,7 +438,7 @@ private slots:
     {
         Rule only{QStringLiteral("Target"), QStringLiteral("T2")};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({only})));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T2");
         o->checkLinkOptions();
@@ -459,7 +466,7 @@ private slots:
         QFETCH(QString, catalogue);
         Rule only{QStringLiteral("Target"), QStringLiteral("T2")};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({only})));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         item->set_bl_catalogue(catalogue);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
@@ -480,7 +487,7 @@ private slots:
         Rule only{QStringLiteral("Target"), QStringLiteral("T2")};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({only})));
         QVERIFY(QDir().mkpath(Utils::dataFolder + QStringLiteral("/Bare EDI")));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
         o->optionSelected(QStringLiteral("Target"), QStringLiteral("Plain"), 1);
@@ -519,12 +526,12 @@ private slots:
         Rule wide{QStringLiteral("Finish"), QStringLiteral("A")};
         wide.minWidth = 2001;
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({wide})));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *finish =
             codeGroup(item, QStringLiteral("Finish"), {{"Z", "Zed"}, {"A", "Ay"}, {"M", "Em"}}, "Z", required);
         finish->update_descList({QStringLiteral("Zed")}); // narrowed by an earlier run
-        OptionGroup *typed = Order::addOption(item, QStringLiteral("Pelmet"), QStringLiteral("Own pelmet"));
+        OptionGroup *typed = TestOrder::addOption(item, QStringLiteral("Pelmet"), QStringLiteral("Own pelmet"));
         o->checkLinkOptions();
         QCOMPARE(finish->descList(), expected);
         QCOMPARE(typed->descList(), (QStringList{"", "Own pelmet"}));
@@ -536,7 +543,7 @@ private slots:
     {
         Rule only{QStringLiteral("Target"), QStringLiteral("T2")};
         QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({only})));
-        Order o;
+        TestOrder o;
         VelaOrderItem *item = ruleItem(o);
         OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
         target->set_manualPrice(true);
@@ -569,7 +576,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, drop);
         QFETCH(QStringList, headrails);
-        Order o;
+        TestOrder o;
         useAcmeCatalogue(o);
         VelaOrderItem *item = o->getVelaOrderItem();
         item->set_bl_width(width);
@@ -585,7 +592,7 @@ private slots:
     // and the order file holds it; going back to a wand switches it back.
     void triggerSwitchesTheDependentOption()
     {
-        Order o;
+        TestOrder o;
         useAcmeCatalogue(o);
         VelaOrderItem *item = o->getVelaOrderItem();
         OptionGroup *headrail = item->getOptionGroup("Headrail");
@@ -594,7 +601,7 @@ private slots:
         QCOMPARE(item->item_price(), 80.0);
         QCOMPARE(headrail->descList(), QStringList{"Standard Headrail"});
 
-        QSignalSpy changed(o.order.get(), &VelaOrder::changedOptions);
+        QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
         o->optionSelected(QStringLiteral("Control"), QStringLiteral("Motorised"), 3);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("<b>Headrail</b> Changed to <b>Motor Headrail</b>"));
@@ -629,14 +636,14 @@ private slots:
     // the headrail keeps its whole list and a motor leaves it alone.
     void catalogueWithThirteenColumnsLoadsNothing()
     {
-        Order o;
+        TestOrder o;
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("13")));
         useAcmeCatalogue(o, thirteenColumns(QStringLiteral("Headrail"), QStringLiteral("HM")));
         VelaOrderItem *item = o->getVelaOrderItem();
         OptionGroup *headrail = item->getOptionGroup("Headrail");
         const QStringList whole{"", "Standard Headrail", "Wide Headrail", "Motor Headrail"};
         QCOMPARE(headrail->descList(), whole);
-        QSignalSpy changed(o.order.get(), &VelaOrder::changedOptions);
+        QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
         o->optionSelected(QStringLiteral("Control"), QStringLiteral("Motorised"), 3);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(headrail->description(), QStringLiteral("Standard Headrail"));
