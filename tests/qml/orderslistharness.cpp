@@ -98,9 +98,8 @@ QString OrderMaker::make(int state, const QVariantMap &fields)
     if (!ok)
         return QString();
     if (fields.contains(QStringLiteral("modified"))) {
-        const QString folder = Utils::stateFolders.value(state);
         const QString name = state == VelaOrder::Backup ? id + QStringLiteral("-b") : id;
-        Utils::setModified(Utils::ordersFolder + folder + name, isoTime(fields.value(QStringLiteral("modified"))));
+        Utils::setModified(Utils::orderFilePath(state, name), isoTime(fields.value(QStringLiteral("modified"))));
     }
     o.clear(true);
     return state == VelaOrder::Backup ? id + QStringLiteral("-b") : id;
