@@ -34,9 +34,8 @@ public:
     // The fixture catalogues, fresh, with the local catalogue current.
     Q_INVOKABLE bool installCatalogue() const
     {
-        if (!TestSupport::installCatalogueFixture())
+        if (!TestSupport::freshCatalogue())
             return false;
-        TestSupport::selectMainCatalogue();
         const QString acme = Utils::dataFolder + QStringLiteral("/Acme EDI");
         return SqliteCli::build(acme + QStringLiteral("/LinkOptions.db3"),
                                 TestSupport::readFile(acme + QStringLiteral("/LinkOptions.sql")));

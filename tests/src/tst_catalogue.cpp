@@ -29,8 +29,7 @@ class TestCatalogue : public QObject
     Q_OBJECT
 
     QTemporaryDir m_data;
-    // A test that changed the copied catalogue asks for a fresh copy.
-    bool m_dirty = true;
+    TestSupport::CatalogueFixture m_catalogue;
     std::unique_ptr<TestOrder> m_order;
 
     VelaOrder &order() { return **m_order; }
@@ -54,10 +53,7 @@ private slots:
     {
         for (const QString &key : kTouchedSettings)
             Utils::settings->remove(key);
-        if (m_dirty)
-            QVERIFY(TestSupport::installCatalogueFixture());
-        m_dirty = false;
-        TestSupport::selectMainCatalogue();
+        QVERIFY(m_catalogue.prepare());
         m_order = std::make_unique<TestOrder>();
     }
 
@@ -135,7 +131,7 @@ private slots:
     // An account that sells only the partner range hides its own products.
     void centralOnlyAccountHidesItsOwnProducts()
     {
-        m_dirty = true;
+        m_catalogue.markChanged();
         offerPartners();
         Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("shop@example.com"));
         QVERIFY(TestSupport::writeFile(Utils::dataFolder + QStringLiteral("/shop@example.com_tags.ini"),

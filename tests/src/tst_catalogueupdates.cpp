@@ -77,8 +77,7 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        QVERIFY(TestSupport::installCatalogueFixture());
-        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::freshCatalogue());
         writeProduct();
     }
 

@@ -90,8 +90,7 @@ private slots:
         Utils::init();
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
-        QVERIFY(TestSupport::installCatalogueFixture());
-        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::freshCatalogue());
     }
 
     void init()

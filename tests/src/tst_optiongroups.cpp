@@ -33,8 +33,7 @@ class TestOptionGroups : public QObject
     Q_OBJECT
 
     QTemporaryDir m_data;
-    // A test that changed the copied catalogue asks for a fresh copy.
-    bool m_dirty = true;
+    TestSupport::CatalogueFixture m_catalogue;
     std::unique_ptr<TestOrder> m_order;
 
     VelaOrder &order() { return **m_order; }
@@ -63,10 +62,7 @@ private slots:
     {
         for (const QString &key : {QStringLiteral("reqdtop_b"), QStringLiteral("reqdhasmt_b"), QStringLiteral("allowAdd_b")})
             Utils::settings->remove(key);
-        if (m_dirty)
-            QVERIFY(TestSupport::installCatalogueFixture());
-        m_dirty = false;
-        TestSupport::selectMainCatalogue();
+        QVERIFY(m_catalogue.prepare());
         m_order = std::make_unique<TestOrder>();
         order().addBlind(QStringLiteral("Study"));
         QVERIFY(item());
@@ -243,7 +239,7 @@ private slots:
         QFETCH(QString, disabled);
         QFETCH(QStringList, descList);
         QFETCH(QString, defaultItem);
-        m_dirty = true;
+        m_catalogue.markChanged();
         // The user's adjustment of the list replaces the partner's.
         QVERIFY(TestSupport::writeFile(Utils::dataFolder
                                            + QStringLiteral("/Vela Partners/Products/__Shade Pro/Extras_adj/Prices/setting.ini"),
@@ -258,7 +254,7 @@ private slots:
     // A preselected option in a quantity group is one of it.
     void defaultOfAQuantityGroupIsOne()
     {
-        m_dirty = true;
+        m_catalogue.markChanged();
         QVERIFY(TestSupport::writeFile(productsFolder() + QStringLiteral("/Roller/Extras/Finish.csv"),
                                        "Extra,Code,Default,Pricing A,Cost A\nGloss,,,percent,10\nMatt,,Y,fixed,0\n"));
         chooseProduct(QStringLiteral("Roller"));

@@ -105,8 +105,7 @@ private slots:
     {
         Utils::settings->clear();
         Utils::settings->setValue(QStringLiteral("fixMissingCodes"), false);
-        QVERIFY(TestSupport::installCatalogueFixture());
-        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::freshCatalogue());
     }
 
     void savedFileIsTheWholeDocument_data()

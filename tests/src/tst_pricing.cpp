@@ -34,8 +34,7 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        QVERIFY(TestSupport::installCatalogueFixture());
-        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::freshCatalogue());
     }
 
     void itemPrice_data()

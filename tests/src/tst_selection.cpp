@@ -26,8 +26,7 @@ class TestSelection : public QObject
     Q_OBJECT
 
     QTemporaryDir m_data;
-    // A test that changed the copied catalogue asks for a fresh copy.
-    bool m_dirty = true;
+    TestSupport::CatalogueFixture m_catalogue;
     std::unique_ptr<TestOrder> m_order;
 
     VelaOrder &order() { return **m_order; }
@@ -61,10 +60,7 @@ private slots:
 
     void init()
     {
-        if (m_dirty)
-            QVERIFY(TestSupport::installCatalogueFixture());
-        m_dirty = false;
-        TestSupport::selectMainCatalogue();
+        QVERIFY(m_catalogue.prepare());
         m_order = std::make_unique<TestOrder>();
         order().addBlind(QStringLiteral("Lounge"));
         QVERIFY(item());

@@ -50,8 +50,7 @@ private slots:
     void init()
     {
         Utils::settings->clear();
-        QVERIFY(TestSupport::installCatalogueFixture());
-        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::freshCatalogue());
         QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Ranges/Warn Test.csv", rollerRanges));
         QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Vertical 127/Ranges/Warn Test.csv", verticalRanges));
         // A louvre product whose grid counts slats across.

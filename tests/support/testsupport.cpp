@@ -126,6 +126,24 @@ void selectMainCatalogue()
     nonLocalCatalogue = false;
 }
 
+bool freshCatalogue()
+{
+    if (!installCatalogueFixture())
+        return false;
+    selectMainCatalogue();
+    return true;
+}
+
+bool CatalogueFixture::prepare()
+{
+    if (!m_changed) {
+        selectMainCatalogue();
+        return true;
+    }
+    m_changed = false;
+    return freshCatalogue();
+}
+
 bool writeDataFile(const QString &relative, const QByteArray &bytes)
 {
     return writeFile(Utils::dataFolder + QLatin1Char('/') + relative, bytes);

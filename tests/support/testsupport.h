@@ -41,6 +41,24 @@ bool installCatalogueFixture();
 // prefixes of the fixture's partner tags ("[P]" and "[N]").
 void selectMainCatalogue();
 
+// A fresh copy of the catalogue fixture, its main catalogue current.
+bool freshCatalogue();
+
+// The catalogue fixture of a test class, copied into the data folder before
+// the first test function and again after one that changed its copy, with
+// its main catalogue made current before every test function.
+class CatalogueFixture
+{
+public:
+    // Call in init(); false when the copy failed.
+    bool prepare();
+    // The test function changed the copied catalogue.
+    void markChanged() { m_changed = true; }
+
+private:
+    bool m_changed = true;
+};
+
 // Writes a file of the test's own below the data folder.
 bool writeDataFile(const QString &relative, const QByteArray &bytes);
 

@@ -201,8 +201,7 @@ private slots:
     void init()
     {
         Utils::settings->remove(QStringLiteral("reqdhasmt_b"));
-        QVERIFY(TestSupport::installCatalogueFixture());
-        TestSupport::selectMainCatalogue();
+        QVERIFY(TestSupport::freshCatalogue());
         QDir(Utils::dataFolder + QLatin1Char('/') + kRulesCatalogue).removeRecursively();
     }
 
