@@ -28,14 +28,8 @@ DCloudComms::DCloudComms(QObject *parent)
     QByteArray blob = QByteArray::fromHex(Settings::cloudCredentials().trimmed().toLatin1());
     if (Utils::settings->contains(QStringLiteral("allweddi")))
         blob = Utils::settings->value(QStringLiteral("allweddi")).toByteArray();
-    QByteArray plain;
-    if (!Utils::readEncData(blob, plain))
+    if (!CloudComms::decipherCredentials(blob, m_keyId, m_secretKey, m_mailCredential))
         return;
-    const QList<QByteArray> fields = plain.split(',');
-    plain.fill('\0');
-    m_keyId = fields.value(0);
-    m_secretKey = fields.value(1);
-    m_mailCredential = fields.value(2);
     m_account = Settings::accountEmail();
     m_connection = new QAmazonConnection(QByteArrayLiteral("Vela"), m_keyId, m_secretKey, this);
     m_bucket = CloudComms::bucket(CloudComms::AccountBucket);

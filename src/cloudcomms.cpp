@@ -4,7 +4,6 @@
 #include "qamazonconnection.h"
 #include "secretmask.h"
 #include "settings.h"
-#include "simplecrypt.h"
 #include "utils.h"
 
 #include <QDebug>
@@ -48,21 +47,27 @@ CloudComms::~CloudComms()
     m_connection = nullptr;
 }
 
-// The blob is hexadecimal text of a scrambler envelope holding
-// "keyId,secretKey,mailCredential".
-bool CloudComms::loadCredentials()
+bool CloudComms::decipherCredentials(const QByteArray &blob, QByteArray &keyId, QByteArray &secretKey,
+                                     QByteArray &mailCredential, QString *failure)
 {
-    QByteArray blob = QByteArray::fromHex(Settings::cloudCredentials().trimmed().toLatin1());
     QByteArray plain;
-    if (!readEncData(blob, plain))
+    if (!Utils::readEncData(blob, plain, failure))
         return false;
     const QList<QByteArray> fields = plain.split(',');
-    m_keyId = fields.value(0);
-    m_secretKey = fields.value(1);
-    m_mailCredential = fields.value(2);
+    keyId = fields.value(0);
+    secretKey = fields.value(1);
+    mailCredential = fields.value(2);
     for (const QByteArray &secret : fields)
         SecretMask::addSecret(secret);
     plain.fill('\0');
+    return true;
+}
+
+bool CloudComms::loadCredentials()
+{
+    const QByteArray blob = QByteArray::fromHex(Settings::cloudCredentials().trimmed().toLatin1());
+    if (!decipherCredentials(blob, m_keyId, m_secretKey, m_mailCredential, &m_lastMessage))
+        return false;
     if (m_account.isEmpty())
         m_account = Settings::accountEmail();
     return true;
@@ -87,15 +92,7 @@ bool CloudComms::ensureConnection()
 
 bool CloudComms::readEncData(QByteArray &in, QByteArray &out)
 {
-    SimpleCrypt crypt(Utils::scramblerKey());
-    crypt.setIntegrityCheck(SimpleCrypt::IntegrityHash);
-    out = crypt.decryptToByteArray(in);
-    if (out.isEmpty()) {
-        m_lastMessage = QStringLiteral("Security file decrypt failure: ") + QString::number(int(crypt.lastErrorCode()));
-        qDebug().noquote() << m_lastMessage;
-        return false;
-    }
-    return true;
+    return Utils::readEncData(in, out, &m_lastMessage);
 }
 
 bool CloudComms::replyError(QNetworkReply *reply, bool needData)

@@ -89,6 +89,11 @@ public:
     // ("scramblerKey_s"). An empty result fails and leaves the decipher
     // text in lastMessage.
     bool readEncData(QByteArray &in, QByteArray &out);
+    // The cloud credentials from their enciphered envelope, which holds
+    // "keyId,secretKey,mailCredential"; each becomes a secret that no log
+    // line or message shows. `failure` (may be null) gets the decipher text.
+    static bool decipherCredentials(const QByteArray &blob, QByteArray &keyId, QByteArray &secretKey,
+                                    QByteArray &mailCredential, QString *failure = nullptr);
 
     // Judges a finished reply: false for no reply, a network error (text in
     // lastMessage), or no bytes when needData. Texts never carry an address,

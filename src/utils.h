@@ -210,7 +210,8 @@ public:
     static void mergeSettings(AppSettings *target, const QString &iniFile, bool overwrite);
     // utils_crypt.cpp: deciphers stored security data with the scrambler key
     // of the settings ("scramblerKey_s"); false when it does not decipher.
-    static bool readEncData(const QByteArray &in, QByteArray &out);
+    // `failure` (may be null) receives the text a user is shown.
+    static bool readEncData(const QByteArray &in, QByteArray &out, QString *failure = nullptr);
     // The scrambler key of the settings (scramblerKey_s, hexadecimal, with
     // or without "0x"); 0, which the scrambler takes as no key, when absent
     // or unreadable.

@@ -16,13 +16,16 @@ quint64 Utils::scramblerKey()
     return ok ? key : 0;
 }
 
-bool Utils::readEncData(const QByteArray &in, QByteArray &out)
+bool Utils::readEncData(const QByteArray &in, QByteArray &out, QString *failure)
 {
     SimpleCrypt crypt(scramblerKey());
     crypt.setIntegrityCheck(SimpleCrypt::IntegrityHash);
     out = crypt.decryptToByteArray(in);
     if (out.isEmpty()) {
-        qDebug() << "Security file decrypt failure:" << int(crypt.lastErrorCode());
+        const QString text = QStringLiteral("Security file decrypt failure: ") + QString::number(int(crypt.lastErrorCode()));
+        qDebug().noquote() << text;
+        if (failure)
+            *failure = text;
         return false;
     }
     return true;
