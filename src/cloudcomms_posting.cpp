@@ -304,18 +304,11 @@ int CloudComms::mgPost2()
     }
 
     // 5. Type of the posting.
-    QString type;
-    QString label;
-    if (order->confirmed() && order->properties().value(QStringLiteral("pif")).toBool()) {
-        type = QStringLiteral("rcpt");
-        label = Settings::receiptTitle();
-    } else if (order->confirmed()) {
-        type = QStringLiteral("conf");
-        label = Settings::orderTitle();
-    } else {
-        type = QStringLiteral("quot");
-        label = Settings::quoteTitle();
-    }
+    const Documents::Kind kind = Documents::kindOf(*order);
+    const QString label = Documents::title(kind);
+    const QString type = kind == Documents::Receipt ? QStringLiteral("rcpt")
+                         : kind == Documents::Order ? QStringLiteral("conf")
+                                                    : QStringLiteral("quot");
 
     // 6. Cloud copies; no mail goes when one of them fails.
     if (Settings::boolValue(QStringLiteral("saveins3_b"), false) && !saveOrderInS3(id, orderFile, type))

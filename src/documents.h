@@ -80,6 +80,13 @@ public:
 
     // ---- customer document (documents_quote.cpp) ------------------------
     QString customerQuote();
+    // The customer document an order makes, and the posting names its mails
+    // after: a quote until the order is confirmed, a receipt once it is paid
+    // in full, else an order.
+    enum Kind { Quote = 0, Order = 1, Receipt = 2 };
+    static Kind kindOf(const VelaOrder &order);
+    // The account's title of a kind of document.
+    static QString title(Kind kind);
 
     // ---- worksheet (documents_worksheet.cpp) ----------------------------
     // The fitter's worksheet from job.m: all items, or with a filter only

@@ -4,7 +4,6 @@
 
 #include "documents.h"
 
-#include "appsettings.h"
 #include "clock.h"
 #include "ordervat.h"
 #include "settings.h"
@@ -58,7 +57,7 @@ QByteArray Documents::csvExport()
         Utils::roundedText(deposit, 2),
         order->paytype(),
         Utils::moneyText(balance),
-        AppSettings::toBool(props.value(QStringLiteral("pif")), false) ? props.value(QStringLiteral("pif_pt")).toString()
+        order->paidInFull() ? props.value(QStringLiteral("pif_pt")).toString()
                                                                        : QString(),
         Utils::moneyText(exVat),
         Utils::moneyText(total - exVat),

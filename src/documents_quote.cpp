@@ -3,7 +3,6 @@
 
 #include "documents.h"
 
-#include "appsettings.h"
 #include "ordervat.h"
 #include "settings.h"
 #include "utils.h"
@@ -20,6 +19,26 @@ namespace {
 
 } // namespace
 
+Documents::Kind Documents::kindOf(const VelaOrder &order)
+{
+    if (!order.confirmed())
+        return Quote;
+    return order.paidInFull() ? Receipt : Order;
+}
+
+QString Documents::title(Kind kind)
+{
+    switch (kind) {
+    case Quote:
+        return Settings::quoteTitle();
+    case Receipt:
+        return Settings::receiptTitle();
+    case Order:
+        break;
+    }
+    return Settings::orderTitle();
+}
+
 QString Documents::customerQuote()
 {
     m_textMode = 0;
@@ -35,7 +54,7 @@ QString Documents::customerQuote()
     const bool exVatShow = order->exVat() || uae;
     const QVariantMap props = order->properties();
     const bool confirmed = order->confirmed();
-    const bool pif = AppSettings::toBool(props.value(QStringLiteral("pif")), false);
+    const bool pif = order->paidInFull();
 
     QString listLine;
     const QString listValue = props.value(QStringLiteral("list1sel_s")).toString();
@@ -45,22 +64,14 @@ QString Documents::customerQuote()
 
     QStringList parts = splitTemplate(html);
 
-    // Title by kind: quote until confirmed, receipt once paid in full.
-    const int kind = !confirmed ? 0 : (pif ? 2 : 1);
-    if (uae && kind == 1 && !parts.isEmpty()) {
+    const Kind kind = kindOf(*order);
+    if (uae && kind == Order && !parts.isEmpty()) {
         const QString anchor = QStringLiteral("#555;\">");
         const int at = parts[0].indexOf(anchor);
         if (at >= 0)
             parts[0].insert(at + anchor.size(), QStringLiteral("<h3 style=\"text-align: center;\">TAX INVOICE</h3>"));
     }
-    QString title;
-    if (kind == 0)
-        title = Settings::quoteTitle();
-    else if (kind == 2)
-        title = Settings::receiptTitle();
-    else
-        title = Settings::orderTitle();
-    replaceTag(parts, QStringLiteral("Title"), title);
+    replaceTag(parts, QStringLiteral("Title"), title(kind));
 
     // A generated unique identifier means the order has no number of its own.
     const QString id = order->orderID();

@@ -4,7 +4,6 @@
 
 #include "documents.h"
 
-#include "appsettings.h"
 #include "ordervat.h"
 #include "settings.h"
 #include "utils.h"
@@ -137,7 +136,7 @@ QString Documents::priceTotalsRow()
     const double e = OrderVat::worksheetPercent(*order) / 100.0;
     const double net = total / (1.0 + e);
     const QVariantMap props = order->properties();
-    const QString paid = AppSettings::toBool(props.value(QStringLiteral("pif")), false)
+    const QString paid = order->paidInFull()
                              ? QStringLiteral("Paid: ") + htmlText(props.value(QStringLiteral("pif_pt")).toString())
                              : QString();
 
@@ -230,7 +229,7 @@ QString Documents::workSheet(const QString *typeFilter)
     const bool generatedId = id.size() == 36 && id.count(QLatin1Char('-')) > 3;
     replaceTag(parts, QStringLiteral("refNum"), generatedId ? QString() : htmlText(id));
 
-    const bool pif = AppSettings::toBool(props.value(QStringLiteral("pif")), false);
+    const bool pif = order->paidInFull();
     replaceTag(parts, QStringLiteral("confirmedYN"),
                !order->confirmed() ? QStringLiteral("No (Quote Only)")
                                    : (pif ? QStringLiteral("Yes, paid in full") : QStringLiteral("Yes")));

@@ -347,6 +347,9 @@ public:
     // The tracking service's event record of the order, once getEventInfo
     // fetched it; empty before.
     QJsonObject eventInfo() const { return m_eventInfo; }
+    // Paid in full (its properties' "pif"): a confirmed order's documents
+    // are then a receipt.
+    bool paidInFull() const;
 
 private:
     // ---- pricing (velaorder_pricing.cpp, velaorder_extras.cpp, velaorder_warnings.cpp)

@@ -353,7 +353,7 @@ void VelaOrder::copyOrder()
     set_confirmed(false);
     set_deposit(0.0);
 
-    if (m_properties.value(QStringLiteral("pif")).toBool()) {
+    if (paidInFull()) {
         m_properties.remove(QStringLiteral("pif"));
         m_properties.remove(QStringLiteral("pif_pt"));
         m_confirmed = false;

@@ -1,5 +1,6 @@
 #include "velaorder.h"
 
+#include "appsettings.h"
 #include "payments.h"
 
 #include <QJsonArray>
@@ -30,4 +31,9 @@ double VelaOrder::totalPayments()
 QStringList VelaOrder::paymentTypes()
 {
     return Payments::paymentTypes();
+}
+
+bool VelaOrder::paidInFull() const
+{
+    return AppSettings::toBool(m_properties.value(QStringLiteral("pif")), false);
 }
