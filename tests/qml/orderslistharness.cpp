@@ -186,10 +186,7 @@ bool PostingPeers::start()
     Store setup;
     if (!setup.put(accountBucket, account + QStringLiteral("/uids/anna"), userRecord("7:Anna Smith:x")))
         return false;
-    if (!startPrinting(m_mail, QStringLiteral("mailpeer.py"),
-                       {QStringLiteral("--domain"), mailDomainForTest, QStringLiteral("--credential"),
-                        QStringLiteral("mail-credential")},
-                       m_mailPort))
+    if (!m_mail.start(mailDomainForTest, QStringLiteral("mail-credential"), 290))
         return false;
     return startPrinting(m_web, QStringLiteral("replypeer.py"), {}, m_webPort);
 }
@@ -198,13 +195,12 @@ void PostingPeers::stop()
 {
     m_store.stop();
     LoopbackPeer::clearProxy();
-    for (QProcess *p : {&m_mail, &m_web}) {
-        if (p->state() == QProcess::NotRunning)
-            continue;
-        p->closeWriteChannel();
-        if (!p->waitForFinished(3000)) {
-            p->kill();
-            p->waitForFinished(2000);
+    m_mail.stop();
+    if (m_web.state() != QProcess::NotRunning) {
+        m_web.closeWriteChannel();
+        if (!m_web.waitForFinished(3000)) {
+            m_web.kill();
+            m_web.waitForFinished(2000);
         }
     }
 }
@@ -215,7 +211,7 @@ void PostingPeers::configure()
     AppSettings *s = Utils::settings;
     s->setValue(QStringLiteral("trackingBucket_s"), QString::fromLatin1(trackingBucketName));
     s->setValue(QStringLiteral("wsbucket_s"), QString::fromLatin1(worksheetBucketName));
-    s->setValue(QStringLiteral("mgurl"), mailBase() + QStringLiteral("/v3/") + mailDomainForTest + QStringLiteral("/messages"));
+    s->setValue(QStringLiteral("mgurl"), m_mail.messagesUrl());
     s->setValue(QStringLiteral("mailDomain_s"), mailDomainForTest);
     s->setValue(QStringLiteral("netCheckEndpoint_s"), webBase() + QStringLiteral("/head-only"));
     s->setValue(QStringLiteral("fixMissingCodes"), false);
@@ -230,7 +226,7 @@ void PostingPeers::configure()
 
 QString PostingPeers::mailBase() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_mailPort);
+    return m_mail.base();
 }
 
 QString PostingPeers::webBase() const
@@ -238,40 +234,21 @@ QString PostingPeers::webBase() const
     return QStringLiteral("http://127.0.0.1:%1").arg(m_webPort);
 }
 
-QByteArray PostingPeers::mailCall(const QByteArray &verb, const QString &path)
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(mailBase() + path)};
-    request.setTransferTimeout(5000);
-    QNetworkReply *reply = manager.sendCustomRequest(request, verb);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!reply->isFinished())
-        done.wait(6000);
-    const QByteArray body = reply->readAll();
-    delete reply;
-    return body;
-}
-
 QVariantList PostingPeers::mails()
 {
     QVariantList result;
-    const QJsonArray requests = QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array();
-    for (const QJsonValue &r : requests) {
+    for (const QJsonValue &r : m_mail.requests()) {
         const QJsonObject request = r.toObject();
         if (request.contains(QLatin1String("rejected")))
             continue;
         QVariantMap mail;
         QStringList attachments;
-        for (const QJsonValue &v : request.value(QLatin1String("parts")).toArray()) {
-            const QJsonObject p = v.toObject();
-            const QString name = p.value(QLatin1String("name")).toString();
-            if (name == QLatin1String("attachment")) {
-                attachments << p.value(QLatin1String("filename")).toString();
-                continue;
-            }
-            if (name == QLatin1String("to") || name == QLatin1String("subject") || name == QLatin1String("from"))
-                mail.insert(name, QString::fromUtf8(
-                                      QByteArray::fromBase64(p.value(QLatin1String("data")).toString().toLatin1())));
+        for (const MailPeer::Part &part : MailPeer::partsOf(request)) {
+            if (part.name == QLatin1String("attachment"))
+                attachments << part.filename;
+            else if (part.name == QLatin1String("to") || part.name == QLatin1String("subject")
+                     || part.name == QLatin1String("from"))
+                mail.insert(part.name, QString::fromUtf8(part.data));
         }
         mail.insert(QStringLiteral("attachments"), attachments);
         result << mail;
@@ -281,12 +258,12 @@ QVariantList PostingPeers::mails()
 
 int PostingPeers::mailRequests()
 {
-    return QJsonDocument::fromJson(mailCall("GET", QStringLiteral("/_requests"))).array().size();
+    return m_mail.requests().size();
 }
 
 void PostingPeers::resetMail()
 {
-    mailCall("POST", QStringLiteral("/_reset"));
+    m_mail.reset();
 }
 
 // ---- OrdersListSetup ----------------------------------------------------------------

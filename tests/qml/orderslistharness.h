@@ -8,6 +8,7 @@
 #include "windowharness.h"
 
 #include "../cloud/loopbackpeer.h"
+#include "mailpeer.h"
 
 #include <QObject>
 #include <QProcess>
@@ -75,14 +76,12 @@ public:
     Q_INVOKABLE void resetMail();
 
 private:
-    QByteArray mailCall(const QByteArray &verb, const QString &path);
     bool startPrinting(QProcess &process, const QString &script, const QStringList &args, quint16 &port);
 
     QTemporaryDir m_storeDir;
     LoopbackPeer m_store;
-    QProcess m_mail;
+    MailPeer m_mail;
     QProcess m_web;
-    quint16 m_mailPort = 0;
     quint16 m_webPort = 0;
 };
 
