@@ -96,38 +96,21 @@ public:
     {
         // Method numbers past the model's own are the items' notify signals.
         m_dispatchBase = QQmlObjectListModelBase::staticMetaObject.methodCount();
-        const QSet<QByteArray> &reserved = reservedRoleNames();
-        if (!displayRole.isEmpty())
-            m_roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
-        m_roles.insert(BaseRole, QByteArrayLiteral("qtObject"));
-        QHash<int, int> signalSlot; // notify signal index -> its place in m_notify
-        const int propCount = m_metaObj.propertyCount();
-        for (int i = 0; i < propCount; ++i) {
-            const QMetaProperty prop = m_metaObj.property(i);
-            const QByteArray name(prop.name());
-            if (reserved.contains(name)) {
-                // QML delegates already use these names for their own context;
-                // a role of that name would be shadowed and never reach the view.
-                qWarning().noquote() << "Can't have" << name << "as a role name in" << className();
-                continue;
-            }
-            const int role = BaseRole + 1 + i;
-            m_roles.insert(role, name);
-            m_roleProps.insert(role, i);
-            // Several properties may share one notify signal; it refreshes
-            // all of their roles.
-            if (prop.hasNotifySignal()) {
-                const int signal = prop.notifySignalIndex();
-                auto at = signalSlot.constFind(signal);
-                if (at == signalSlot.constEnd()) {
-                    at = signalSlot.insert(signal, m_notify.size());
-                    m_notify.append(Notify{signal, {}, {}});
-                }
-                m_notify[at.value()].properties.append(role);
-            }
+        if (displayRole.isEmpty() && uidRole.isEmpty()) {
+            // Most lists of a type name neither (an order item's option
+            // groups: one list per item of the order), so their tables are
+            // made once per type and shared.
+            static const Tables plain = [this] {
+                buildTables();
+                return Tables{m_roles, m_roleProps, m_notify};
+            }();
+            m_roles = plain.roles;
+            m_roleProps = plain.roleProps;
+            m_notify = plain.notify;
+        } else {
+            buildTables();
         }
         m_dispPropIndex = m_metaObj.indexOfProperty(m_dispRoleName.constData());
-        refreshNotifyRoles();
     }
 
     ~QQmlObjectListModel() override
@@ -409,6 +392,49 @@ private:
                                         .arg(QString::fromLatin1(T::staticMetaObject.className()));
         return name;
     }
+
+    // The roles of T's properties and the notify signals that refresh them.
+    void buildTables()
+    {
+        const QSet<QByteArray> &reserved = reservedRoleNames();
+        if (!m_dispRoleName.isEmpty())
+            m_roles.insert(Qt::DisplayRole, QByteArrayLiteral("display"));
+        m_roles.insert(BaseRole, QByteArrayLiteral("qtObject"));
+        QHash<int, int> signalSlot; // notify signal index -> its place in m_notify
+        const int propCount = m_metaObj.propertyCount();
+        for (int i = 0; i < propCount; ++i) {
+            const QMetaProperty prop = m_metaObj.property(i);
+            const QByteArray name(prop.name());
+            if (reserved.contains(name)) {
+                // QML delegates already use these names for their own context;
+                // a role of that name would be shadowed and never reach the view.
+                qWarning().noquote() << "Can't have" << name << "as a role name in" << className();
+                continue;
+            }
+            const int role = BaseRole + 1 + i;
+            m_roles.insert(role, name);
+            m_roleProps.insert(role, i);
+            // Several properties may share one notify signal; it refreshes
+            // all of their roles.
+            if (prop.hasNotifySignal()) {
+                const int signal = prop.notifySignalIndex();
+                auto at = signalSlot.constFind(signal);
+                if (at == signalSlot.constEnd()) {
+                    at = signalSlot.insert(signal, m_notify.size());
+                    m_notify.append(Notify{signal, {}, {}});
+                }
+                m_notify[at.value()].properties.append(role);
+            }
+        }
+        refreshNotifyRoles();
+    }
+
+    struct Tables
+    {
+        QHash<int, QByteArray> roles;
+        QHash<int, int> roleProps;
+        QVector<Notify> notify;
+    };
 
     void refreshNotifyRoles()
     {
