@@ -112,6 +112,8 @@ Popup {
                 objectName: "newDataNo"
                 text: dlg.phase === 0 ? "No" : (dlg.phase === 1 ? "Cancel" : "Close")
                 Accessible.name: text
+                // The answers side by side are one size.
+                Layout.preferredWidth: yesButton.Layout.preferredWidth
                 onClicked: dlg.close()
             }
         }
