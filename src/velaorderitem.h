@@ -175,6 +175,7 @@ private:
     // `marked`: whether the item may have been marked changed since.
     bool savedFormIsCurrent(bool partnerOrder, bool partnerProduct, bool marked) const;
     QStringList optionCodes() const;
+    bool sameOptionCodes(const QStringList &codes) const;
     void keepInputs();
     bool sameInputs() const;
 

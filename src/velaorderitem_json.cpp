@@ -196,6 +196,19 @@ QStringList VelaOrderItem::optionCodes() const
     return codes;
 }
 
+bool VelaOrderItem::sameOptionCodes(const QStringList &codes) const
+{
+    // Asked of every item at every save: compared in place, no list made.
+    const QList<OptionGroup *> &groups = m_optionsModel->toList();
+    if (groups.size() != codes.size())
+        return false;
+    for (int i = 0; i < groups.size(); ++i) {
+        if (groups.at(i)->m_optionCode != codes.at(i))
+            return false;
+    }
+    return true;
+}
+
 bool VelaOrderItem::savedFormIsCurrent(bool partnerOrder, bool partnerProduct, bool marked) const
 {
     const SavedFrom &s = m_savedFrom;
@@ -203,7 +216,7 @@ bool VelaOrderItem::savedFormIsCurrent(bool partnerOrder, bool partnerProduct, b
     // touched since it was saved costs nothing here.
     return (marked || !m_changedSinceSaved) && !m_savedForm.isEmpty() && s.partnerOrder == partnerOrder
            && s.partnerProduct == partnerProduct && s.itemID == itemID && s.turn == turn && s.btypeCode == btypeCode
-           && s.fabricCode == fabricCode && s.json == json && s.optionCodes == optionCodes();
+           && s.fabricCode == fabricCode && s.json == json && sameOptionCodes(s.optionCodes);
 }
 
 void VelaOrderItem::refreshSavedForm(bool partnerOrder)
