@@ -11,46 +11,23 @@
 #include "appglobals.h"
 #include "appsettings.h"
 #include "appwindow.h"
+#include "benchsupport.h"
 #include "qmlutils.h"
 #include "savedorders.h"
 #include "utils.h"
 #include "velaorder.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QFile::copy(source, target);
-    }
-}
 
 QObject *findIn(QObject *root, const QString &name)
 {
@@ -118,10 +95,7 @@ void chooseRoller(VelaOrder *o, int width, int drop)
 int main(int argc, char *argv[])
 {
     // A throw-away home, never the user's, and no display needed.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    Bench::isolateHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_QUICK_BACKEND", "software");
@@ -134,12 +108,10 @@ int main(int argc, char *argv[])
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     Utils::init();
-    const QString fixture = QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue");
-    copyTree(QDir(fixture).canonicalPath(), Utils::dataFolder);
-    Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-    Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-    Utils::setPromotedPrefix(QStringLiteral("[P]"));
-    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
+    if (!Bench::installCatalogueFixture()) {
+        std::fprintf(stderr, "the catalogue fixture could not be copied\n");
+        return 1;
+    }
     Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("bench@example.com"));
     Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("bench"));
     Utils::settings->setValue(QStringLiteral("cntlr_sl"), QStringLiteral("Chain Left,Chain Right"));
@@ -232,12 +204,12 @@ int main(int argc, char *argv[])
             floorMs << t.nsecsElapsed() / 1e6;
     }
 
-    const double floor = qMax(median(floorMs), 0.001);
+    const double floor = qMax(Bench::median(floorMs), 0.001);
     std::printf("order of %d items, %d runs\n", items, runs);
     std::printf("floor, processOrderItem of the item:   %8.3f ms\n", floor);
-    std::printf("Return to the new price text:           %8.3f ms   ratio %6.2f\n", median(toTextMs),
-                median(toTextMs) / floor);
-    std::printf("Return to the next frame:               %8.3f ms   ratio %6.2f\n", median(toFrameMs),
-                median(toFrameMs) / floor);
+    std::printf("Return to the new price text:           %8.3f ms   ratio %6.2f\n", Bench::median(toTextMs),
+                Bench::median(toTextMs) / floor);
+    std::printf("Return to the next frame:               %8.3f ms   ratio %6.2f\n", Bench::median(toFrameMs),
+                Bench::median(toFrameMs) / floor);
     return 0;
 }

@@ -19,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -31,18 +30,6 @@
 #include <memory>
 
 namespace {
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QFile::copy(source, target);
-    }
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -174,12 +161,10 @@ int main(int argc, char *argv[])
 
     Utils::init();
     Utils::settings->setValue(QStringLiteral("fixMissingCodes"), false);
-    const QString fixture = QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue");
-    copyTree(QDir(fixture).canonicalPath(), Utils::dataFolder);
-    Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-    Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-    Utils::setPromotedPrefix(QStringLiteral("[P]"));
-    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
+    if (!Bench::installCatalogueFixture()) {
+        std::fprintf(stderr, "the catalogue fixture could not be copied\n");
+        return 1;
+    }
     // Three more option groups make the roller's ten.
     const QString extras = Utils::productsFolder + QStringLiteral("/Roller/Extras/");
     writeFile(extras + "Cord.csv", "Extra,Code,Pricing A,Cost A\nShort Cord,,fixed,0\nLong Cord,,drop,2\n");

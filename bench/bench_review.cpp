@@ -11,6 +11,7 @@
 #include "appglobals.h"
 #include "appsettings.h"
 #include "appwindow.h"
+#include "benchsupport.h"
 #include "cloudcomms.h"
 #include "qmlutils.h"
 #include "savedorders.h"
@@ -20,40 +21,16 @@
 #include "velaorder.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtWebView>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
-
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        QFile::copy(source, target);
-    }
-}
 
 QObject *findNamed(QObject *root, const QString &name)
 {
@@ -105,11 +82,7 @@ double openReview(QQuickWindow *window, QObject *mainPage)
 int main(int argc, char *argv[])
 {
     // The settings and data folder of a throw-away home, never the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + "/.cache").toUtf8());
+    Bench::isolateHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
@@ -124,9 +97,10 @@ int main(int argc, char *argv[])
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     Utils::init();
-    copyTree(QDir(QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue")).canonicalPath(), Utils::dataFolder);
-    Utils::setPromotedPrefix(QStringLiteral("[P]"));
-    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
+    if (!Bench::installCatalogueFixture()) {
+        std::fprintf(stderr, "the catalogue fixture could not be copied\n");
+        return 1;
+    }
     // An account, so the window opens on Home; its periodic cloud work finds
     // no credentials and stays local.
     Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("bench@example.com"));
@@ -216,8 +190,8 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents();
     }
 
-    const double f = median(floor);
-    const double p = median(page);
+    const double f = Bench::median(floor);
+    const double p = Bench::median(page);
     std::printf("review page of %d items, %d runs\n", items, runs);
     std::printf("  reviewData of every item (floor)  median %8.2f ms\n", f);
     std::printf("  review page to its first frame    median %8.2f ms   first opening %8.2f ms\n", p,

@@ -31,6 +31,13 @@ Options parseOptions(int argc, char *argv[], int defaultRuns, const QList<int> &
                      const QList<int> &smokeSizes, const QList<int> &defaultFiles = QList<int>(),
                      const QList<int> &smokeFiles = QList<int>());
 
+// Puts the catalogue fixture (tests/data/catalogue) into the data folder of
+// Utils::init and makes its main catalogue (V3VelaData) the current one, with
+// the partner prefixes the fixture's products are tagged with ("[P]" and
+// "[N]", as start-up reads them from the partner supplier file). False when
+// a file could not be copied.
+bool installCatalogueFixture();
+
 // Drops every log line but critical and fatal ones, which go to stderr: a
 // figure must not include the time spent writing the log.
 void quietMessages();
