@@ -11,14 +11,11 @@
 
 #include "fuzzsupport.h"
 
-#include "appsettings.h"
-#include "clock.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -54,13 +51,6 @@ const QSet<QString> &itemKeys()
         "color", "extras_price", "item_price", "man_price", "excl", "bandOverride", "band", "poInfo", "itemID",
         "warnings", "btypeCode", "fabricCode", "calc", "data", "options", "origwidth", "origdrop", "origfixheight"};
     return keys;
-}
-
-void resetOrders()
-{
-    FuzzSupport::emptyFolder(Utils::ordersFolder);
-    for (const char *sub : {"in", "post", "posted", "xfer", "b"})
-        QDir().mkpath(Utils::ordersFolder + QLatin1String(sub));
 }
 
 // Everything in the data folder but the orders folder and the settings.
@@ -101,17 +91,12 @@ void settle()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    FuzzSupport::init(argc, argv);
-    static FixedClock clock(QDateTime(QDate(2024, 5, 14), QTime(12, 0)));
-    Clock::install(&clock);
-    Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("fz"));
+    FuzzSupport::initOrderRun(argc, argv);
     TestSupport::installCatalogueFixture();
     // As start-up sets them from the partner supplier file.
     Utils::setPromotedPrefix(QStringLiteral("[P]"));
     Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
-    static QObject modelsParent;
-    s_order = new VelaOrder();
-    s_order->createModels(nullptr, &modelsParent);
+    s_order = FuzzSupport::makeOrder();
     return 0;
 }
 
@@ -121,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const auto state = VelaOrder::OrderState(VelaOrder::Received + int(size % 5)); // Received to ForTransfer
     const bool move = (size / 5) % 2 == 0;
 
-    resetOrders();
+    FuzzSupport::resetOrdersFolder();
     const QString path = Utils::ordersFolder + Utils::stateFolders.value(state) + kId;
     {
         QFile f(path);

@@ -10,7 +10,6 @@
 #include "fuzzsupport.h"
 
 #include "appsettings.h"
-#include "clock.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
@@ -45,9 +44,7 @@ Signals s_seen;
 
 void resetData()
 {
-    FuzzSupport::emptyFolder(Utils::ordersFolder);
-    for (const char *sub : {"in", "post", "posted", "xfer", "b"})
-        QDir().mkpath(Utils::ordersFolder + QLatin1String(sub));
+    FuzzSupport::resetOrdersFolder();
     QFile saved(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId);
     FUZZ_CHECK(saved.open(QIODevice::WriteOnly) && saved.write(kSavedBytes) == kSavedBytes.size(), saved.fileName());
     FuzzSupport::emptyFolder(Utils::dataFolder + QStringLiteral("/tmp"));
@@ -75,18 +72,13 @@ void checkOpened(const QString &id, const QString &how)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    FuzzSupport::init(argc, argv);
-    static FixedClock clock(QDateTime(QDate(2024, 5, 14), QTime(12, 0)));
-    Clock::install(&clock);
-    Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("fz"));
+    FuzzSupport::initOrderRun(argc, argv);
     // Catalogue repairs of the loaded items are the order-file target's.
     Utils::settings->setValue(QStringLiteral("fixMissingCodes"), false);
     s_outside = FuzzSupport::scratchFolder() + QStringLiteral("/mail");
     QDir().mkpath(s_outside);
 
-    static QObject modelsParent;
-    s_order = new VelaOrder();
-    s_order->createModels(nullptr, &modelsParent);
+    s_order = FuzzSupport::makeOrder();
     QObject::connect(s_order, &VelaOrder::openOrder, [](const QString &id) { s_seen.opened.append(id); });
     QObject::connect(s_order, &VelaOrder::closeOrder, [] { ++s_seen.closed; });
     QObject::connect(s_order, &VelaOrder::openOrderExist,

@@ -1,8 +1,10 @@
 #include "fuzzsupport.h"
 
 #include "appsettings.h"
+#include "clock.h"
 #include "testsupport.h"
 #include "utils.h"
+#include "velaorder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +59,29 @@ void init(int *argc, char ***argv)
         delete s_scratch;
         delete s_data;
     });
+}
+
+void initOrderRun(int *argc, char ***argv)
+{
+    init(argc, argv);
+    static FixedClock clock(QDateTime(QDate(2024, 5, 14), QTime(12, 0)));
+    Clock::install(&clock);
+    Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("fz"));
+}
+
+VelaOrder *makeOrder()
+{
+    static QObject modelsParent;
+    auto *order = new VelaOrder();
+    order->createModels(nullptr, &modelsParent);
+    return order;
+}
+
+void resetOrdersFolder()
+{
+    emptyFolder(Utils::ordersFolder);
+    for (const char *sub : {"in", "post", "posted", "xfer", "b"})
+        QDir().mkpath(Utils::ordersFolder + QLatin1String(sub));
 }
 
 QString scratchFolder()

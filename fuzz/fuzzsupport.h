@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class VelaOrder;
+
 // What every fuzz target shares: one application object, an isolated home
 // and data folder, a quiet log, and the check that stops the run on a
 // broken invariant (libFuzzer keeps the input that did it).
@@ -17,6 +19,15 @@ namespace FuzzSupport {
 // Log output is dropped (VELA_FUZZ_VERBOSE=1 shows it) since a reader that
 // logs every refusal would spend its time writing to the terminal.
 void init(int *argc, char ***argv);
+
+// init() for the targets that read order files, with a fixed clock (noon on
+// 14 May 2024), so the dates an order writes are the same on every run, and
+// the user ID "fz" that new order IDs carry.
+void initOrderRun(int *argc, char ***argv);
+// The order a target drives, with its models; it lives to the end of the run.
+VelaOrder *makeOrder();
+// Empties the orders folder and makes its state folders again.
+void resetOrdersFolder();
 
 // A fresh temporary folder of the run, outside the data folder.
 QString scratchFolder();
