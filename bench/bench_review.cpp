@@ -8,13 +8,11 @@
 // The goal: opening the page costs a small multiple of the rows it shows,
 // however many items the order has (the list makes rows for what is in
 // view only).
-#include "appglobals.h"
 #include "appsettings.h"
 #include "appwindow.h"
 #include "benchsupport.h"
 #include "cloudcomms.h"
 #include "qmlutils.h"
-#include "savedorders.h"
 #include "startup.h"
 #include "tests/support/orderbuilder.h"
 #include "utils.h"
@@ -110,19 +108,11 @@ int main(int argc, char *argv[])
     auto qmlUtils = std::make_unique<QMLUtils>();
     // Not a first start after an update: no release notes over the window.
     Utils::settings->setValue(QStringLiteral("lastlaunchversion"), qmlUtils->getVersion());
-    auto cloudComms = std::make_unique<CloudComms>(nullptr);
-    auto order = std::make_unique<VelaOrder>();
-    auto savedOrders = std::make_unique<SavedOrders>();
-    AppGlobals::currentOrder = order.get();
-    AppGlobals::savedOrders = savedOrders.get();
-    AppGlobals::cloudComms = cloudComms.get();
-    cloudComms->setOrder(order.get());
+    auto core = std::make_unique<Startup::CoreObjects>(std::make_unique<CloudComms>(nullptr));
+    VelaOrder *order = core->order();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    AppWindow::Objects objects;
-    objects.order = order.get();
-    objects.savedOrders = savedOrders.get();
-    objects.cloudComms = cloudComms.get();
+    AppWindow::Objects objects = core->windowObjects();
     objects.qmlUtils = qmlUtils.get();
     if (!AppWindow::load(engine.get(), objects, &app)) {
         std::fprintf(stderr, "the window did not load\n");
@@ -147,12 +137,12 @@ int main(int argc, char *argv[])
     for (int i = 0; i < items; ++i) {
         const QString room = rooms.at(i % rooms.size()) + QStringLiteral(" %1").arg(i / 25 + 1);
         const bool ok = (i % 2 == 0)
-                            ? OrderBuilder::addItem(order.get(), room, QStringLiteral("Roller"),
+                            ? OrderBuilder::addItem(order, room, QStringLiteral("Roller"),
                                                     QStringLiteral("Acme Blinds"), QStringLiteral("Alpha"),
                                                     QStringLiteral("White"), 900 + (i % 15) * 100, 1200,
                                                     {{QStringLiteral("Brackets"), QStringLiteral("Ceiling")},
                                                      {QStringLiteral("Chain"), QStringLiteral("Metal Chain")}})
-                            : OrderBuilder::addItem(order.get(), room, QStringLiteral("Vertical 127"),
+                            : OrderBuilder::addItem(order, room, QStringLiteral("Vertical 127"),
                                                     QStringLiteral("Acme Blinds"), QStringLiteral("Louvre"),
                                                     QStringLiteral("White"), 1000 + (i % 20) * 100, 1400);
         if (!ok) {
@@ -199,11 +189,6 @@ int main(int argc, char *argv[])
     std::printf("  ratio page / floor                %8.1f\n", f > 0 ? p / f : 0.0);
 
     engine.reset();
-    AppGlobals::savedOrders = nullptr;
-    savedOrders.reset();
-    AppGlobals::currentOrder = nullptr;
-    order.reset();
-    AppGlobals::cloudComms = nullptr;
-    cloudComms.reset();
+    core.reset();
     return 0;
 }

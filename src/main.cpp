@@ -8,7 +8,6 @@
 #include "platform.h"
 #include "productdb.h"
 #include "qmlutils.h"
-#include "savedorders.h"
 #include "settings.h"
 #include "singleapplication.h"
 #include "startup.h"
@@ -88,21 +87,13 @@ int main(int argc, char *argv[])
     cloudComms->downloadPartnerSuppliers();
     Startup::readPartnerSuppliers();
 
-    auto order = std::make_unique<VelaOrder>();
-    AppGlobals::currentOrder = order.get();
-    auto savedOrders = std::make_unique<SavedOrders>();
-    AppGlobals::savedOrders = savedOrders.get();
-    AppGlobals::cloudComms = cloudComms.get();
-    cloudComms->setOrder(order.get());
-    cloudComms->applyAccountConfig();
+    auto core = std::make_unique<Startup::CoreObjects>(std::move(cloudComms));
+    core->cloudComms()->applyAccountConfig();
     // Lives to the end of the process: the capture lists read it until exit.
     AppGlobals::productDb = new ProductDb;
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-    AppWindow::Objects windowObjects;
-    windowObjects.order = order.get();
-    windowObjects.savedOrders = savedOrders.get();
-    windowObjects.cloudComms = cloudComms.get();
+    AppWindow::Objects windowObjects = core->windowObjects();
     windowObjects.qmlUtils = qmlUtils.get();
     // The laser meter link lives as long as the window and goes first at exit.
     auto btDevice = std::make_unique<BtDevice>();
@@ -121,11 +112,11 @@ int main(int argc, char *argv[])
     }
 
     // A later start raises this window and hands over the order file it was given.
-    QObject::connect(guard.get(), &SingleApplication::instanceStarted, order.get(), &VelaOrder::showWindow);
-    QObject::connect(guard.get(), &SingleApplication::receivedMessage, order.get(), &VelaOrder::receivedMessage);
+    QObject::connect(guard.get(), &SingleApplication::instanceStarted, core->order(), &VelaOrder::showWindow);
+    QObject::connect(guard.get(), &SingleApplication::receivedMessage, core->order(), &VelaOrder::receivedMessage);
 
     if (!Settings::contains(Settings::accountUserIdsKey()))
-        cloudComms->refreshUserList();
+        core->cloudComms()->refreshUserList();
     splash->close();
     splash->deleteLater();
     const int code = app->exec();
@@ -133,12 +124,7 @@ int main(int argc, char *argv[])
     Startup::recordExit(code);
     btDevice.reset();
     engine.reset();
-    AppGlobals::savedOrders = nullptr;
-    savedOrders.reset();
-    AppGlobals::currentOrder = nullptr;
-    order.reset();
-    AppGlobals::cloudComms = nullptr;
-    cloudComms.reset();
+    core.reset();
     qmlUtils.reset();
     guard.reset();
     font.reset();

@@ -1,10 +1,13 @@
 #include "startup.h"
 
 #include "appglobals.h"
+#include "cloudcomms.h"
 #include "inifile.h"
 #include "qmlenginesetup.h"
+#include "savedorders.h"
 #include "settings.h"
 #include "utils.h"
+#include "velaorder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -74,6 +77,36 @@ void readPartnerSuppliers()
         Utils::setPromotedPrefix(tags.at(0));
     if (tags.size() > 1)
         Utils::setUnpromotedPrefix(tags.at(1));
+}
+
+CoreObjects::CoreObjects(std::unique_ptr<CloudComms> cloudComms)
+    : m_cloudComms(std::move(cloudComms))
+{
+    m_order = std::make_unique<VelaOrder>();
+    AppGlobals::currentOrder = m_order.get();
+    m_savedOrders = std::make_unique<SavedOrders>();
+    AppGlobals::savedOrders = m_savedOrders.get();
+    AppGlobals::cloudComms = m_cloudComms.get();
+    m_cloudComms->setOrder(m_order.get());
+}
+
+CoreObjects::~CoreObjects()
+{
+    AppGlobals::savedOrders = nullptr;
+    m_savedOrders.reset();
+    AppGlobals::currentOrder = nullptr;
+    m_order.reset();
+    AppGlobals::cloudComms = nullptr;
+    m_cloudComms.reset();
+}
+
+AppWindow::Objects CoreObjects::windowObjects() const
+{
+    AppWindow::Objects objects;
+    objects.order = m_order.get();
+    objects.savedOrders = m_savedOrders.get();
+    objects.cloudComms = m_cloudComms.get();
+    return objects;
 }
 
 void recordExit(int exitCode)

@@ -1,7 +1,10 @@
+#include "appglobals.h"
 #include "appsettings.h"
+#include "cloudcomms.h"
 #include "startup.h"
 #include "testsupport.h"
 #include "utils.h"
+#include "velaorder.h"
 
 #include <QSettings>
 
@@ -76,6 +79,29 @@ private slots:
         QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Vela Mobile"));
         QCOMPARE(Utils::appName, QStringLiteral("Vela Mobile"));
         QCOMPARE(Startup::appNameBytes(), QByteArray("Vela Mobile"));
+    }
+
+    // The order, the saved lists and the cloud link are reached through
+    // AppGlobals from everywhere; after the exit none may point at a
+    // deleted object.
+    void coreObjectsRegisterAndUnregister()
+    {
+        {
+            Startup::CoreObjects core(std::make_unique<CloudComms>(nullptr));
+            QVERIFY(core.order());
+            QVERIFY(core.savedOrders());
+            QCOMPARE(AppGlobals::currentOrder, core.order());
+            QCOMPARE(AppGlobals::savedOrders, core.savedOrders());
+            QCOMPARE(AppGlobals::cloudComms, core.cloudComms());
+            QCOMPARE(core.cloudComms()->order(), core.order());
+            const AppWindow::Objects objects = core.windowObjects();
+            QCOMPARE(objects.order, core.order());
+            QCOMPARE(objects.savedOrders, core.savedOrders());
+            QCOMPARE(objects.cloudComms, core.cloudComms());
+        }
+        QVERIFY(!AppGlobals::currentOrder);
+        QVERIFY(!AppGlobals::savedOrders);
+        QVERIFY(!AppGlobals::cloudComms);
     }
 };
 
