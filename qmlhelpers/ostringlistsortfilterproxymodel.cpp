@@ -12,7 +12,10 @@ OStringListSortFilterProxyModel::OStringListSortFilterProxyModel(QObject *parent
 bool OStringListSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QRegularExpression re = filterRegularExpression();
-    if (!re.isValid())
+    // Without a filter every entry is shown; asking the expression would
+    // compile it anew for every row of every list rebuilt.
+    const bool unfiltered = re.pattern().isEmpty();
+    if (!unfiltered && !re.isValid())
         return false;
     if (!sourceModel())
         return false;
@@ -20,7 +23,7 @@ bool OStringListSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QMod
     const auto *entry = qobject_cast<OStringObject *>(idx.data(Qt::UserRole).value<QObject *>());
     if (!entry)
         return false;
-    return entry->text().contains(re);
+    return unfiltered || entry->text().contains(re);
 }
 
 bool OStringListSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "clock.h"
+#include "filestamp.h"
 #include "logrotate.h"
 #include "platform.h"
 #include "settings.h"
@@ -10,8 +11,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QLockFile>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -422,6 +425,43 @@ QStringList Utils::dirEntries(const QString &folder, QDir::Filters filters)
     return QDir(folder).entryList(filters, QDir::Name | QDir::IgnoreCase);
 }
 
+namespace {
+
+struct KeptListing
+{
+    FileStamp stamp;
+    QStringList names;
+};
+
+QMutex keptListingsLock;
+QHash<QString, KeptListing> keptListings;
+
+} // namespace
+
+QStringList Utils::keptEntryList(const QString &folder, const QStringList &nameFilters, QDir::Filters filters,
+                                 QDir::SortFlags sort)
+{
+    const FileStamp stamp = FileStamp::of(folder);
+    const QString key = folder + QLatin1Char('\n') + nameFilters.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                        + QString::number(int(filters)) + QLatin1Char(' ') + QString::number(int(sort));
+    {
+        const QMutexLocker lock(&keptListingsLock);
+        const auto kept = keptListings.constFind(key);
+        if (kept != keptListings.constEnd() && kept->stamp == stamp)
+            return kept->names;
+    }
+    const QStringList names = QDir(folder).entryList(nameFilters, filters, sort);
+    // A folder changed within the file system's time resolution of now may
+    // change again without a new stamp: its names are not kept.
+    if (stamp.isRecent())
+        return names;
+    const QMutexLocker lock(&keptListingsLock);
+    if (keptListings.size() >= 512)
+        keptListings.clear();
+    keptListings.insert(key, KeptListing{stamp, names});
+    return names;
+}
+
 bool Utils::isSaveLeftover(const QString &name)
 {
     // QSaveFile writes "<target>.XXXXXX" and renames it over the target.
@@ -439,7 +479,7 @@ QStringList Utils::orderFileNames(const QString &folder)
 QStringList Utils::csvTableNames(const QString &folder)
 {
     auto listCsv = [](const QString &f) {
-        QStringList names = QDir(f).entryList(QStringList{QStringLiteral("*.csv")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+        QStringList names = keptEntryList(f, QStringList{QStringLiteral("*.csv")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (QString &n : names)
             n.chop(4);
         return names;
@@ -523,7 +563,7 @@ QString Utils::findCaseAware(const QString &folder, const QString &name)
     const QString exact = folder + QLatin1Char('/') + name;
     if (QFileInfo::exists(exact))
         return exact;
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList entries = keptEntryList(folder, {}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &e : entries) {
         if (e.compare(name, Qt::CaseInsensitive) == 0)
             return folder + QLatin1Char('/') + e;

@@ -64,6 +64,12 @@ public:
     static QVariant orderFileValue(const QString &fileName, int state, const QString &key);
     static QStringList fileListRecursive(const QString &folder, const QString &skip = QString());
     static QStringList dirEntries(const QString &folder, QDir::Filters filters);
+    // QDir's entryList of a catalogue folder, kept by the folder's stamp:
+    // pricing and the selection lists ask the same few folders for names
+    // again and again, and a sync adding or removing an entry changes the
+    // stamp, so it is seen at once.
+    static QStringList keptEntryList(const QString &folder, const QStringList &nameFilters, QDir::Filters filters,
+                                     QDir::SortFlags sort = QDir::NoSort);
     // Whether a file name is the temporary copy that a save cut short (a
     // kill, a power cut) leaves beside its file: the file's name, a dot and
     // six letters or digits. Order IDs hold no dot, so in an order state

@@ -183,6 +183,21 @@ void VelaOrder::createModels(QQmlEngine *engine, QObject *parent)
     // engine, which may read it during shutdown.
     m_roomsModel = new QQmlVariantListModel(parent);
     m_currentRoom.clear();
+    // Numbering goes by each item's room and place in the order, so any
+    // change of the list or of a room makes it stale; so does a change
+    // gathered without its roles.
+    const auto stale = [this] { m_roomNumbersStale = true; };
+    connect(m_orderItemsModel.data(), &QAbstractItemModel::rowsInserted, this, stale);
+    connect(m_orderItemsModel.data(), &QAbstractItemModel::rowsRemoved, this, stale);
+    connect(m_orderItemsModel.data(), &QAbstractItemModel::rowsMoved, this, stale);
+    connect(m_orderItemsModel.data(), &QAbstractItemModel::modelReset, this, stale);
+    connect(m_orderItemsModel.data(), &QAbstractItemModel::layoutChanged, this, stale);
+    const int roomRole = m_orderItemsModel->roleForName(QByteArrayLiteral("room"));
+    connect(m_orderItemsModel.data(), &QAbstractItemModel::dataChanged, this,
+            [this, roomRole](const QModelIndex &, const QModelIndex &, const QVector<int> &roles) {
+                if (roles.isEmpty() || roles.contains(roomRole))
+                    m_roomNumbersStale = true;
+            });
 
     if (engine) {
         QQmlContext *ctx = engine->rootContext();

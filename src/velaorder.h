@@ -431,4 +431,8 @@ private:
     // While a whole order is re-priced, the totals and the file are brought
     // up to date once at the end instead of after every item.
     bool m_batchPricing = false;
+    // Whether an item came, went or changed its room since the rooms were
+    // last numbered: an item's processing renumbers only then, not every
+    // item of a large order at every selection.
+    bool m_roomNumbersStale = true;
 };

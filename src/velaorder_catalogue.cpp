@@ -180,7 +180,8 @@ QStringList VelaOrder::populateCBModel(const QString &name)
     const QVariantList centralOnly = Utils::accountTag(QStringLiteral("central_only"));
     const bool hideOwn = !partnerFolder && centralOnly.value(0).toBool() && centralOnly.value(1).toBool();
     if (!hideOwn && !folder.isEmpty())
-        list = Utils::dirEntries(folder + QStringLiteral("/Products"), QDir::Dirs | QDir::NoDotAndDotDot);
+        list = Utils::keptEntryList(folder + QStringLiteral("/Products"), {}, QDir::Dirs | QDir::NoDotAndDotDot,
+                                    QDir::Name | QDir::IgnoreCase);
 
     const QString catalogueName = lastPathElement(folder);
     if (!folder.isEmpty() && catalogueName != kMainCatalogue) {

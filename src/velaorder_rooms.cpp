@@ -214,6 +214,7 @@ void VelaOrder::setItemRoomIndexes()
     QHash<QString, int> counts;
     for (VelaOrderItem *item : m_orderItemsModel->toList())
         item->update_indexInRoom(++counts[item->room()]);
+    m_roomNumbersStale = false;
 }
 
 int VelaOrder::indexInRoom()

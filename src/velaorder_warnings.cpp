@@ -45,7 +45,7 @@ void VelaOrder::processOrderItem(bool force)
     // many times (item, options, settings beside each grid, the save).
     const Utils::PartnerLookupScope partnerLookups;
     // A whole order re-priced has its rooms numbered once, before its items.
-    if (!m_batchPricing)
+    if (!m_batchPricing && m_roomNumbersStale)
         setItemRoomIndexes();
     VelaOrderItem *item = _currentOrderItem;
     if (!item) {

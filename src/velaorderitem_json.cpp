@@ -48,6 +48,13 @@ qint64 idOf(const QJsonValue &v)
     return 0;
 }
 
+// The kept copies of texts nobody set again still share their data with
+// the item's own, so most comparisons at a save end at the pointer.
+bool sameText(const QString &a, const QString &b)
+{
+    return a.isSharedWith(b) || a == b;
+}
+
 } // namespace
 
 void VelaOrderItem::write(QJsonObject &doc)
@@ -203,7 +210,7 @@ bool VelaOrderItem::sameOptionCodes(const QStringList &codes) const
     if (groups.size() != codes.size())
         return false;
     for (int i = 0; i < groups.size(); ++i) {
-        if (groups.at(i)->m_optionCode != codes.at(i))
+        if (!sameText(groups.at(i)->m_optionCode, codes.at(i)))
             return false;
     }
     return true;
@@ -215,8 +222,9 @@ bool VelaOrderItem::savedFormIsCurrent(bool partnerOrder, bool partnerProduct, b
     // The object compares by its data pointer first, so an object nobody
     // touched since it was saved costs nothing here.
     return (marked || !m_changedSinceSaved) && !m_savedForm.isEmpty() && s.partnerOrder == partnerOrder
-           && s.partnerProduct == partnerProduct && s.itemID == itemID && s.turn == turn && s.btypeCode == btypeCode
-           && s.fabricCode == fabricCode && s.json == json && sameOptionCodes(s.optionCodes);
+           && s.partnerProduct == partnerProduct && s.itemID == itemID && s.turn == turn
+           && sameText(s.btypeCode, btypeCode) && sameText(s.fabricCode, fabricCode) && s.json == json
+           && sameOptionCodes(s.optionCodes);
 }
 
 void VelaOrderItem::refreshSavedForm(bool partnerOrder)

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestUtilsFiles : public QObject
@@ -276,6 +278,36 @@ private slots:
         QCOMPARE(Utils::findCaseAware(d, "Prices.CSV"), d + "/Prices.CSV");
         QCOMPARE(Utils::findCaseAware(d, "none.csv"), d + "/none.csv");
         QCOMPARE(Utils::findCaseAware(d, "../case"), QString());
+    }
+
+    // Catalogue folder listings are kept between look-ups; a file added or
+    // removed by a sync is seen by the next one, whether the folder changed
+    // just now or its times were set back since (as a copy keeping times
+    // does).
+    void keptListingsSeeEveryChange()
+    {
+        const QString d = m_data.path() + "/kept";
+        QVERIFY(TestSupport::writeFile(d + "/Beta.csv", "x"));
+        int hoursBack = 0;
+        auto age = [&] {
+            const timespec old[2] = {{time(nullptr) - 3600 * ++hoursBack, 0}, {time(nullptr) - 3600 * hoursBack, 0}};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(d).constData(), old, 0) == 0;
+        };
+        for (bool aged : {false, true}) {
+            if (aged)
+                QVERIFY(age());
+            QCOMPARE(Utils::csvTableNames(d), QStringList{"Beta"});
+            QCOMPARE(Utils::findCaseAware(d, "gamma.csv"), d + "/gamma.csv");
+            QVERIFY(TestSupport::writeFile(d + "/Gamma.csv", "x"));
+            if (aged)
+                QVERIFY(age());
+            QCOMPARE(Utils::csvTableNames(d), (QStringList{"Beta", "Gamma"}));
+            QCOMPARE(Utils::findCaseAware(d, "gamma.csv"), d + "/Gamma.csv");
+            QVERIFY(QFile::remove(d + "/Gamma.csv"));
+            if (aged)
+                QVERIFY(age());
+            QCOMPARE(Utils::csvTableNames(d), QStringList{"Beta"});
+        }
     }
 };
 

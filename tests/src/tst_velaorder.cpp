@@ -645,6 +645,31 @@ private slots:
         QCOMPARE(numbers, QList<int>({1, 1, 2, 3}));
     }
 
+    // The rooms are numbered again only after a change that can move a
+    // number: a room set on an item from outside the room operations (the
+    // screens may set it) or an item removed is seen by the next processing.
+    void processingRenumbersAfterARoomOrListChange()
+    {
+        VelaOrder &o = *order();
+        for (const char *room : {"A", "B", "A", "A"})
+            o.addBlind(QString::fromLatin1(room));
+        auto numbers = [&o] {
+            QList<int> out;
+            for (int i = 0; i < o.orderItemsModel()->count(); ++i)
+                out << o.orderItemsModel()->at(i)->indexInRoom();
+            return out;
+        };
+        VelaOrderItem *second = o.orderItemsModel()->at(1);
+        second->set_room(QStringLiteral("A"));
+        o.setCurrentOrderItem(o.orderItemsModel()->at(3));
+        o.processOrderItem(true);
+        QCOMPARE(numbers(), QList<int>({1, 2, 3, 4}));
+
+        o.orderItemsModel()->remove(0);
+        o.processOrderItem(true);
+        QCOMPARE(numbers(), QList<int>({1, 2, 3}));
+    }
+
     // A loaded order shows "Kitchen #2" on its rows before any item is
     // processed again.
     void loadedItemsAreNumberedPerRoom()
