@@ -3,7 +3,7 @@
 //   ("pricing alone", the floor of every figure below);
 // - the selection change from product to priced item (product, supplier,
 //   range, colour, each processed and saved as on the capture screen), in a
-//   one-item order and in orders of each size;
+//   one-item order and in orders of each size, whole and a step of it;
 // - one item edited in an order of each size, with the save of the file;
 // - recalcPrices of an order of each size.
 // An edit's floor is the pricing of one item alone plus one atomic write of
@@ -147,6 +147,16 @@ struct Order
     QString file() const { return Utils::ordersFolder + order->orderID(); }
 };
 
+// The four picks of a selection change are four user actions, each priced
+// and saved before the next: the change's floor is four times one step's.
+void printSelection(int n, double chainMs, double stepFloor)
+{
+    Bench::printFigure(QStringLiteral("selection change, with save"), n, chainMs, 4 * stepFloor,
+                       QStringLiteral("4 x (pricing alone + atomic write)"));
+    Bench::printFigure(QStringLiteral("selection step, with save"), n, chainMs / 4, stepFloor,
+                       QStringLiteral("pricing alone + atomic write"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -196,8 +206,7 @@ int main(int argc, char *argv[])
         const double write = atomicWriteMs(runs, readFile(b.file()));
         const long syncs = Bench::syncCalls();
         const double ms = timeOf(runs, [&](int r) { b.select(1200 + r, 1500); });
-        Bench::printFigure(QStringLiteral("selection change, with save"), 1, ms, pricingAlone + write,
-                           QStringLiteral("pricing alone + atomic write"));
+        printSelection(1, ms, pricingAlone + write);
         Bench::printCount(QStringLiteral("selection change: syncs per change"), 1,
                           double(Bench::syncCalls() - syncs) / (runs + 2), QStringLiteral("syncs"));
     }
@@ -224,8 +233,7 @@ int main(int argc, char *argv[])
                           double(Bench::syncCalls() - syncs) / (runs + 2), QStringLiteral("syncs"));
 
         const double chain = timeOf(runs, [&](int r) { b.select(1200 + r, 1500); });
-        Bench::printFigure(QStringLiteral("selection change, with save"), n, chain, floor,
-                           QStringLiteral("pricing alone + atomic write"));
+        printSelection(n, chain, floor);
 
         const double recalc = timeOf(qMax(1, runs / 4), [&](int) { b.order->recalcPrices(); });
         Bench::printFigure(QStringLiteral("recalcPrices"), n, recalc, n * pricingAlone + write,
