@@ -589,6 +589,12 @@ private slots:
         QVERIFY2(said.contains("MESSAGE /tmp/d.vela"), said.constData());
         first.kill();
         QVERIFY(first.waitForFinished(10000));
+        // A killed instance leaves its socket file behind, and its block
+        // until the last process attached to it lets go.
+        QLocalServer::removeServer(nameFor(key));
+        QSharedMemory left(nameFor(key));
+        if (left.attach())
+            left.detach();
 #endif
     }
 };

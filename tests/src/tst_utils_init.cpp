@@ -20,7 +20,10 @@ private slots:
     {
         delete m_data;
         m_data = new QTemporaryDir();
-        Utils::init(); // makes the store on the first call
+        // The store is made once; starting again here would make the tree
+        // of the folder just removed, which the store still names.
+        if (!Utils::settings)
+            Utils::init();
         Utils::settings->clear();
         Utils::settings->setValue(QStringLiteral("datapath"), m_data->path());
         verboseLogging = false;
