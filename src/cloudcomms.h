@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mailtextjobs.h"
 #include "qamazonconnection.h"
 
 #include <QByteArray>
@@ -263,6 +264,9 @@ protected:
     QStringList m_postSkipped;
     // The worksheet bucket, read once per posting run.
     QByteArray m_worksheetBucket;
+    // The plain texts of the order in hand's two documents, made while it
+    // is being posted; any other mail body converts when it is sent.
+    MailTextJobs m_mailTexts;
     // end order posting
 
 signals:

@@ -15,7 +15,6 @@
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
-#include <QTextDocumentFragment>
 #include <QUrl>
 
 // Every mail leaves through one form post to the mail service's messages
@@ -149,15 +148,9 @@ bool CloudComms::sendMultiPart(const QString &to, const QString *replyTo, const 
     if (replyTo && !replyTo->isEmpty())
         form->append(textPart(QStringLiteral("h:Reply-To"), *replyTo));
     const QString text = body ? *body : QString();
-    if (text.contains(QLatin1String("<!doctype html"), Qt::CaseInsensitive)) {
+    if (MailTextJobs::isHtmlDocument(text)) {
         form->append(textPart(QStringLiteral("html"), text));
-        // Qt's HTML reader takes the empty comment "<!---->" (the customer
-        // document's item rows hold it) for one that never closes and would
-        // drop everything after it from the plain text; browsers read it as
-        // empty, and so does this with a blank inside.
-        QString html = text;
-        html.replace(QLatin1String("<!---->"), QLatin1String("<!-- -->"));
-        form->append(textPart(QStringLiteral("text"), QTextDocumentFragment::fromHtml(html).toPlainText()));
+        form->append(textPart(QStringLiteral("text"), m_mailTexts.textFor(text)));
     } else {
         form->append(textPart(QStringLiteral("text"), text));
     }

@@ -95,6 +95,20 @@ private:
     bool &m_flag;
 };
 
+// The plain-text conversions of an order's documents end with its posting,
+// whichever way it ends.
+class MailTextsOfOrder
+{
+public:
+    explicit MailTextsOfOrder(MailTextJobs &jobs) : m_jobs(jobs) { m_jobs.clear(); }
+    ~MailTextsOfOrder() { m_jobs.clear(); }
+    MailTextsOfOrder(const MailTextsOfOrder &) = delete;
+    MailTextsOfOrder &operator=(const MailTextsOfOrder &) = delete;
+
+private:
+    MailTextJobs &m_jobs;
+};
+
 } // namespace
 
 bool CloudComms::sendOrders()
@@ -258,6 +272,7 @@ int CloudComms::mgPost2()
     m_quoteHtml.clear();
     m_worksheetHtml.clear();
     m_lastMessage.clear();
+    const MailTextsOfOrder mailTexts(m_mailTexts);
 
     auto fail = [this, &id](const QString &text) {
         emit asyncResult(forOrder(text, id));
@@ -290,6 +305,11 @@ int CloudComms::mgPost2()
     m_worksheetHtml = documents.workSheet();
     if (m_worksheetHtml.isEmpty())
         return fail(QStringLiteral("Error creating the Worksheet. Check your Worksheet template in Vela Setup."));
+    // The business mail carries the worksheet, the customer mail the
+    // customer document: their plain texts are made from here on, beside
+    // the work and the round trips before those mails.
+    m_mailTexts.prepare(m_worksheetHtml);
+    m_mailTexts.prepare(m_quoteHtml);
 
     // 4. The customer's address as the mail service expects it.
     const QString custEmail = order->custEmail();

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTextDocumentFragment>
 
 #include <memory>
 
@@ -81,6 +82,14 @@ QByteArray fixture(const QString &name)
 QJsonObject jsonOf(const QByteArray &bytes)
 {
     return QJsonDocument::fromJson(bytes).object();
+}
+
+// The plain text of an HTML mail body as Qt's HTML reader makes it, with the
+// empty comments of the customer document read as browsers read them.
+QString plainTextOf(QString html)
+{
+    html.replace(QLatin1String("<!---->"), QLatin1String("<!-- -->"));
+    return QTextDocumentFragment::fromHtml(html).toPlainText();
 }
 
 QByteArray withValue(const QByteArray &order, const QString &key, const QJsonValue &value)
@@ -549,6 +558,46 @@ private slots:
         QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
         const QString text = results.last().at(0).toString();
         QVERIFY2(text.contains(QLatin1String("worksheet.html")) && text.contains(QLatin1String("B-2")), qPrintable(text));
+    }
+
+    // The plain-text part of each mail is the plain text of its HTML part,
+    // also when a document is made again after its conversion began: a
+    // partner order marks its items in the worksheet it then makes anew.
+    void plainTextPartsFollowTheirDocuments_data()
+    {
+        QTest::addColumn<bool>("partnerOrder");
+        QTest::newRow("documents as first made") << false;
+        QTest::newRow("worksheet made again for a partner order") << true;
+    }
+
+    void plainTextPartsFollowTheirDocuments()
+    {
+        QFETCH(bool, partnerOrder);
+        const QString partners = Utils::dataFolder + QStringLiteral("/partner_suppliers.ini");
+        QByteArray order = fixture(QStringLiteral("B-2"));
+        if (partnerOrder) {
+            QVERIFY(TestSupport::writeFile(partners, "partnerQuoteEmail=partner@partners.example\n"
+                                                     "quotables=Vertical, Partner Verticals\n"));
+            order = withValue(order, QStringLiteral("partnerQuoteRequested"), 2);
+        }
+        queue(QStringLiteral("B-2"), order);
+        const bool ok = m_comms->sendOrders();
+        QFile::remove(partners);
+        QVERIFY2(ok, qPrintable(m_comms->lastMessage()));
+
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), partnerOrder ? 3 : 2);
+        for (const Mail &mail : sent) {
+            const QString html = mail.field("html");
+            QVERIFY2(html.contains(QLatin1String("<!DOCTYPE html"), Qt::CaseInsensitive), qPrintable(mail.field("subject")));
+            QCOMPARE(mail.field("text").toUtf8(), plainTextOf(html).toUtf8());
+        }
+        const Mail &business = sent.at(sent.size() - 2);
+        const Mail &customer = sent.last();
+        QVERIFY(business.field("subject").startsWith(QLatin1String("Vela worksheet for")));
+        QCOMPARE(customer.field("to"), QStringLiteral("bob@example.com"));
+        QCOMPARE(business.field("text").contains(QLatin1String("Ordered: ")), partnerOrder);
+        QVERIFY(customer.field("text").contains(QLatin1String("Bob Brown")));
     }
 
     // The worksheet copy names the customer: private unless the account
