@@ -16,6 +16,13 @@
 #include <QLocale>
 #include <QSignalBlocker>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 // Order posting: every completed order waiting in "post/" becomes the
 // business mail (worksheet and attachments), the customer mail (the customer
 // document), the board copies and the cloud copies, and its file moves to
@@ -42,12 +49,12 @@ QString forOrder(const QString &text, const QString &orderID)
     return QStringLiteral("%1 (order %2)").arg(text, orderID);
 }
 
-// The posting files are shared by every posting: the old one goes first and
-// the new one must be written whole, so a failed write can never send the
-// previous order's document. They are only read by the mail that follows and
-// made again by the next posting, so nothing is lost with them in a crash:
-// they are written without the sync an order file's save waits for.
-bool writePostingFile(const QString &path, const QByteArray &bytes, QString &error)
+// The posting files are shared by every posting; a new one must be written
+// whole, so a failed write can never send the previous order's document.
+// They are only read by the mail that follows and made again by the next
+// posting, so nothing is lost with them in a crash: they are written without
+// the sync an order file's save waits for.
+bool replacePostingFile(const QString &path, const QByteArray &bytes, QString &error)
 {
     QFile old(path);
     if ((old.exists() || QFileInfo(path).isSymLink()) && !old.remove()) {
@@ -69,6 +76,66 @@ bool writePostingFile(const QString &path, const QByteArray &bytes, QString &err
     // What came of it is no document to send.
     QFile::remove(path);
     return false;
+}
+
+#ifdef Q_OS_UNIX
+enum class InPlace { Written, Failed, NotOurs };
+
+// Rewrites the posting file where it stands, so that a posting does not
+// cost the file system a new file each time. Only a plain file of our own
+// that nothing else links to is written: a symbolic link or a hard link
+// could lead the document into a file outside the data folder.
+InPlace rewritePostingFile(const QString &path, const QByteArray &bytes, QString &error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // Without O_NONBLOCK a FIFO put in the file's place would hold the
+    // posting until something reads it.
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return InPlace::NotOurs;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return InPlace::NotOurs;
+    }
+    int failure = ::ftruncate(fd, 0) == 0 ? 0 : errno;
+    for (qint64 done = 0; failure == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0)
+            failure = EIO;
+        else if (errno != EINTR)
+            failure = errno;
+    }
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0)
+        return InPlace::Written;
+    // What came of it is no document to send. The name goes only while it
+    // still is the file that was written.
+    struct stat now;
+    if (::lstat(native.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlink(native.constData());
+    error = QStringLiteral("Failed to write the posting file ") + QFileInfo(path).fileName() + QStringLiteral(": ")
+        + qt_error_string(failure);
+    return InPlace::Failed;
+}
+#endif
+
+bool writePostingFile(const QString &path, const QByteArray &bytes, QString &error)
+{
+#ifdef Q_OS_UNIX
+    switch (rewritePostingFile(path, bytes, error)) {
+    case InPlace::Written:
+        return true;
+    case InPlace::Failed:
+        return false;
+    case InPlace::NotOurs:
+        break;
+    }
+#endif
+    return replacePostingFile(path, bytes, error);
 }
 
 // A worksheet type names a file of the catalogue folder; it comes from the

@@ -19,6 +19,11 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 // Order posting end to end: queued order files of a fixture data folder
 // (the account's real templates) go out through the loopback mail service,
 // which parses every form with Python's email parser, and the sign-in and
@@ -91,6 +96,31 @@ QString plainTextOf(QString html)
     html.replace(QLatin1String("<!---->"), QLatin1String("<!-- -->"));
     return QTextDocumentFragment::fromHtml(html).toPlainText();
 }
+
+#ifdef Q_OS_UNIX
+struct FileIdentity
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    nlink_t links = 0;
+    bool symlink = false;
+};
+
+FileIdentity identityOf(const QString &path)
+{
+    struct stat st;
+    FileIdentity id;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return id;
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.links = st.st_nlink;
+    id.symlink = S_ISLNK(st.st_mode);
+    return id;
+}
+#endif
 
 QByteArray withValue(const QByteArray &order, const QString &key, const QJsonValue &value)
 {
@@ -558,6 +588,69 @@ private slots:
         QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
         const QString text = results.last().at(0).toString();
         QVERIFY2(text.contains(QLatin1String("worksheet.html")) && text.contains(QLatin1String("B-2")), qPrintable(text));
+    }
+
+    // A posting file is rewritten where it stands when it is a plain file
+    // of ours; a link in its place is replaced by a file of its own, and
+    // what the link led to stays as it was.
+    void postingFileInPlaceOfALink_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("plain file of an earlier posting") << "plain";
+        QTest::newRow("symbolic link to a file outside") << "symlink";
+        QTest::newRow("hard link to a file outside") << "hardlink";
+    }
+
+    void postingFileInPlaceOfALink()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("links and file identities are checked on Unix");
+#else
+        QFETCH(QString, before);
+        const QString sheet = Utils::catalogueFolder + QStringLiteral("/worksheet.html");
+        const QString outside = Utils::dataFolder + QStringLiteral("/outside-worksheet.html");
+        const QByteArray outsideBytes("<p>not a posting file</p>");
+        QFile::remove(sheet);
+        QFile::remove(outside);
+        if (before == QLatin1String("plain")) {
+            QVERIFY(TestSupport::writeFile(sheet, QByteArray(256 * 1024, 'x')));
+        } else {
+            QVERIFY(TestSupport::writeFile(outside, outsideBytes));
+            if (before == QLatin1String("symlink"))
+                QVERIFY(QFile::link(outside, sheet));
+            else
+                QCOMPARE(::link(QFile::encodeName(outside).constData(), QFile::encodeName(sheet).constData()), 0);
+        }
+        const FileIdentity earlier = identityOf(sheet);
+        QVERIFY(earlier.exists);
+        // Held open, the earlier file keeps its identity even if it were
+        // removed, and shows whether the new document went into it.
+        QFile held(sheet);
+        QVERIFY(before == QLatin1String("symlink") || held.open(QIODevice::ReadOnly));
+
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 2);
+        const Attachment *attached = sent.at(0).attachment(QStringLiteral("Worksheet-Order-B-2.html"));
+        QVERIFY(attached);
+        QCOMPARE(TestSupport::readFile(sheet), attached->data);
+        QCOMPARE(QString::fromUtf8(attached->data), sent.at(0).field("html"));
+
+        const FileIdentity now = identityOf(sheet);
+        QVERIFY(!now.symlink);
+        QCOMPARE(int(now.links), 1);
+        if (before == QLatin1String("plain")) {
+            QCOMPARE(now.device, earlier.device);
+            QCOMPARE(now.inode, earlier.inode);
+            QVERIFY(held.seek(0));
+            QCOMPARE(held.readAll(), attached->data);
+        } else {
+            QCOMPARE(TestSupport::readFile(outside), outsideBytes);
+            QCOMPARE(int(identityOf(outside).links), 1);
+            QFile::remove(outside);
+        }
+#endif
     }
 
     // The plain-text part of each mail is the plain text of its HTML part,
