@@ -264,6 +264,13 @@ protected:
     QStringList m_postSkipped;
     // The worksheet bucket, read once per posting run.
     QByteArray m_worksheetBucket;
+    // The names of "post/" a sendOrders run has listed and not yet taken;
+    // outside a run every mgPost lists the folder itself.
+    bool m_postRun = false;
+    QStringList m_postNames;
+    // The next name of "post/" to post: the run's listing in name order,
+    // listed again when it runs out; empty when nothing waits.
+    QString nextPostName(const QString &folder);
     // The plain texts of the order in hand's two documents, made while it
     // is being posted; any other mail body converts when it is sent.
     MailTextJobs m_mailTexts;

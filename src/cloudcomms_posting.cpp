@@ -187,6 +187,10 @@ bool CloudComms::sendOrders()
         return false;
     }
     BusyFlag busy(m_posting);
+    // One listing of "post/" serves the run; the orders are taken from it
+    // in name order instead of listing the whole queue again for each one.
+    const BusyFlag listed(m_postRun);
+    m_postNames.clear();
     m_stopPosting = false;
     m_lastMessage.clear();
     m_postSkipped.clear();
@@ -266,14 +270,9 @@ int CloudComms::mgPost()
         return -1;
     }
     const QString folder = Utils::stateFolder(VelaOrder::ForPosting);
-    // What a save cut short left beside an order is no order and must not
-    // go out as one (start-up removes it).
-    QStringList names = Utils::orderFileNames(folder);
-    for (const QString &skipped : qAsConst(m_postSkipped))
-        names.removeAll(skipped);
-    if (names.isEmpty())
+    const QString name = nextPostName(folder);
+    if (name.isEmpty())
         return 0;
-    const QString name = names.first();
 
     // An export left behind by an older version; the supplier export keeps
     // its files elsewhere.
@@ -323,6 +322,36 @@ int CloudComms::mgPost()
         }
     }
     return result;
+}
+
+QString CloudComms::nextPostName(const QString &folder)
+{
+    // What a save cut short left beside an order is no order and must not
+    // go out as one (start-up removes it).
+    auto listing = [this, &folder] {
+        QStringList names = Utils::orderFileNames(folder);
+        for (const QString &skipped : qAsConst(m_postSkipped))
+            names.removeAll(skipped);
+        return names;
+    };
+    if (!m_postRun) {
+        const QStringList names = listing();
+        return names.isEmpty() ? QString() : names.first();
+    }
+    // A listed order can leave "post/" while the mails of the ones before
+    // it wait (reopened or removed on the orders page). An order queued
+    // meanwhile is in the next listing, made once these names are used up,
+    // so it still goes in this run.
+    for (bool relisted = false;; relisted = true) {
+        while (!m_postNames.isEmpty()) {
+            const QString name = m_postNames.takeFirst();
+            if (!m_postSkipped.contains(name) && QFileInfo::exists(folder + name))
+                return name;
+        }
+        if (relisted)
+            return QString();
+        m_postNames = listing();
+    }
 }
 
 int CloudComms::mgPost2()

@@ -827,6 +827,46 @@ private slots:
                  QStringLiteral("21 Dec 2036 03:04pm,N/A,Vela Mobile Partner Order"));
     }
 
+    // The queue may change while a run works through it: an order queued
+    // meanwhile still goes in the same run, and one taken out of "post/"
+    // meanwhile is neither looked for nor reported.
+    void queueChangingDuringTheRun_data()
+    {
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QStringList>("posted");
+        QTest::newRow("order queued after the first went") << "0-late" << "" << QStringList{"0-late", "a-1", "B-2", "c-3"};
+        QTest::newRow("order taken out after the first went") << "" << "B-2" << QStringList{"a-1", "c-3"};
+    }
+
+    void queueChangingDuringTheRun()
+    {
+        QFETCH(QString, added);
+        QFETCH(QString, removed);
+        QFETCH(QStringList, posted);
+        for (const char *name : {"a-1", "B-2", "c-3"})
+            queue(QString::fromLatin1(name), fixture(QString::fromLatin1(name)));
+        bool changed = false;
+        QObject guard;
+        connect(m_comms.get(), &CloudComms::asyncResult, &guard, [&](const QString &) {
+            if (changed || filesIn(QStringLiteral("posted")).isEmpty())
+                return;
+            changed = true;
+            if (!added.isEmpty())
+                queue(added, withValue(fixture(QStringLiteral("a-1")), QStringLiteral("orderID"), added));
+            if (!removed.isEmpty())
+                QVERIFY(QFile::remove(postPath(removed)));
+        });
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QVERIFY(changed);
+        for (const QList<QVariant> &r : qAsConst(results))
+            QCOMPARE(r.at(0).toString(), QString());
+        QCOMPARE(filesIn(QStringLiteral("posted")), posted);
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList());
+        QCOMPARE(mails().size(), 2 * posted.size());
+    }
+
     // A stop asked for while an order is in hand is honoured after it.
     void stopAfterTheOrderInHand()
     {
