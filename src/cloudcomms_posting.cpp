@@ -98,7 +98,11 @@ InPlace rewritePostingFile(const QString &path, const QByteArray &bytes, QString
         ::close(fd);
         return InPlace::NotOurs;
     }
-    int failure = ::ftruncate(fd, 0) == 0 ? 0 : errno;
+    // The new document is written over the old one and the file then cut
+    // to its length. Emptying the file first would make the file system
+    // write it out at once on close, the guard it keeps for programs that
+    // replace a file's contents that way.
+    int failure = 0;
     for (qint64 done = 0; failure == 0 && done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0)
@@ -108,6 +112,8 @@ InPlace rewritePostingFile(const QString &path, const QByteArray &bytes, QString
         else if (errno != EINTR)
             failure = errno;
     }
+    if (failure == 0 && ::ftruncate(fd, bytes.size()) != 0)
+        failure = errno;
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0)
