@@ -3,7 +3,6 @@
 #include <QTextDocumentFragment>
 
 #include <exception>
-#include <system_error>
 
 MailTextJobs::~MailTextJobs()
 {

@@ -6,11 +6,11 @@
 #include <vector>
 
 // The plain-text part of an HTML mail. Reading a whole document with Qt's
-// HTML reader costs more than anything else a posted order does on this
-// machine, so the posting starts the conversions of its two documents on
-// worker threads as soon as they exist; they run while the cloud copies,
-// the supplier export and the business mail's round trip go on, and a mail
-// whose body is one of them takes the finished text.
+// HTML reader takes milliseconds of the posting's own time, so the posting
+// starts the conversions of its two documents on worker threads as soon as
+// they exist; they run while the cloud copies, the supplier export and the
+// business mail's round trip go on, and a mail whose body is one of them
+// takes the finished text.
 //
 // Each conversion works on its own copy of the text. The object waits for
 // every conversion it started before it forgets it, so none outlives the
