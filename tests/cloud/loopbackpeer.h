@@ -1,7 +1,8 @@
 #pragma once
 
 // A loopback test peer run as a child process: waits, bounded, for its
-// "LISTENING <port>" line and keeps every "REQUEST <json>" line it prints.
+// "LISTENING <port>" line (the node peers) or "PORT <port>" line (the Python
+// peers) and keeps every "REQUEST <json>" line it prints.
 // The peer ends itself when its standard input closes, so a crashed test
 // never leaves it behind; stop() (also run by the destructor) closes it and
 // kills it if it does not go within a few seconds.
@@ -76,11 +77,15 @@ public:
         return m_requests;
     }
 
-    void clearRequests()
+    // The requests reported since the last take, forgotten here.
+    QList<QJsonObject> takeRequests()
     {
-        requests();
+        const QList<QJsonObject> taken = requests();
         m_requests.clear();
+        return taken;
     }
+
+    void clearRequests() { takeRequests(); }
 
     // Sends every request of this process through the peer, which reads the
     // bucket from the host name of the full address the proxy form carries,
@@ -102,6 +107,8 @@ private:
             m_output.remove(0, newline + 1);
             if (line.startsWith("LISTENING "))
                 m_port = quint16(line.mid(10).toUInt());
+            else if (line.startsWith("PORT "))
+                m_port = quint16(line.mid(5).toUInt());
             else if (line.startsWith("REQUEST "))
                 m_requests.append(QJsonDocument::fromJson(line.mid(8)).object());
         }

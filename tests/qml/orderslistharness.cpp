@@ -151,20 +151,6 @@ PostingPeers::~PostingPeers()
     stop();
 }
 
-bool PostingPeers::startPrinting(QProcess &process, const QString &script, const QStringList &args, quint16 &port)
-{
-    process.start(QStringLiteral(VELA_PYTHON), QStringList{QStringLiteral(VELA_PEERS_DIR "/") + script} + args
-                                                   + QStringList{QStringLiteral("--lifetime"), QStringLiteral("290"),
-                                                                 QStringLiteral("--until-stdin-closes")});
-    if (!process.waitForStarted(10000) || !process.waitForReadyRead(10000))
-        return false;
-    const QByteArray line = process.readLine().trimmed();
-    if (!line.startsWith("PORT "))
-        return false;
-    port = quint16(line.mid(5).toUInt());
-    return port != 0;
-}
-
 bool PostingPeers::start()
 {
     using namespace AccountPeer;
@@ -188,7 +174,10 @@ bool PostingPeers::start()
         return false;
     if (!m_mail.start(mailDomainForTest, QStringLiteral("mail-credential"), 290))
         return false;
-    return startPrinting(m_web, QStringLiteral("replypeer.py"), {}, m_webPort);
+    return m_web.start(QStringLiteral(VELA_PYTHON),
+                       {QStringLiteral(VELA_PEERS_DIR "/replypeer.py"), QStringLiteral("--lifetime"),
+                        QStringLiteral("290"), QStringLiteral("--until-stdin-closes")},
+                       10000);
 }
 
 void PostingPeers::stop()
@@ -196,13 +185,7 @@ void PostingPeers::stop()
     m_store.stop();
     LoopbackPeer::clearProxy();
     m_mail.stop();
-    if (m_web.state() != QProcess::NotRunning) {
-        m_web.closeWriteChannel();
-        if (!m_web.waitForFinished(3000)) {
-            m_web.kill();
-            m_web.waitForFinished(2000);
-        }
-    }
+    m_web.stop();
 }
 
 void PostingPeers::configure()
@@ -231,7 +214,7 @@ QString PostingPeers::mailBase() const
 
 QString PostingPeers::webBase() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_webPort);
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_web.port());
 }
 
 QVariantList PostingPeers::mails()

@@ -11,7 +11,6 @@
 #include "mailpeer.h"
 
 #include <QObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -76,13 +75,10 @@ public:
     Q_INVOKABLE void resetMail();
 
 private:
-    bool startPrinting(QProcess &process, const QString &script, const QStringList &args, quint16 &port);
-
     QTemporaryDir m_storeDir;
     LoopbackPeer m_store;
     MailPeer m_mail;
-    QProcess m_web;
-    quint16 m_webPort = 0;
+    LoopbackPeer m_web;
 };
 
 // The window test set-up with the peers and the order maker published to

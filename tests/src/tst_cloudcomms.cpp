@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "../cloud/loopbackpeer.h"
 
 #include "appsettings.h"
 #include "cloudcomms.h"
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QScopedPointer>
@@ -91,7 +91,7 @@ class TestCloudComms : public QObject
 {
     Q_OBJECT
 
-    QProcess m_peer;
+    LoopbackPeer m_peer;
     quint16 m_port = 0;
 
     QUrl peerUrl(const QString &path) const
@@ -117,39 +117,21 @@ class TestCloudComms : public QObject
     // Requests the peer has seen since the last call.
     QList<QJsonObject> peerRequests()
     {
-        QList<QJsonObject> requests;
-        m_peer.waitForReadyRead(200);
-        while (m_peer.canReadLine()) {
-            const QByteArray line = m_peer.readLine().trimmed();
-            if (line.startsWith("REQUEST "))
-                requests.append(QJsonDocument::fromJson(line.mid(8)).object());
-        }
-        return requests;
+        return m_peer.takeRequests();
     }
 
 private slots:
     void initTestCase()
     {
         Utils::init();
-        m_peer.setProcessChannelMode(QProcess::SeparateChannels);
-        m_peer.start(QStringLiteral(VELA_PYTHON),
-                     {QStringLiteral(VELA_PEERS_DIR "/replypeer.py"), QStringLiteral("--lifetime"), QStringLiteral("280"), QStringLiteral("--until-stdin-closes")});
-        QVERIFY(m_peer.waitForStarted(10000));
-        QVERIFY(m_peer.waitForReadyRead(10000));
-        const QByteArray line = m_peer.readLine().trimmed();
-        QVERIFY2(line.startsWith("PORT "), line.constData());
-        m_port = quint16(line.mid(5).toUInt());
-        QVERIFY(m_port > 0);
+        QVERIFY(m_peer.start(QStringLiteral(VELA_PYTHON),
+                             {QStringLiteral(VELA_PEERS_DIR "/replypeer.py"), QStringLiteral("--lifetime"),
+                              QStringLiteral("280"), QStringLiteral("--until-stdin-closes")},
+                             10000));
+        m_port = m_peer.port();
     }
 
-    void cleanupTestCase()
-    {
-        m_peer.closeWriteChannel();
-        if (!m_peer.waitForFinished(3000)) {
-            m_peer.kill();
-            m_peer.waitForFinished(2000);
-        }
-    }
+    void cleanupTestCase() { m_peer.stop(); }
 
     void init() { clearCloudSettings(); }
 

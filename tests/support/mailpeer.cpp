@@ -10,39 +10,22 @@
 
 bool MailPeer::start(const QString &domain, const QString &credential, int lifetime)
 {
-    stop();
     m_domain = domain;
-    m_process.start(QStringLiteral(VELA_PYTHON),
-                    {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), domain,
-                     QStringLiteral("--credential"), credential, QStringLiteral("--lifetime"),
-                     QString::number(lifetime), QStringLiteral("--until-stdin-closes")});
-    if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
-        qWarning() << "the mail peer did not start:" << m_process.errorString() << m_process.readAllStandardError();
-        return false;
-    }
-    const QByteArray line = m_process.readLine().trimmed();
-    if (!line.startsWith("PORT ")) {
-        qWarning() << "the mail peer said" << line << "instead of its port";
-        return false;
-    }
-    m_port = quint16(line.mid(5).toUInt());
-    return m_port != 0;
+    return m_peer.start(QStringLiteral(VELA_PYTHON),
+                        {QStringLiteral(VELA_PEERS_DIR "/mailpeer.py"), QStringLiteral("--domain"), domain,
+                         QStringLiteral("--credential"), credential, QStringLiteral("--lifetime"),
+                         QString::number(lifetime), QStringLiteral("--until-stdin-closes")},
+                        10000);
 }
 
 void MailPeer::stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    m_peer.stop();
 }
 
 QString MailPeer::base() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 QString MailPeer::messagesUrl() const

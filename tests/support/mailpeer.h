@@ -4,8 +4,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
-#include <QProcess>
 #include <QString>
+
+#include "../cloud/loopbackpeer.h"
 
 // The loopback mail service (tests/peers/mailpeer.py): it checks each
 // request as the service does, parses the form with Python's email parser
@@ -31,7 +32,7 @@ public:
     bool start(const QString &domain, const QString &credential, int lifetime);
     void stop();
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_peer.port(); }
     // "http://127.0.0.1:<port>"
     QString base() const;
     // The messages address of the domain, as the mail settings name it.
@@ -48,7 +49,6 @@ public:
     static QList<Part> partsOf(const QJsonObject &request);
 
 private:
-    QProcess m_process;
+    LoopbackPeer m_peer;
     QString m_domain;
-    quint16 m_port = 0;
 };
