@@ -1,4 +1,5 @@
 #include "benchsupport.h"
+#include "../tests/support/isolatedhome.h"
 
 #include "utils.h"
 
@@ -27,7 +28,6 @@
 namespace {
 
 std::atomic<long> g_syncCalls{0};
-QTemporaryDir *g_home = nullptr;
 
 QList<int> parseList(const char *text)
 {
@@ -68,23 +68,7 @@ namespace Bench {
 
 QString isolateHome()
 {
-    if (!g_home) {
-        g_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/velabench-XXXXXX"));
-        const QByteArray home = QFile::encodeName(g_home->path());
-        qputenv("HOME", home);
-        qputenv("XDG_CONFIG_HOME", home + "/.config");
-        qputenv("XDG_DATA_HOME", home + "/.local/share");
-        qputenv("XDG_CACHE_HOME", home + "/.cache");
-        qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
-        QDir().mkpath(g_home->path() + QStringLiteral("/.runtime"));
-        QFile::setPermissions(g_home->path() + QStringLiteral("/.runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        std::atexit([] {
-            delete g_home;
-            g_home = nullptr;
-        });
-    }
-    return g_home->path();
+    return IsolatedHome::make(QStringLiteral("velabench"));
 }
 
 bool installCatalogueFixture()

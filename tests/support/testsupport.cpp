@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "isolatedhome.h"
+
 #include "appglobals.h"
 #include "qmlenginesetup.h"
 #include "utils.h"
@@ -12,36 +14,17 @@
 #include <QQmlEngine>
 #include <QTextDocument>
 
-#include <cstdlib>
 
 namespace TestSupport {
 
-namespace {
-QTemporaryDir *s_home = nullptr;
-}
-
 QString isolateHome()
 {
-    if (!s_home) {
-        s_home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/velatest-XXXXXX"));
-        const QByteArray home = QFile::encodeName(s_home->path());
-        qputenv("HOME", home);
-        qputenv("XDG_CONFIG_HOME", home + "/.config");
-        qputenv("XDG_DATA_HOME", home + "/.local/share");
-        qputenv("XDG_CACHE_HOME", home + "/.cache");
-        qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
-        QDir().mkpath(s_home->path() + QStringLiteral("/.runtime"));
-        QFile::setPermissions(s_home->path() + QStringLiteral("/.runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Tests that end through exit() still remove their folder.
-        std::atexit([] { delete s_home; s_home = nullptr; });
-    }
-    return s_home->path();
+    return IsolatedHome::make(QStringLiteral("velatest"));
 }
 
 QString homePath()
 {
-    return s_home ? s_home->path() : QString();
+    return IsolatedHome::path();
 }
 
 QString dataPath(const QString &relative)
