@@ -394,12 +394,7 @@ int CloudComms::mgPost2()
         return fail(QStringLiteral("Invalid business email: ") + busem
                     + QStringLiteral(" Please check your Vela Setup email for receiving orders"));
 
-    // 2. A copy of the order as queued, before anything leaves.
-    const QString orderFile = Utils::orderFilePath(VelaOrder::ForPosting, id);
-    if (!Utils::backupFile(orderFile, QString()))
-        return fail(Utils::lastError);
-
-    // 3. Documents.
+    // 2. Documents.
     Documents documents(order);
     m_quoteHtml = documents.customerQuote();
     if (m_quoteHtml.isEmpty())
@@ -409,9 +404,15 @@ int CloudComms::mgPost2()
         return fail(QStringLiteral("Error creating the Worksheet. Check your Worksheet template in Vela Setup."));
     // The business mail carries the worksheet, the customer mail the
     // customer document: their plain texts are made from here on, beside
-    // the work and the round trips before those mails.
+    // the backup's sync and the round trips before those mails.
     m_mailTexts.prepare(m_worksheetHtml);
     m_mailTexts.prepare(m_quoteHtml);
+
+    // 3. A copy of the order as queued, before the order file changes and
+    // before anything leaves.
+    const QString orderFile = Utils::orderFilePath(VelaOrder::ForPosting, id);
+    if (!Utils::backupFile(orderFile, QString()))
+        return fail(Utils::lastError);
 
     // 4. The customer's address as the mail service expects it.
     const QString custEmail = order->custEmail();

@@ -945,6 +945,11 @@ private slots:
         QCOMPARE(ok, exported && businessRecipient.isEmpty());
         QCOMPARE(mails().size(), mailsSent);
 
+        // The backup holds the order as queued until the order is filed as
+        // posted, whatever the export wrote into the order file since.
+        QCOMPARE(jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("b/B-2-b"))),
+                 jsonOf(ok ? TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")) : queued));
+
         const QByteArray sent = TestSupport::readFile(home + QStringLiteral("/EDI-B-2.xml"));
         if (exported) {
             QCOMPARE(sent, TestSupport::readFile(Utils::dataFolder + QStringLiteral("/tmp/EDI-B-2.xml")));
