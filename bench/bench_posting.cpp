@@ -2,7 +2,9 @@
 // service stand-in and the S3-compatible store for the sign-in), beside the
 // same number of bare HTTP round trips to the same peers (the floor: two mail
 // posts and one store read an order), with the syncs and the requests each
-// posted order cost.
+// posted order cost. The floor's mail posts are the last order's two mails
+// as the peer received them, part by part, so the peer parses the same
+// forms in both.
 //
 // Usage: bench_posting [--sizes=25,100,400] [--smoke]   (orders; needs node
 // and the npm test peers that tools/setup.sh test installs, else it ends
@@ -93,7 +95,7 @@ bool waitFor(QNetworkReply *reply)
 }
 
 // Requests the mail peer recorded since its last reset; it forgets them.
-int takeMailRequests(const QString &peerUrl)
+QJsonArray takeMailRequests(const QString &peerUrl)
 {
     QNetworkAccessManager manager;
     QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(peerUrl + QStringLiteral("/_requests"))));
@@ -101,11 +103,29 @@ int takeMailRequests(const QString &peerUrl)
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
-    const int count = QJsonDocument::fromJson(reply->readAll()).array().size();
+    const QJsonArray requests = QJsonDocument::fromJson(reply->readAll()).array();
     reply->deleteLater();
     QNetworkReply *reset = manager.post(QNetworkRequest(QUrl(peerUrl + QStringLiteral("/_reset"))), QByteArray());
     waitFor(reset);
-    return count;
+    return requests;
+}
+
+// A recorded mail's form again: each part with its headers and bytes.
+QHttpMultiPart *formOf(const QJsonObject &request)
+{
+    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    const QJsonArray parts = request.value(QLatin1String("parts")).toArray();
+    for (const QJsonValue &value : parts) {
+        const QJsonObject recorded = value.toObject();
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", recorded.value(QLatin1String("disposition")).toString().toUtf8());
+        const QJsonValue type = recorded.value(QLatin1String("contentType"));
+        if (type.isString())
+            part.setRawHeader("Content-Type", type.toString().toUtf8());
+        part.setBody(QByteArray::fromBase64(recorded.value(QLatin1String("data")).toString().toLatin1()));
+        form->append(part);
+    }
+    return form;
 }
 
 // Requests the store printed since this was last asked.
@@ -215,9 +235,10 @@ int main(int argc, char *argv[])
         const bool ok = comms.sendOrders();
         const qint64 postingNs = t.nsecsElapsed();
         const long syncs = Bench::syncCalls() - syncsBefore;
-        const int requests = takeMailRequests(mailPeer) + takeStoreRequests(store);
+        const QJsonArray mails = takeMailRequests(mailPeer);
+        const int requests = mails.size() + takeStoreRequests(store);
         const int left = QDir(Utils::ordersFolder + "post/").entryList(QDir::Files).size();
-        if (!ok || left != 0) {
+        if (!ok || left != 0 || mails.size() < 2) {
             std::fprintf(stderr, "posting failed: %s (%d left)\n", qPrintable(comms.lastMessage()), left);
             return 1;
         }
@@ -226,33 +247,19 @@ int main(int argc, char *argv[])
         // mail posts, plus one object-store read, each a bare request. Each
         // mail post has a manager (and so a connection) of its own, as the
         // mail client does.
-        QByteArray attachmentBytes;
-        for (const char *name : {"order.html", "worksheet.html", "worksheet.csv"}) {
-            QFile posted(Utils::catalogueFolder + "/" + name);
-            if (posted.open(QIODevice::ReadOnly))
-                attachmentBytes += posted.readAll();
-        }
         t.restart();
-        for (int i = 0; i < 2 * orders; ++i) {
-            QNetworkAccessManager manager;
-            auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-            QHttpPart to;
-            to.setRawHeader("Content-Disposition", "form-data; name=\"to\"");
-            to.setBody("orders@blinds.example");
-            form->append(to);
-            // The bytes of the last order's documents, so the floor moves as
-            // much data as a mail of the posting.
-            QHttpPart documents;
-            documents.setRawHeader("Content-Disposition", "form-data; name=\"attachment\"; filename=\"order.html\"");
-            documents.setBody(attachmentBytes);
-            form->append(documents);
-            QNetworkRequest request{QUrl(mailUrl)};
-            request.setRawHeader("Authorization", "Basic " + mailCredential.toBase64());
-            QNetworkReply *reply = manager.post(request, form);
-            form->setParent(reply);
-            if (!waitFor(reply)) {
-                std::fprintf(stderr, "bare mail post failed\n");
-                return 1;
+        for (int i = 0; i < orders; ++i) {
+            for (int m = mails.size() - 2; m < mails.size(); ++m) {
+                QNetworkAccessManager manager;
+                QHttpMultiPart *form = formOf(mails.at(m).toObject());
+                QNetworkRequest request{QUrl(mailUrl)};
+                request.setRawHeader("Authorization", "Basic " + mailCredential.toBase64());
+                QNetworkReply *reply = manager.post(request, form);
+                form->setParent(reply);
+                if (!waitFor(reply)) {
+                    std::fprintf(stderr, "bare mail post failed\n");
+                    return 1;
+                }
             }
         }
         for (int i = 0; i < orders; ++i) {
@@ -267,7 +274,7 @@ int main(int argc, char *argv[])
         takeStoreRequests(store);
 
         Bench::printFigure(QStringLiteral("posting, per order"), orders, postingNs / 1e6 / orders,
-                           floorNs / 1e6 / orders, QStringLiteral("2 mail posts + 1 store read"));
+                           floorNs / 1e6 / orders, QStringLiteral("the 2 mails again + 1 store read"));
         Bench::printCount(QStringLiteral("syncs per posted order"), orders, double(syncs) / orders,
                           QStringLiteral("syncs"));
         Bench::printCount(QStringLiteral("requests per posted order"), orders, double(requests) / orders,
