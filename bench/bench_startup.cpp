@@ -5,6 +5,7 @@
 // that waited for the killed instance to answer are counted from the log.
 //
 // Usage: bench_startup [--runs=n] [--smoke]
+#include "../tests/support/instanceblock.h"
 #include "benchsupport.h"
 
 #include <QCoreApplication>
@@ -147,10 +148,13 @@ int main(int argc, char *argv[])
         floor << trivialStart(fresh.path());
         QTemporaryDir freshApp;
         first << appStart(freshApp.path());
+        InstanceBlock::remove(freshApp.path() + "/tmp");
         bool w = false;
         afterKill << appStart(kept.path(), &w);
         waited += w ? 1 : 0;
     }
+
+    InstanceBlock::remove(kept.path() + "/tmp");
 
     const double floorMs = Bench::median(floor);
     Bench::printFigure(QStringLiteral("first start"), runs, Bench::median(first), floorMs,

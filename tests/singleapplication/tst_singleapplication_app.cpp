@@ -1,13 +1,10 @@
-#include "platform.h"
-#include "singleapplication_p.h"
-#include "startup.h"
+#include "instanceblock.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSettings>
-#include <QSharedMemory>
 
 #include <memory>
 
@@ -92,18 +89,7 @@ private slots:
         for (auto &p : m_running)
             stop(p.get());
         m_running.clear();
-        // A terminated or killed instance leaves its block behind, and with
-        // its key file gone nothing would ever remove it.
-        const QByteArray tmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", QFile::encodeName(m_home->path() + "/tmp"));
-        QSharedMemory block(SingleApplicationPrivate::makeBlockServerName(
-            Startup::appNameBytes(), SingleApplication::User | SingleApplication::ExcludeAppPath, Platform::loginName()));
-        if (block.attach())
-            block.detach();
-        if (tmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmp);
+        InstanceBlock::remove(m_home->path() + "/tmp");
         m_home.reset();
     }
 

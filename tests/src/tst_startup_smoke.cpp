@@ -1,3 +1,4 @@
+#include "instanceblock.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -62,6 +63,10 @@ private slots:
             app.waitForFinished(5000);
         }
     }
+
+    // The instance ended with the test function (its process object kills
+    // it on the way out); what it leaves goes with the folder.
+    void cleanup() { InstanceBlock::remove(m_home.path() + "/tmp"); }
 };
 
 VELA_TEST_MAIN(TestStartupSmoke)
