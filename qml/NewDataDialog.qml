@@ -50,9 +50,12 @@ Popup {
         }
     }
 
-    // Enter answers Yes, and closes the dialog once the outcome shows.
+    // Enter answers Yes, and closes the dialog once the outcome shows; on
+    // the answer beside Yes, reached by Tab, it gives that answer.
     function enter() {
-        if (phase === 0)
+        if (noButton.activeFocus)
+            noButton.clicked()
+        else if (phase === 0)
             yesButton.clicked()
         else if (phase === 2)
             close()
@@ -109,6 +112,7 @@ Popup {
                 }
             }
             Button {
+                id: noButton
                 objectName: "newDataNo"
                 text: dlg.phase === 0 ? "No" : (dlg.phase === 1 ? "Cancel" : "Close")
                 Accessible.name: text

@@ -240,6 +240,32 @@ WindowCase {
         compare(cloudRecorder.count("asyncCheckForData"), d.downloads)
     }
 
+    // Tab reaches the answers; the answer with the focus is the one a key gives.
+    function test_newDataDialogTab_data() {
+        return [
+            { tag: "Tab to No, Enter", tabs: 2, key: Qt.Key_Return, downloads: 0 },
+            { tag: "Tab to No, Space", tabs: 2, key: Qt.Key_Space, downloads: 0 },
+            { tag: "Tab to Yes, Space", tabs: 1, key: Qt.Key_Space, downloads: 1 },
+            { tag: "Tab to Yes, Enter", tabs: 1, key: Qt.Key_Return, downloads: 1 }
+        ]
+    }
+    function test_newDataDialogTab(d) {
+        createWindow()
+        cloudRecorder.announceNewData(2)
+        var dlg = find("newDataDialog")
+        tryCompare(dlg, "opened", true)
+        for (var i = 0; i < d.tabs; ++i)
+            keyClick(Qt.Key_Tab)
+        verify((d.tabs === 1 ? find("newDataYes") : find("newDataNo")).activeFocus, "the answer has the focus")
+        keyClick(d.key)
+        if (d.downloads) {
+            tryCompare(find("newDataOutcome"), "visible", true)
+            keyClick(Qt.Key_Escape)
+        }
+        tryCompare(dlg, "visible", false)
+        compare(cloudRecorder.count("asyncCheckForData"), d.downloads)
+    }
+
     function test_noUpdateNoPopup() {
         createWindow()
         cloudRecorder.announceVersion([false])
