@@ -107,6 +107,19 @@ WindowCase {
             cloudRecorder.announceNewData(3)
             tryCompare(find("newDataDialog"), "opened", true)
             picture("home-newdata" + widths[i].suffix)
+            // The download under way, then its outcome: the answer beside
+            // Yes keeps its size as its text changes.
+            var dialog = find("newDataDialog")
+            dialog.phase = 1
+            picture("home-newdata-downloading" + widths[i].suffix)
+            dialog.outcome = "Download complete!"
+            dialog.success = true
+            dialog.phase = 2
+            picture("home-newdata-done" + widths[i].suffix)
+            dialog.outcome = "Failed to download the product data file: the connection to the server was closed before the whole file arrived."
+            dialog.success = false
+            picture("home-newdata-failed" + widths[i].suffix)
+            compare(find("newDataNo").width, find("newDataYes").width)
             mouseClick(find("newDataNo"))
             tryCompare(find("newDataDialog"), "visible", false)
         }
