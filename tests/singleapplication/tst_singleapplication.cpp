@@ -1,3 +1,4 @@
+#include "instanceblock.h"
 #include "platform.h"
 #include "singleapplication.h"
 #include "singleapplication_p.h"
@@ -589,12 +590,10 @@ private slots:
         QVERIFY2(said.contains("MESSAGE /tmp/d.vela"), said.constData());
         first.kill();
         QVERIFY(first.waitForFinished(10000));
-        // A killed instance leaves its socket file behind, and its block
-        // until the last process attached to it lets go.
+        // A killed instance leaves its socket file, its block and the
+        // block's lock behind.
         QLocalServer::removeServer(nameFor(key));
-        QSharedMemory left(nameFor(key));
-        if (left.attach())
-            left.detach();
+        InstanceBlock::removeBlock(nameFor(key));
 #endif
     }
 };

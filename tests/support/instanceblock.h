@@ -16,15 +16,13 @@
 // are System V objects whose keys come from files in the temporary folder the
 // instance was given; once a test removes that folder nothing could ever
 // remove them, so tests and benches that start the application call this
-// with that folder after their instances have ended.
+// with that folder after their instances have ended (or with the block's
+// name, for the single-instance guard's own tests).
 namespace InstanceBlock {
 
-inline void remove(const QString &temporaryFolder)
+// The block named `name` (in the temporary folder in use) and its lock.
+inline void removeBlock(const QString &name)
 {
-    const QByteArray kept = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
-    const QString name = SingleApplicationPrivate::makeBlockServerName(
-        Startup::appNameBytes(), SingleApplication::User | SingleApplication::ExcludeAppPath, Platform::loginName());
     // The last detach removes the block. An ended process can still count as
     // attached for a moment (the kernel may let its memory go a little
     // later), so the block is given a short while to become free.
@@ -43,6 +41,15 @@ inline void remove(const QString &temporaryFolder)
     // goes with the handle.
     if (gone)
         QSystemSemaphore(name, 1, QSystemSemaphore::Create);
+}
+
+// The application's block, for instances given `temporaryFolder`.
+inline void remove(const QString &temporaryFolder)
+{
+    const QByteArray kept = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporaryFolder));
+    removeBlock(SingleApplicationPrivate::makeBlockServerName(
+        Startup::appNameBytes(), SingleApplication::User | SingleApplication::ExcludeAppPath, Platform::loginName()));
     if (kept.isNull())
         qunsetenv("TMPDIR");
     else
