@@ -1,14 +1,12 @@
 #include "benchsupport.h"
+#include "../tests/support/cataloguefiles.h"
 #include "../tests/support/isolatedhome.h"
 
 #include "utils.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,23 +71,10 @@ QString isolateHome()
 
 bool installCatalogueFixture()
 {
-    const QString from = QDir(QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue")).canonicalPath();
-    if (from.isEmpty())
+    if (!CatalogueFiles::install(QStringLiteral(VELA_SOURCE_DIR "/tests/data/catalogue")))
         return false;
-    bool ok = true;
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = Utils::dataFolder + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        QFile::remove(target);
-        ok = QFile::copy(source, target) && ok;
-    }
-    Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-    Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-    Utils::setPromotedPrefix(QStringLiteral("[P]"));
-    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
-    return ok;
+    CatalogueFiles::selectMain();
+    return true;
 }
 
 Options parseOptions(int argc, char *argv[], int defaultRuns, const QList<int> &defaultSizes,

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "cataloguefiles.h"
 #include "isolatedhome.h"
 
 #include "appglobals.h"
@@ -7,7 +8,6 @@
 #include "utils.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -71,42 +71,17 @@ int runPython(const QString &script, const QStringList &args, QByteArray *out, i
 
 bool copyTree(const QString &from, const QString &to)
 {
-    bool ok = true;
-    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString target = to + file.mid(from.size());
-        QDir().mkpath(QFileInfo(target).path());
-        // Plain writes: a copy that goes with the test's home needs none of
-        // the care of QFile::copy, which is many times slower, and some
-        // tests copy the catalogue for every test function.
-        QFile in(file);
-        QFile out(target);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || out.write(in.readAll()) != in.size()) {
-            qWarning() << "could not copy" << file << "to" << target;
-            ok = false;
-        }
-    }
-    return ok;
+    return CatalogueFiles::copyTree(from, to);
 }
 
 bool installCatalogueFixture()
 {
-    const QString source = dataPath(QStringLiteral("catalogue"));
-    const QStringList tops = QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &top : tops)
-        QDir(Utils::dataFolder + QLatin1Char('/') + top).removeRecursively();
-    return copyTree(source, Utils::dataFolder);
+    return CatalogueFiles::install(dataPath(QStringLiteral("catalogue")));
 }
 
 void selectMainCatalogue()
 {
-    Utils::catalogueFolder = Utils::dataFolder + QStringLiteral("/V3VelaData");
-    Utils::productsFolder = Utils::catalogueFolder + QStringLiteral("/Products");
-    Utils::setPromotedPrefix(QStringLiteral("[P]"));
-    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
-    nonLocalCatalogue = false;
+    CatalogueFiles::selectMain();
 }
 
 bool freshCatalogue()
