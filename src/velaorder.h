@@ -431,6 +431,8 @@ private:
     // While a whole order is re-priced, the totals and the file are brought
     // up to date once at the end instead of after every item.
     bool m_batchPricing = false;
+    // Numbers `items` 1-based per room, in their order.
+    static void numberInRooms(const QList<VelaOrderItem *> &items);
     // Whether an item came, went or changed its room since the rooms were
     // last numbered: an item's processing renumbers only then, not every
     // item of a large order at every selection.

@@ -274,27 +274,28 @@ void VelaOrder::read(const QJsonObject &doc)
     QSet<QString> rooms;
     for (const QVariant &r : m_roomsModel ? m_roomsModel->list() : QVariantList())
         rooms.insert(r.toString());
-    // Into an empty list the items come numbered in their rooms, so the
-    // list has nothing to hear of that after the insertion.
-    const bool numberHere = m_orderItemsModel->count() == 0;
-    QHash<QString, int> inRoom;
     for (const QJsonValue &v : items) {
         auto *item = new VelaOrderItem(this);
         item->json = v.toObject();
         item->read(item->json);
-        if (numberHere)
-            item->update_indexInRoom(++inRoom[item->room()]);
         loaded.append(item);
         if (m_roomsModel && !rooms.contains(item->room())) {
             rooms.insert(item->room());
             m_roomsModel->append(item->room());
         }
     }
-    m_orderItemsModel->append(loaded);
     // Rows show each item's place in its room from the start, not only
-    // after the item is next processed.
-    if (!numberHere)
+    // after the item is next processed. Into an empty list the items come
+    // numbered, so the list has nothing to hear of that after the insertion
+    // and the first processing finds the numbers current.
+    if (m_orderItemsModel->count() == 0) {
+        numberInRooms(loaded);
+        m_orderItemsModel->append(loaded);
+        m_roomNumbersStale = false;
+    } else {
+        m_orderItemsModel->append(loaded);
         setItemRoomIndexes();
+    }
     if (!items.isEmpty() && m_orderItemsModel->count() > 0)
         setRoomItemsModel(m_orderItemsModel->at(0)->room());
 }

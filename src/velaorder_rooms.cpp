@@ -211,10 +211,15 @@ void VelaOrder::setItemRoomIndexes()
     // of it once.
     const QQmlObjectListModel<VelaOrderItem>::BulkChange all(m_orderItemsModel);
     const QQmlObjectListModel<VelaOrderItem>::BulkChange room(m_roomItemsModel);
-    QHash<QString, int> counts;
-    for (VelaOrderItem *item : m_orderItemsModel->toList())
-        item->update_indexInRoom(++counts[item->room()]);
+    numberInRooms(m_orderItemsModel->toList());
     m_roomNumbersStale = false;
+}
+
+void VelaOrder::numberInRooms(const QList<VelaOrderItem *> &items)
+{
+    QHash<QString, int> counts;
+    for (VelaOrderItem *item : items)
+        item->update_indexInRoom(++counts[item->room()]);
 }
 
 int VelaOrder::indexInRoom()
