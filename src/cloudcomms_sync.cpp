@@ -4,6 +4,7 @@
 #include "appsettings.h"
 #include "clock.h"
 #include "documents.h"
+#include "ediconfig.h"
 #include "inifile.h"
 #include "productdb.h"
 #include "qamazonconnection.h"
@@ -372,7 +373,7 @@ void CloudComms::downloadUniversalSettings()
     copyFileFromCloud(locPath, m_account + QStringLiteral("/loc.ini"), &locTime, nullptr);
     const IniFile loc(locPath);
     if (loc.exists())
-        Settings::set_adsDisabled(AppSettings::toBool(loc.value(Settings::adsDisabledKey()), false));
+        Settings::set_adsDisabled(AppSettings::toBool(loc.value(QStringLiteral("disable_ads")), false));
 
     const QString ediPath = Utils::dataFolder + QStringLiteral("/edi_access.ini");
     QVariant ediTime = QFileInfo::exists(ediPath) ? QVariant(Utils::fileLastModified(ediPath)) : QVariant();
@@ -440,11 +441,10 @@ void CloudComms::applyAccountConfig()
     Utils::clearWorksheetTypes();
     Documents::saveTerms();
 
-    const QString ediCfg = Utils::cfgFolder + QStringLiteral("/edi.cfg");
-    if (QFileInfo::exists(ediCfg)) {
-        const IniFile edi(ediCfg);
-        Settings::set_ediEnabled(AppSettings::toBool(edi.value(Settings::ediEnabledKey()), false));
-        Utils::settings->setValue(QStringLiteral("ediRemote"), edi.text(QStringLiteral("ediRemote")));
+    const EdiConfig edi;
+    if (edi.exists()) {
+        Settings::set_ediEnabled(edi.enabled());
+        Utils::settings->setValue(QStringLiteral("ediRemote"), edi.remote());
     } else {
         Utils::settings->remove(Settings::ediEnabledKey());
         Utils::settings->remove(QStringLiteral("ediRemote"));
