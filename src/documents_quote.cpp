@@ -15,10 +15,6 @@
 
 #include <cmath>
 
-namespace {
-
-} // namespace
-
 Documents::Kind Documents::kindOf(const VelaOrder &order)
 {
     if (!order.confirmed())
@@ -53,8 +49,6 @@ QString Documents::customerQuote()
     const bool uae = Settings::boolValue(QStringLiteral("uae_compliant"), false);
     const bool exVatShow = order->exVat() || uae;
     const QVariantMap props = order->properties();
-    const bool confirmed = order->confirmed();
-    const bool pif = order->paidInFull();
 
     QString listLine;
     const QString listValue = props.value(QStringLiteral("list1sel_s")).toString();
@@ -257,9 +251,9 @@ QString Documents::customerQuote()
                           QStringLiteral("<!--dse--><tr><td colspan=2><i>") + agreement +
                               QStringLiteral(": Yes</i></td></tr>"));
 
-    if (!confirmed) {
+    if (kind == Quote) {
         replaceInTemplate(parts, QStringLiteral("Balance Due:"), QStringLiteral("Final Total:"));
-    } else if (pif) {
+    } else if (kind == Receipt) {
         const QString pt = htmlText(props.value(QStringLiteral("pif_pt")).toString());
         if (deposit != 0.0)
             replaceInTemplate(parts, QStringLiteral("Balance Due:"),
@@ -272,7 +266,7 @@ QString Documents::customerQuote()
                               {QStringLiteral("Total, paid in full ("), pt, QStringLiteral("):")});
     }
 
-    const QString signature = confirmed ? signatureSource(order->signature()) : QString();
+    const QString signature = kind != Quote ? signatureSource(order->signature()) : QString();
     if (!signature.isEmpty()) {
         replaceTag(parts, QStringLiteral("signature"),
                    QStringLiteral("<img style='width:50%';max-width:'250px'; src=\"") + signature +

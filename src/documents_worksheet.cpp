@@ -229,10 +229,11 @@ QString Documents::workSheet(const QString *typeFilter)
     const bool generatedId = id.size() == 36 && id.count(QLatin1Char('-')) > 3;
     replaceTag(parts, QStringLiteral("refNum"), generatedId ? QString() : htmlText(id));
 
-    const bool pif = order->paidInFull();
+    const Kind kind = kindOf(*order);
     replaceTag(parts, QStringLiteral("confirmedYN"),
-               !order->confirmed() ? QStringLiteral("No (Quote Only)")
-                                   : (pif ? QStringLiteral("Yes, paid in full") : QStringLiteral("Yes")));
+               kind == Quote     ? QStringLiteral("No (Quote Only)")
+               : kind == Receipt ? QStringLiteral("Yes, paid in full")
+                                 : QStringLiteral("Yes"));
 
     const QString contact = htmlText(order->custAddress()) + QStringLiteral("<br>") + htmlText(order->custEmail()) +
                             QStringLiteral("<br>") + htmlText(order->custPhone());
