@@ -80,8 +80,8 @@ VelaOrder *makeOrder()
 void resetOrdersFolder()
 {
     emptyFolder(Utils::ordersFolder);
-    for (const char *sub : {"in", "post", "posted", "xfer", "b"})
-        QDir().mkpath(Utils::ordersFolder + QLatin1String(sub));
+    for (const QString &folder : Utils::distinctStateFolders())
+        QDir().mkpath(folder);
 }
 
 QString scratchFolder()

@@ -222,13 +222,10 @@ bool SavedOrders::deleteOrder(QString orderID, int orderState)
 
 void SavedOrders::setUserList()
 {
-    QStringList users;
-    if (Settings::contains(Settings::accountUserNamesKey())) {
-        users = Settings::accountUserNames();
-        // The blank entry lets the transfer dialog start with no user chosen.
-        if (!users.isEmpty())
-            users.prepend(QString());
-    }
+    QStringList users = Settings::accountUserNames();
+    // The blank entry lets the transfer dialog start with no user chosen.
+    if (!users.isEmpty())
+        users.prepend(QString());
     m_users->set_comboList(users);
 }
 

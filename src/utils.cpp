@@ -155,8 +155,8 @@ void Utils::init()
     }
 
     QDir().mkpath(dataFolder + QStringLiteral("/db"));
-    for (const char *sub : {"post", "posted", "in", "xfer", "b"})
-        QDir().mkpath(ordersFolder + QLatin1String(sub));
+    for (const QString &folder : distinctStateFolders())
+        QDir().mkpath(folder);
     if (ownsData)
         removeSaveLeftovers();
     QDir().mkpath(dataFolder + QStringLiteral("/st"));
