@@ -115,6 +115,7 @@ int main(int argc, char *argv[])
     Utils::settings->setValue(QStringLiteral("regem_s"), QStringLiteral("bench@example.com"));
     Utils::settings->setValue(QStringLiteral("userID_s"), QStringLiteral("bench"));
     Utils::settings->setValue(QStringLiteral("cntlr_sl"), QStringLiteral("Chain Left,Chain Right"));
+    Bench::letCatalogueAge();
 
     auto modelParent = std::make_unique<QObject>();
     auto qmlUtils = std::make_unique<QMLUtils>();

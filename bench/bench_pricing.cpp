@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -180,11 +179,8 @@ int main(int argc, char *argv[])
     writeFile(extras + "Cord.csv", "Extra,Code,Pricing A,Cost A\nShort Cord,,fixed,0\nLong Cord,,drop,2\n");
     writeFile(extras + "Tassel.csv", "Extra,Code,Pricing A,Cost A\nWooden Tassel,,fixed,3.5\n");
     writeFile(extras + "Bottom Bar.csv", "Extra,Code,Pricing A,Cost A\nOval Bar,,width,4\n");
-    // A catalogue is synced long before it is priced from: wait until the
-    // copy is too old for a same-size rewrite to hide behind its stamp, or
-    // every read in the first seconds would compare the bytes again.
     if (!options.smoke)
-        QThread::msleep(2600);
+        Bench::letCatalogueAge();
 
     // ---- one item alone: the floor ----------------------------------------
     double pricingAlone = 0;

@@ -2,10 +2,12 @@
 #include "../tests/support/cataloguefiles.h"
 #include "../tests/support/isolatedhome.h"
 
+#include "filestamp.h"
 #include "utils.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,6 +77,11 @@ bool installCatalogueFixture()
         return false;
     CatalogueFiles::selectMain();
     return true;
+}
+
+void letCatalogueAge()
+{
+    QThread::msleep(FileStamp::recentMs + 100);
 }
 
 Options parseOptions(int argc, char *argv[], int defaultRuns, const QList<int> &defaultSizes,

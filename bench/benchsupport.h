@@ -37,6 +37,11 @@ Options parseOptions(int argc, char *argv[], int defaultRuns, const QList<int> &
 // "[N]", as start-up reads them from the partner supplier file). False when
 // a file could not be copied.
 bool installCatalogueFixture();
+// Waits until files written just now no longer count as recent to their
+// stamps, as a catalogue synced long before it is priced from: in their
+// first seconds every read compares the bytes again, and a figure would
+// measure that.
+void letCatalogueAge();
 
 // Drops every log line but critical and fatal ones, which go to stderr: a
 // figure must not include the time spent writing the log.

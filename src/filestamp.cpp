@@ -16,7 +16,7 @@ namespace {
 
 // Longer than the coarsest time resolution of a file system the data folder
 // may live on (FAT keeps two seconds).
-constexpr qint64 recentNs = 2500LL * 1000 * 1000;
+constexpr qint64 recentNs = qint64(FileStamp::recentMs) * 1000 * 1000;
 
 // The file system stamps files with the real time of the machine, so it is
 // compared with the real time: a clock a test fixed would say nothing about

@@ -35,6 +35,9 @@ public:
     bool isFile() const { return m_isFile; }
     qint64 size() const { return m_size; }
 
+    // How long after a write a file counts as recent, in milliseconds: a
+    // same-size rewrite within it could leave the stamp as it was.
+    static constexpr int recentMs = 2500;
     // Written or changed within the file system's time resolution of now.
     bool isRecent() const;
 
