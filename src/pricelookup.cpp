@@ -129,8 +129,6 @@ const PriceSettings &priceSettings(const IniFile &ini, const QString &band, cons
 
 } // namespace
 
-PriceLookup::PriceLookup() = default;
-
 PriceLookup::PriceLookup(Context context) : m_context(std::move(context)) {}
 
 bool PriceLookup::getPriceCalValues(const QString &file, QVariantMap &calc, const QString *group) const

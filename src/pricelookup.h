@@ -30,9 +30,6 @@ public:
         std::function<QString()> widthLabel = nullptr;
     };
 
-    // Without a context: no band, and VAT at 20% unless the settings file
-    // has a rate of its own.
-    PriceLookup();
     explicit PriceLookup(Context context);
 
     // Reads the settings beside `file` into calc (trade, tradeDisc, markup,
