@@ -245,7 +245,7 @@ QString Documents::customerQuote()
     replaceTag(parts, QStringLiteral("remainder"), cur + Utils::moneyText(total - deposit));
     replaceTag(parts, QStringLiteral("VATDetails"), breakdown);
 
-    const QString agreement = Settings::stringValue(QStringLiteral("agreechk_s"));
+    const QString agreement = Settings::agreementText();
     if (order->agreeChk() && !agreement.isEmpty())
         replaceInTemplate(parts, QStringLiteral("<!--dse-->"),
                           QStringLiteral("<!--dse--><tr><td colspan=2><i>") + agreement +

@@ -210,7 +210,7 @@ QString Documents::workSheet(const QString *typeFilter)
     // The agreement row follows every customer key. Its text is account
     // configuration that may hold brackets, so only a mark goes in before
     // the split and the text itself is put in as a filled value after it.
-    const QString agreement = Settings::stringValue(QStringLiteral("agreechk_s"));
+    const QString agreement = Settings::agreementText();
     const bool agreementRow = order->agreeChk() && !agreement.isEmpty();
     QString agreementMark = QStringLiteral("\x01agreement\x01");
     while (text.contains(agreementMark))

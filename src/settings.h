@@ -102,6 +102,9 @@ public:
     VELA_SETTING(QString, quoteTitle, "orderQ_s", "Quote")
     VELA_SETTING(QString, orderTitle, "order_s", "Order")
     VELA_SETTING(QString, receiptTitle, "orderR_s", "Receipt")
+    // The agreement the customer signs to; the documents of an order that
+    // was agreed to say so.
+    VELA_SETTING(QString, agreementText, "agreechk_s", "")
 
     // ---- capture lists and warnings --------------------------------------
     // Lists offer "add..." for a new entry.
