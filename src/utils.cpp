@@ -324,6 +324,38 @@ QDateTime Utils::fileLastModified(const QString &path)
     return fi.lastModified();
 }
 
+namespace {
+
+// The JSON reader takes a raw NUL inside a string as the character, but it
+// orders and de-duplicates an object's keys as if the key ended there: two
+// keys alike up to their first raw NUL are taken for one, the first is lost
+// and the rest can no longer be looked up. Written as an escape, a NUL is
+// read as the same character and its key is kept like any other. A NUL
+// outside a string is left as it is, which the reader refuses either way.
+QByteArray withNulsInStringsEscaped(const QByteArray &data)
+{
+    if (!data.contains('\0'))
+        return data;
+    QByteArray out;
+    out.reserve(data.size() + 64);
+    bool inString = false;
+    for (int i = 0; i < data.size(); ++i) {
+        const char c = data.at(i);
+        if (inString && c == '\0') {
+            out.append("\\u0000");
+            continue;
+        }
+        out.append(c);
+        if (inString && c == '\\' && i + 1 < data.size())
+            out.append(data.at(++i)); // an escaped character, as it stands
+        else if (c == '"')
+            inString = !inString;
+    }
+    return out;
+}
+
+} // namespace
+
 bool Utils::dataToJsonObject(const QByteArray &data, QJsonObject &out)
 {
     QJsonDocument doc;
@@ -337,7 +369,7 @@ bool Utils::dataToJsonObject(const QByteArray &data, QJsonObject &out)
             error = QStringLiteral("invalid binary json");
     } else {
         QJsonParseError pe;
-        doc = QJsonDocument::fromJson(data, &pe);
+        doc = QJsonDocument::fromJson(withNulsInStringsEscaped(data), &pe);
         if (doc.isNull())
             error = pe.errorString();
     }
