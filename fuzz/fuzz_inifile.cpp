@@ -2,11 +2,12 @@
 // account file, read as the account's tag file, as a partner product's tag
 // files, and merged into the settings store as the account sync does.
 //
-// Always: every key read is found again in any case and reads the same as
-// text and as a list; a tag is true exactly when its value part says so; a
-// merge never sets or removes a setting that belongs to this device, and
-// every other value arrives in the settings store as the account file gave
-// it.
+// Always: nothing is read as a value of another kind than an INI file can
+// write (see plainKind); every key read is found again in any case and reads
+// the same as text and as a list; a tag is true exactly when its value part
+// says so; a merge never sets or removes a setting that belongs to this
+// device, and every other value arrives in the settings store as the
+// account file gave it.
 
 #include "fuzzsupport.h"
 
@@ -85,6 +86,39 @@ QString swappedAsciiCase(QString key)
     return key;
 }
 
+// A value as an INI file can write it: a text, a list, bytes, a shape, a
+// number, or a list or map of those.
+bool plainKind(const QVariant &v)
+{
+    switch (v.type()) {
+    case QVariant::Invalid:
+    case QVariant::Bool:
+    case QVariant::Char:
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+    case QVariant::String:
+    case QVariant::StringList:
+    case QVariant::ByteArray:
+    case QVariant::Rect:
+    case QVariant::Size:
+    case QVariant::Point:
+        return true;
+    case QVariant::List: {
+        const QVariantList list = v.toList();
+        return std::all_of(list.cbegin(), list.cend(), plainKind);
+    }
+    case QVariant::Map: {
+        const QVariantMap map = v.toMap();
+        return std::all_of(map.cbegin(), map.cend(), plainKind);
+    }
+    default:
+        return false;
+    }
+}
+
 void checkReader(const IniFile &ini)
 {
     FUZZ_CHECK(ini.exists(), ini.path());
@@ -94,6 +128,8 @@ void checkReader(const IniFile &ini)
         // rubbish) is there but invalid; it reads as an empty text.
         const QVariant v = ini.value(key);
         FUZZ_CHECK(ini.value(swappedAsciiCase(key)) == ini.value(key.toLower()), key);
+        // Nothing in a file from outside is read as a value of another kind.
+        FUZZ_CHECK(plainKind(v), key + QStringLiteral(" is a ") + QString::fromLatin1(v.typeName()));
         if (v.type() == QVariant::StringList) {
             FUZZ_CHECK(ini.list(key) == v.toStringList(), key);
             FUZZ_CHECK(ini.text(key) == v.toStringList().join(QStringLiteral(", ")), key);

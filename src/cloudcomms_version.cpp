@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "clock.h"
+#include "inifile.h"
 #include "installerstart.h"
 #include "settings.h"
 #include "userprompt.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QThread>
 #include <QVersionNumber>
 
@@ -116,15 +116,15 @@ void CloudComms::_versionCheck()
     const QString versionFile = InstallerStart::versionFile(setup.dataFolder);
     if (!QFileInfo(versionFile).isFile())
         return;
-    QSettings ini(versionFile, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
+    const IniFile ini(versionFile);
+    if (ini.formatError())
         return;
-    ini.beginGroup(versionGroup);
+    const QString group = versionGroup + QLatin1Char('/');
 
     const QVersionNumber running =
         QVersionNumber::fromString(Settings::version(&settings));
     const QVersionNumber latest =
-        QVersionNumber::fromString(ini.value(QStringLiteral("version"), QStringLiteral("0.0.0")).toString());
+        QVersionNumber::fromString(ini.text(group + QStringLiteral("version"), QStringLiteral("0.0.0")));
     if (running.isNull() || latest.isNull() || !(running < latest))
         return;
 
@@ -132,10 +132,10 @@ void CloudComms::_versionCheck()
     // may be used for the published number of days.
     const QDate today = Clock::now().date();
     const QDate releaseDay =
-        QDateTime::fromSecsSinceEpoch(ini.value(QStringLiteral("lastUpdate"), 0).toLongLong()).date();
+        QDateTime::fromSecsSinceEpoch(ini.value(group + QStringLiteral("lastUpdate"), 0).toLongLong()).date();
     if (today < releaseDay)
         return;
-    const QDate deadline = releaseDay.addDays(ini.value(QStringLiteral("updateMaxDelay"), 0).toLongLong());
+    const QDate deadline = releaseDay.addDays(ini.value(group + QStringLiteral("updateMaxDelay"), 0).toLongLong());
     const qint64 daysLeft = today.daysTo(deadline);
 
     const QString notice = daysLeft < 1 ? QStringLiteral("This version has now expired.")

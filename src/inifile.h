@@ -20,13 +20,19 @@ public:
     // the file changes, so what is worked out from the content can be kept
     // under it. 0 for a file that is not there.
     quint64 revision() const { return m_revision; }
+    // The INI reader found lines it could not make sense of; what it could
+    // read is there.
+    bool formatError() const { return m_formatError; }
 
     // Keys as written in the file, groups as "group/key", in file order
     // of the INI reader (sorted).
     QStringList keys() const { return m_keys; }
     bool contains(const QString &key) const;
 
-    // The stored value (a text or a list of texts); defaultValue when absent.
+    // The stored value (a text or a list of texts, or a value the file names
+    // in the settings reader's "@" forms, such as a map); defaultValue when
+    // absent. A form that is not read from a file from outside is an
+    // invalid value.
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
     // The value as one text: lists are joined with ", ".
     QString text(const QString &key, const QString &defaultValue = QString()) const;
@@ -39,4 +45,5 @@ private:
     QStringList m_keys;
     QHash<QString, QVariant> m_values; // by lower-case key
     quint64 m_revision = 0;
+    bool m_formatError = false;
 };

@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "inifile.h"
 #include "processlauncher.h"
 #include "userprompt.h"
 #include "utils.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace {
 
@@ -46,9 +46,7 @@ QString InstallerStart::publishedSha256(const QString &versionFile)
 {
     if (!QFileInfo(versionFile).isFile())
         return QString();
-    QSettings ini(versionFile, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("VelaMobile"));
-    return ini.value(QStringLiteral("sha256")).toString().trimmed().toLower();
+    return IniFile(versionFile).text(QStringLiteral("VelaMobile/sha256")).trimmed().toLower();
 }
 
 InstallerStart::Check InstallerStart::check(const QString &file, const QString &versionFile)

@@ -1,6 +1,7 @@
 #include "velaadvertisement.h"
 
 #include "cloudcomms.h"
+#include "inifile.h"
 #include "netaddress.h"
 #include "randomsource.h"
 #include "settings.h"
@@ -88,12 +89,12 @@ void VelaAdvertisement::getAds(QList<int> &sums, QList<QStringList> &texts)
 {
     sums.clear();
     texts.clear();
-    const QSettings ini(dataFile(), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
+    const IniFile ini(dataFile());
+    if (ini.formatError()) {
         qInfo() << "error getting ad vector";
         return;
     }
-    const QStringList ads = ini.value(QStringLiteral("ads")).toStringList();
+    const QStringList ads = ini.list(QStringLiteral("ads"));
     int sum = 0;
     for (int i = 0; i + 5 <= ads.size(); i += 5) {
         // A weight that is no number, or below 0, means not shown.
@@ -115,12 +116,9 @@ void VelaAdvertisement::reload(bool fat)
     }
 
     QSettings weightsIni(weightsFile(), QSettings::IniFormat);
-    {
-        const QSettings dataIni(dataFile(), QSettings::IniFormat);
-        if (dataIni.status() != QSettings::NoError || weightsIni.status() != QSettings::NoError) {
-            qInfo() << "ad data/weights not present";
-            return;
-        }
+    if (IniFile(dataFile()).formatError() || weightsIni.status() != QSettings::NoError) {
+        qInfo() << "ad data/weights not present";
+        return;
     }
 
     QList<int> left = readWeights(weightsIni);

@@ -189,6 +189,9 @@ void TestVersionCheck::result_data()
     QTest::newRow("older published") << "4.1.4" << "4.1.3" << -10 << 0 << none;
     QTest::newRow("release day ahead") << "4.1.4" << "4.2.0" << 1 << 30 << none;
     QTest::newRow("published version unreadable") << "4.1.4" << "latest" << -1 << 30 << none;
+    // A list of 0x7fffffff values in the settings reader's stream form.
+    QTest::newRow("published version a list without its entries")
+        << "4.1.4" << "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)" << -1 << 30 << none;
 }
 
 void TestVersionCheck::result()

@@ -1,0 +1,164 @@
+// INI files from outside (catalogue, account, version and advertisement
+// downloads) read as the platform's settings reader reads them, except for
+// values in the binary stream form ("@Variant(...)") that are not numbers,
+// texts, or lists and maps of them, or whose counts go beyond their bytes:
+// the stream reader trusts the counts, and a few bytes of a downloaded file
+// could make it allocate without end.
+#include "inifile.h"
+#include "testsupport.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSettings>
+#include <QSize>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The bytes of a literal, its NULs too.
+template<int N>
+QByteArray raw(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
+// A list (type 9) of 0x7fffffff values in the stream form, with none there.
+const QByteArray kVariant = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";
+
+// The file the settings reader writes of the values.
+QByteArray written(const QString &path, const QVariantMap &values)
+{
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+    }
+    return TestSupport::readFile(path);
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    QString write(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("f%1.ini").arg(m_files++));
+        return TestSupport::writeFile(path, bytes) ? path : QString();
+    }
+
+private slots:
+    // Whatever a value names that is not binary data, it names as the
+    // settings reader has it: every key of the file, its type and its value.
+    void valuesAsTheSettingsReaderHasThem_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("mail address") << QByteArray("to=ann@example.com\nlist=a@b, c@d\n");
+        QTest::newRow("@@ is a plain @") << QByteArray("a=@@x\nb=@@\nc=@\nd=\"@@q\"\ne=x, @@y, z\n");
+        QTest::newRow("bytes and texts") << QByteArray("a=@ByteArray(xy)\nb=@String(abc)\nc=@ByteArray(\\xe9)\nd=@Foo(1)\n");
+        QTest::newRow("shapes") << QByteArray("a=@Rect(1 2 3 4)\nb=@Rect(1 2 3)\nc=@Size( 1  2 )\nd=@Size(3 4)\n"
+                                              "e=@Point(a b)\nf=@Point(5 6)\ng=@Invalid()\n");
+        QTest::newRow("a list naming a value") << QByteArray("a=x, @ByteArray(y)\nb=@Size(1 2), @@z\n");
+        QTest::newRow("escaped @") << QByteArray("a=\\x40\nb=x\\x40y\nc=\\100b\nd=\\0100b\ne=\\x40ByteArray(q)\n");
+        QTest::newRow("escapes that are no @") << QByteArray("a=\\x40b\nb=\\x10040b\nc=\\@x\nd=\\x\ne=\\xg\nf=\\1000\n");
+        QTest::newRow("quoted and continued") << QByteArray("a=\"@\"String(v)\nb=@By\\\nteArray(z)\nc=\"x, @y\"\n"
+                                                            "d=\"x\\\n@String(w)\"\r\ne=@Size(7 8)\rf=1\n");
+        QTest::newRow("groups and comments") << QByteArray("[g]\nk=@String(v)\n;c=@x\n [h@x]\nm=x;@y\n#n=@@v\n");
+        QTest::newRow("control characters")
+            << raw("a=\x01@@\x02\nb=\x03, @ByteArray(\x04)\nc=\\x5\\x6\\7@@\nd=\\b@@\\a\n");
+        const QString scratch = m_dir.filePath(QStringLiteral("written.ini"));
+        QTest::newRow("a band map as the settings reader writes it")
+            << written(scratch, {{"rg_Partner Supply/band_hash", QVariantMap{{"Classic", "P2"}, {"Caf\u00e9 @x", "P3"}}}});
+        QTest::newRow("numbers, lists and maps in the stream form")
+            << written(m_dir.filePath(QStringLiteral("written2.ini")),
+                       {{"n", QVariantList{1, 2.5, true, QVariantMap{{"k", QStringList{"a", "b"}}}, QVariantList{}}},
+                        {"m", QVariantMap{}},
+                        {"b", QVariant(qlonglong(1) << 40)}});
+        QTest::newRow("no @ at all") << QByteArray("[General]\na=1, 2\nb=\"x\\ty\"\n[g]\nc=\\x41\n");
+    }
+    void valuesAsTheSettingsReaderHasThem()
+    {
+        QFETCH(QByteArray, bytes);
+        const IniFile ini(write(bytes));
+        const QSettings settings(write(bytes), QSettings::IniFormat);
+        QCOMPARE(ini.keys(), settings.allKeys());
+        QVERIFY(!ini.keys().isEmpty());
+        for (const QString &key : ini.keys()) {
+            const QVariant expected = settings.value(key);
+            const QVariant value = ini.value(key);
+            QVERIFY2(value.userType() == expected.userType() && value == expected,
+                     qPrintable(key + QStringLiteral(": ") + value.toString() + QStringLiteral(" | ") + expected.toString()));
+        }
+        QVERIFY(!ini.formatError());
+    }
+
+    // A value in a stream form that is not read, however it is written, is
+    // there but invalid; the file's other values are read as ever.
+    void streamFormsNotRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("as it stands") << QByteArray("before=1\na=" + kVariant + "\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("spaced") << QByteArray("before=1\na =   " + kVariant + "   \nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("quoted") << QByteArray("before=1\na=\"" + kVariant + "\"\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("@ quoted apart") << QByteArray("before=1\na=\"@\"" + kVariant.mid(1) + "\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("@ escaped") << QByteArray("before=1\na=\\x40" + kVariant.mid(1) + "\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("@ escaped in octal") << QByteArray("before=1\na=\\0100" + kVariant.mid(1) + "\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("continued") << QByteArray("before=1\na=@Vari\\\r\nant" + kVariant.mid(8) + "\r\nafter=2\r\n") << QStringLiteral("a");
+        QTest::newRow("in a list") << QByteArray("before=1\na=x, " + kVariant + "\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("in a group") << QByteArray("before=1\n[g]\nk=" + kVariant + "\n[General]\nafter=2\n") << QStringLiteral("g/k");
+        QTest::newRow("key like a comment") << QByteArray("before=1\n#a=" + kVariant + "\nafter=2\n") << QStringLiteral("#a");
+        // As a fuzzer wrote it: a list of 0x7f5b3000 entries.
+        QTest::newRow("a count without end") << QByteArray("before=1\na=@Variant(\\0\\0\\0\\t(\\0\\0\\0\\x7f\\[0\\0 4)\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("a text list's count") << QByteArray("before=1\na=@Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff\\0\\0\\0\\0)\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("a map's count") << QByteArray("before=1\na=@Variant(\\0\\0\\0\\b\\0\\0\\0\\x2\\0\\0\\0\\0\\0\\0\\0\\x2\\0\\0\\0\\x1)\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("another kind (a colour)") << QByteArray("before=1\na=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("a named kind") << QByteArray("before=1\na=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x5QUrl\\0\\0\\0\\0\\0)\nafter=2\n") << QStringLiteral("a");
+        QTest::newRow("a date and time") << QByteArray("before=1\na=@DateTime(\\0\\0\\0\\x10\\0)\nafter=2\n") << QStringLiteral("a");
+        QByteArray deep = "before=1\na=@Variant(";
+        for (int i = 0; i < 40; ++i)
+            deep += "\\0\\0\\0\\t\\0\\0\\0\\x1";
+        QTest::newRow("nested without end") << QByteArray(deep + "\\0\\0\\0\\x2\\0\\0\\0\\x1)\nafter=2\n") << QStringLiteral("a");
+    }
+    void streamFormsNotRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, key);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("holds a value in a form that is not read")));
+        const IniFile ini(write(bytes));
+        QVERIFY(ini.contains(key));
+        const QVariant value = ini.value(key);
+        if (value.type() == QVariant::List) {
+            QCOMPARE(value.toList().value(0), QVariant(QStringLiteral("x")));
+            QVERIFY(!value.toList().value(1).isValid());
+        } else {
+            QVERIFY2(!value.isValid(), qPrintable(value.toString()));
+            QCOMPARE(ini.text(key, QStringLiteral("default")), QString());
+        }
+        QCOMPARE(ini.text(QStringLiteral("before")), QStringLiteral("1"));
+        QCOMPARE(ini.text(QStringLiteral("after")), QStringLiteral("2"));
+    }
+
+    // A file that holds every stand-in the reader could use is not read,
+    // rather than read with an "@" mistaken for another character.
+    void everyControlCharacterTaken()
+    {
+        QByteArray bytes = "a=@@x\nb=";
+        for (char c = 1; c < 32; ++c)
+            bytes.append(c);
+        bytes.append('\n');
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read")));
+        const IniFile ini(write(bytes));
+        QVERIFY(ini.exists());
+        QVERIFY(ini.keys().isEmpty());
+        QVERIFY(ini.formatError());
+    }
+};
+
+VELA_TEST_MAIN(TestIniFile)
+#include "tst_inifile.moc"
