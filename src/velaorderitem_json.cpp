@@ -274,10 +274,11 @@ void VelaOrderItem::read(const QJsonObject &doc)
     const int mult = intOf(doc.value(QStringLiteral("mult")), 1);
     set_bl_multiple(mult < 1 ? 1 : mult);
     set_bl_catalogue(textOf(doc.value(QStringLiteral("catalogue"))));
-    set_bl_product(textOf(doc.value(QStringLiteral("product"))));
-    set_bl_supplier(textOf(doc.value(QStringLiteral("supplier"))));
-    set_bl_range(textOf(doc.value(QStringLiteral("range"))));
-    set_bl_color(textOf(doc.value(QStringLiteral("color"))));
+    // The catalogue choices are looked up as they will be written: trimmed.
+    set_bl_product(textOf(doc.value(QStringLiteral("product"))).trimmed());
+    set_bl_supplier(textOf(doc.value(QStringLiteral("supplier"))).trimmed());
+    set_bl_range(textOf(doc.value(QStringLiteral("range"))).trimmed());
+    set_bl_color(textOf(doc.value(QStringLiteral("color"))).trimmed());
     update_extras_price(Utils::jsonDouble(doc.value(QStringLiteral("extras_price"))));
     set_item_price(Utils::jsonDouble(doc.value(QStringLiteral("item_price"))));
     set_manualPrice(doc.value(QStringLiteral("man_price")).toBool(false));

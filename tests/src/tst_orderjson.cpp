@@ -477,6 +477,19 @@ private slots:
         QCOMPARE(written.value("items").toArray().at(0).toObject().value("extras").toArray().size(), 1);
     }
 
+    // The catalogue choices are written trimmed, so they are read so: the
+    // catalogue is asked for the names the file will hold.
+    void catalogueChoicesReadTrimmed()
+    {
+        OrderFixture f;
+        const QJsonObject doc{{"items", QJsonArray{QJsonObject{
+                                  {"product", " Roller\u000b"}, {"supplier", "\tAcme "}, {"range", " Alpha"}, {"color", "White\n"}}}}};
+        f.order.read(doc);
+        const VelaOrderItem *item = f.order.orderItemsModel()->at(0);
+        QCOMPARE(QStringList({item->bl_product(), item->bl_supplier(), item->bl_range(), item->bl_color()}),
+                 QStringList({"Roller", "Acme", "Alpha", "White"}));
+    }
+
     void optionMultiple_data()
     {
         QTest::addColumn<QJsonValue>("mult");
