@@ -53,8 +53,9 @@ class TestIniFile : public QObject
     }
 
 private slots:
-    // Whatever a value names that is not binary data, it names as the
-    // settings reader has it: every key of the file, its type and its value.
+    // A value reads as the settings reader has it, whatever it names (the
+    // stream forms here are all read): every key of the file, its type and
+    // its value.
     void valuesAsTheSettingsReaderHasThem_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -71,9 +72,8 @@ private slots:
         QTest::newRow("groups and comments") << QByteArray("[g]\nk=@String(v)\n;c=@x\n [h@x]\nm=x;@y\n#n=@@v\n");
         QTest::newRow("control characters")
             << raw("a=\x01@@\x02\nb=\x03, @ByteArray(\x04)\nc=\\x5\\x6\\7@@\nd=\\b@@\\a\n");
-        const QString scratch = m_dir.filePath(QStringLiteral("written.ini"));
         QTest::newRow("a band map as the settings reader writes it")
-            << written(scratch, {{"rg_Partner Supply/band_hash", QVariantMap{{"Classic", "P2"}, {"Caf\u00e9 @x", "P3"}}}});
+            << written(m_dir.filePath(QStringLiteral("written1.ini")), {{"rg_Partner Supply/band_hash", QVariantMap{{"Classic", "P2"}, {"Caf\u00e9 @x", "P3"}}}});
         QTest::newRow("numbers, lists and maps in the stream form")
             << written(m_dir.filePath(QStringLiteral("written2.ini")),
                        {{"n", QVariantList{1, 2.5, true, QVariantMap{{"k", QStringList{"a", "b"}}}, QVariantList{}}},
