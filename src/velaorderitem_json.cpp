@@ -26,6 +26,14 @@ QString textOf(const QJsonValue &v)
     return QString();
 }
 
+// A text field as write() stores it (Utils::setJsonString trims), so that an
+// item is looked up in the catalogue and grouped into its room by the texts
+// its file will hold, from the first load on.
+QString fieldOf(const QJsonValue &v)
+{
+    return textOf(v).trimmed();
+}
+
 int intOf(const QJsonValue &v, int defaultValue = 0)
 {
     if (v.isUndefined() || v.isNull())
@@ -258,37 +266,36 @@ void VelaOrderItem::refreshSavedForm(bool partnerOrder)
 
 void VelaOrderItem::read(const QJsonObject &doc)
 {
-    set_room(textOf(doc.value(QStringLiteral("room"))));
+    set_room(fieldOf(doc.value(QStringLiteral("room"))));
     set_bl_width(intOf(doc.value(QStringLiteral("width"))));
     set_bl_drop(intOf(doc.value(QStringLiteral("drop"))));
     set_bl_fixheight(intOf(doc.value(QStringLiteral("fixheight"))));
     set_bl_inches(doc.value(QStringLiteral("inches")).toBool(false));
     set_bl_inchesJob(doc.value(QStringLiteral("inchesJ")).toBool(false));
-    set_bl_controls(textOf(doc.value(QStringLiteral("controls"))));
-    set_bl_fixType(textOf(doc.value(QStringLiteral("fixType"))));
-    set_bl_measureType(textOf(doc.value(QStringLiteral("measureType"))));
+    set_bl_controls(fieldOf(doc.value(QStringLiteral("controls"))));
+    set_bl_fixType(fieldOf(doc.value(QStringLiteral("fixType"))));
+    set_bl_measureType(fieldOf(doc.value(QStringLiteral("measureType"))));
     turn = doc.value(QStringLiteral("turn")).toBool(false);
-    set_bl_notes(textOf(doc.value(QStringLiteral("notes"))));
+    set_bl_notes(fieldOf(doc.value(QStringLiteral("notes"))));
     set_bl_notesInc(doc.value(QStringLiteral("notesInc")).toBool(false));
-    set_bl_notesCust(textOf(doc.value(QStringLiteral("notesCust"))));
+    set_bl_notesCust(fieldOf(doc.value(QStringLiteral("notesCust"))));
     const int mult = intOf(doc.value(QStringLiteral("mult")), 1);
     set_bl_multiple(mult < 1 ? 1 : mult);
-    set_bl_catalogue(textOf(doc.value(QStringLiteral("catalogue"))));
-    // The catalogue choices are looked up as they will be written: trimmed.
-    set_bl_product(textOf(doc.value(QStringLiteral("product"))).trimmed());
-    set_bl_supplier(textOf(doc.value(QStringLiteral("supplier"))).trimmed());
-    set_bl_range(textOf(doc.value(QStringLiteral("range"))).trimmed());
-    set_bl_color(textOf(doc.value(QStringLiteral("color"))).trimmed());
+    set_bl_catalogue(fieldOf(doc.value(QStringLiteral("catalogue"))));
+    set_bl_product(fieldOf(doc.value(QStringLiteral("product"))));
+    set_bl_supplier(fieldOf(doc.value(QStringLiteral("supplier"))));
+    set_bl_range(fieldOf(doc.value(QStringLiteral("range"))));
+    set_bl_color(fieldOf(doc.value(QStringLiteral("color"))));
     update_extras_price(Utils::jsonDouble(doc.value(QStringLiteral("extras_price"))));
     set_item_price(Utils::jsonDouble(doc.value(QStringLiteral("item_price"))));
     set_manualPrice(doc.value(QStringLiteral("man_price")).toBool(false));
     set_bl_exclude(doc.value(QStringLiteral("excl")).toBool(false));
-    set_bl_bandOverride(textOf(doc.value(QStringLiteral("bandOverride"))));
-    set_bl_band(textOf(doc.value(QStringLiteral("band"))));
-    set_bl_poInfo(textOf(doc.value(QStringLiteral("poInfo"))));
+    set_bl_bandOverride(fieldOf(doc.value(QStringLiteral("bandOverride"))));
+    set_bl_band(fieldOf(doc.value(QStringLiteral("band"))));
+    set_bl_poInfo(fieldOf(doc.value(QStringLiteral("poInfo"))));
     itemID = idOf(doc.value(QStringLiteral("itemID")));
-    btypeCode = textOf(doc.value(QStringLiteral("btypeCode")));
-    fabricCode = textOf(doc.value(QStringLiteral("fabricCode")));
+    btypeCode = fieldOf(doc.value(QStringLiteral("btypeCode")));
+    fabricCode = fieldOf(doc.value(QStringLiteral("fabricCode")));
 
     QStringList warnings = m_m_warnings;
     const QJsonArray warningArray = doc.value(QStringLiteral("warnings")).toArray();
@@ -317,7 +324,7 @@ void VelaOrderItem::read(const QJsonObject &doc)
     } else {
         extrasToOptionGroups(doc);
     }
-    set_origwidth(textOf(doc.value(QStringLiteral("origwidth"))));
-    set_origdrop(textOf(doc.value(QStringLiteral("origdrop"))));
-    set_origfixheight(textOf(doc.value(QStringLiteral("origfixheight"))));
+    set_origwidth(fieldOf(doc.value(QStringLiteral("origwidth"))));
+    set_origdrop(fieldOf(doc.value(QStringLiteral("origdrop"))));
+    set_origfixheight(fieldOf(doc.value(QStringLiteral("origfixheight"))));
 }

@@ -477,17 +477,24 @@ private slots:
         QCOMPARE(written.value("items").toArray().at(0).toObject().value("extras").toArray().size(), 1);
     }
 
-    // The catalogue choices are written trimmed, so they are read so: the
-    // catalogue is asked for the names the file will hold.
-    void catalogueChoicesReadTrimmed()
+    // Text fields are written trimmed, so they are read so: the catalogue is
+    // asked for the names the file will hold, and items of one room are
+    // grouped together from the first load on.
+    void textFieldsReadTrimmed()
     {
         OrderFixture f;
-        const QJsonObject doc{{"items", QJsonArray{QJsonObject{
-                                  {"product", " Roller\u000b"}, {"supplier", "\tAcme "}, {"range", " Alpha"}, {"color", "White\n"}}}}};
+        const QJsonObject doc{{"items", QJsonArray{QJsonObject{{"room", " Lounge "},
+                                                               {"product", " Roller\u000b"},
+                                                               {"supplier", "\tAcme "},
+                                                               {"range", " Alpha"},
+                                                               {"color", "White\n"}},
+                                                   QJsonObject{{"room", "Lounge"}}}}};
         f.order.read(doc);
         const VelaOrderItem *item = f.order.orderItemsModel()->at(0);
         QCOMPARE(QStringList({item->bl_product(), item->bl_supplier(), item->bl_range(), item->bl_color()}),
                  QStringList({"Roller", "Acme", "Alpha", "White"}));
+        QCOMPARE(item->room(), QStringLiteral("Lounge"));
+        QCOMPARE(f.order.orderItemsModel()->at(1)->indexInRoom(), 2);
     }
 
     void optionMultiple_data()
