@@ -47,9 +47,7 @@ KeptFileContents<IniContent> &keptFiles()
 struct StandIn
 {
     QByteArray bytes;
-    // 0: the file holds no "@" or backslash (nothing to restore), or no
-    // stand-in was free (and no bytes are given)
-    char mark = 0;
+    char mark = 0; // 0: the file holds no "@" or backslash, nothing to restore
 };
 
 bool isOctal(char c)
@@ -99,12 +97,13 @@ bool lineEnd(char c)
     return c == '\n' || c == '\r';
 }
 
-StandIn withStandInForAt(const QByteArray &in)
+// False when every stand-in is taken.
+bool withStandInForAt(const QByteArray &in, StandIn *standIn)
 {
-    StandIn out;
+    StandIn &out = *standIn;
     if (!in.contains('@') && !in.contains('\\')) {
         out.bytes = in;
-        return out;
+        return true;
     }
     // The stand-in: a control character that is no white space (the reader
     // trims that) and that the file neither holds nor escapes ("\a" and "\b"
@@ -130,7 +129,7 @@ StandIn withStandInForAt(const QByteArray &in)
             out.mark = c;
     }
     if (!out.mark)
-        return out; // every candidate taken: no bytes, nothing is read
+        return false;
 
     out.bytes.reserve(n);
     int i = 0;
@@ -184,7 +183,7 @@ StandIn withStandInForAt(const QByteArray &in)
             }
         }
     }
-    return out;
+    return true;
 }
 
 // The arguments of "@Rect(1 2 3 4)" from the "(" at `at`, as the settings
@@ -219,7 +218,6 @@ public:
         quint32 type = 0;
         if (depth > 16 || !number(&type))
             return false;
-        quint32 n = 0;
         switch (type) {
         case QMetaType::UnknownType:
             return text(); // this stream version writes an empty text after it
@@ -239,29 +237,11 @@ public:
         case QMetaType::QByteArray:
             return bytes();
         case QMetaType::QStringList:
-            if (!count(&n))
-                return false;
-            for (quint32 i = 0; i < n; ++i) {
-                if (!text())
-                    return false;
-            }
-            return true;
+            return entries([this] { return text(); });
         case QMetaType::QVariantList:
-            if (!count(&n))
-                return false;
-            for (quint32 i = 0; i < n; ++i) {
-                if (!variant(depth + 1))
-                    return false;
-            }
-            return true;
+            return entries([this, depth] { return variant(depth + 1); });
         case QMetaType::QVariantMap:
-            if (!count(&n))
-                return false;
-            for (quint32 i = 0; i < n; ++i) {
-                if (!text() || !variant(depth + 1))
-                    return false;
-            }
-            return true;
+            return entries([this, depth] { return text() && variant(depth + 1); });
         default:
             return false;
         }
@@ -283,8 +263,19 @@ private:
         m_at += 4;
         return true;
     }
-    // A count of entries, each of at least four bytes.
-    bool count(quint32 *n) { return number(n) && *n <= quint32(m_bytes.size() - m_at) / 4; }
+    // A count of entries, each of at least four bytes, and the entries.
+    template<typename Entry>
+    bool entries(Entry entry)
+    {
+        quint32 n = 0;
+        if (!number(&n) || n > quint32(m_bytes.size() - m_at) / 4)
+            return false;
+        for (quint32 i = 0; i < n; ++i) {
+            if (!entry())
+                return false;
+        }
+        return true;
+    }
     bool bytes()
     {
         quint32 n = 0;
@@ -397,8 +388,8 @@ IniContent parse(const QString &path, const QByteArray &bytes)
                          + QStringLiteral("/vela-ini-%1-%2.ini").arg(QCoreApplication::applicationPid()).arg(copies.fetchAndAddRelaxed(1));
     IniContent c;
     c.revision = revisions.fetchAndAddRelaxed(1) + 1;
-    const StandIn standIn = withStandInForAt(bytes);
-    if (standIn.bytes.isEmpty() && !bytes.isEmpty()) {
+    StandIn standIn;
+    if (!withStandInForAt(bytes, &standIn)) {
         qWarning().noquote() << path << "cannot be read: it holds every control character";
         c.formatError = true;
         return c;
