@@ -16,13 +16,6 @@
 
 namespace {
 
-// The bytes of a literal, its NULs too.
-template<int N>
-QByteArray raw(const char (&literal)[N])
-{
-    return QByteArray(literal, N - 1);
-}
-
 // A list (type 9) of 0x7fffffff values in the stream form, with none there.
 const QByteArray kVariant = "@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)";
 
@@ -71,7 +64,7 @@ private slots:
                                                             "d=\"x\\\n@String(w)\"\r\ne=@Size(7 8)\rf=1\n");
         QTest::newRow("groups and comments") << QByteArray("[g]\nk=@String(v)\n;c=@x\n [h@x]\nm=x;@y\n#n=@@v\n");
         QTest::newRow("control characters")
-            << raw("a=\x01@@\x02\nb=\x03, @ByteArray(\x04)\nc=\\x5\\x6\\7@@\nd=\\b@@\\a\n");
+            << TestSupport::literalBytes("a=\x01@@\x02\nb=\x03, @ByteArray(\x04)\nc=\\x5\\x6\\7@@\nd=\\b@@\\a\n");
         QTest::newRow("a band map as the settings reader writes it")
             << written(m_dir.filePath(QStringLiteral("written1.ini")), {{"rg_Partner Supply/band_hash", QVariantMap{{"Classic", "P2"}, {"Caf\u00e9 @x", "P3"}}}});
         QTest::newRow("numbers, lists and maps in the stream form")

@@ -156,25 +156,24 @@ private slots:
     // alike up to one stay apart, and each can be looked up.
     void dataToJsonObjectRawNul_data()
     {
-        // The bytes of a literal, its NULs too.
-        auto raw = [](const auto &literal) { return QByteArray(literal, int(sizeof(literal)) - 1); };
+        using TestSupport::literalBytes;
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<bool>("ok");
         QTest::addColumn<QVariantMap>("expected");
         const QString nul(QChar(0));
-        QTest::newRow("keys alike up to a NUL") << raw("{\"q\0b\":1,\"q\0a\":2}") << true
+        QTest::newRow("keys alike up to a NUL") << literalBytes("{\"q\0b\":1,\"q\0a\":2}") << true
                                                 << QVariantMap{{"q" + nul + "b", 1}, {"q" + nul + "a", 2}};
         QTest::newRow("beside a plain key")
-            << raw("{\"it\0\0m\":true,\"it\0\0\0ems\":1,\"items\":[1]}") << true
+            << literalBytes("{\"it\0\0m\":true,\"it\0\0\0ems\":1,\"items\":[1]}") << true
             << QVariantMap{{"it" + nul + nul + "m", true}, {"it" + nul + nul + nul + "ems", 1}, {"items", QVariantList{1}}};
         QTest::newRow("after an escaped quote")
-            << raw("{\"v\":\"x\\\"\",\"q\0b\":1,\"q\0a\":\"x\0\"}") << true
+            << literalBytes("{\"v\":\"x\\\"\",\"q\0b\":1,\"q\0a\":\"x\0\"}") << true
             << QVariantMap{{"v", "x\""}, {"q" + nul + "b", 1}, {"q" + nul + "a", "x" + nul}};
         QTest::newRow("after an escaped backslash")
-            << raw("{\"v\":\"x\\\\\",\"q\0b\":1,\"q\0a\":\"x\0\"}") << true
+            << literalBytes("{\"v\":\"x\\\\\",\"q\0b\":1,\"q\0a\":\"x\0\"}") << true
             << QVariantMap{{"v", "x\\"}, {"q" + nul + "b", 1}, {"q" + nul + "a", "x" + nul}};
-        QTest::newRow("after the document") << raw("{\"a\":1}\0\0") << false << QVariantMap{};
-        QTest::newRow("between members") << raw("{\"a\":1\0,\"b\":2}") << false << QVariantMap{};
+        QTest::newRow("after the document") << literalBytes("{\"a\":1}\0\0") << false << QVariantMap{};
+        QTest::newRow("between members") << literalBytes("{\"a\":1\0,\"b\":2}") << false << QVariantMap{};
     }
     void dataToJsonObjectRawNul()
     {

@@ -23,6 +23,13 @@ QString dataPath(const QString &relative);
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
 
+// The bytes of a string literal, its NULs too.
+template<int N>
+QByteArray literalBytes(const char (&literal)[N])
+{
+    return QByteArray(literal, N - 1);
+}
+
 // Runs /usr/bin/python3 with a script and arguments; returns its exit code
 // (-1 when it did not start or finish within the time-out) and its output.
 int runPython(const QString &script, const QStringList &args, QByteArray *out = nullptr,
