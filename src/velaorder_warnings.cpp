@@ -212,7 +212,7 @@ void VelaOrder::_processRangeProperties()
     if (partner) {
         const IniFile customise(Utils::dataFolder + QStringLiteral("/Vela Partners/Products/") + product
                                 + QStringLiteral("/customise.ini"));
-        if (!customise.exists()) {
+        if (!customise.exists() || customise.formatError()) {
             qInfo().noquote() << QStringLiteral("failed to access customise.ini for ") + product;
         } else {
             const QString mapped = customise.value(QStringLiteral("rg_") + supplier + QStringLiteral("/band_hash"))

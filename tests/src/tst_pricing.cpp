@@ -529,6 +529,15 @@ private slots:
         // 1500 in the 3000 column, 2000 in the 3000 line: 55.00;
         // 55 x 1.536 = 84.48, rounded up to 85.00.
         QCOMPARE(item->item_price(), 85.0);
+        // A customise.ini that cannot be read whole is not asked: the range
+        // file's band again.
+        const QString customFile = custom.fileName();
+        const QByteArray customBytes = TestSupport::readFile(customFile);
+        QVERIFY(TestSupport::writeFile(customFile, customBytes + "[unterminated\n"));
+        QTest::ignoreMessage(QtInfoMsg, "failed to access customise.ini for __Shade Pro");
+        o.process(item);
+        QCOMPARE(item->bl_band(), QStringLiteral("P1"));
+        QVERIFY(TestSupport::writeFile(customFile, customBytes));
 
         // Price table of a partner option, found by band: Cassette_P1
         // (P1 again once the map is gone): 1500 in the 2500 column: 55.00.
