@@ -110,11 +110,16 @@ double number(const QString &text)
     return ok && std::isfinite(d) ? d : 0.0;
 }
 
+// A settings value: a text as above, a list (the text held a comma) 0.
 double number(const QVariant &v)
 {
-    if (v.type() == QVariant::Bool)
-        return v.toBool() ? 1.0 : 0.0;
-    return v.type() == QVariant::String ? number(v.toString()) : 0.0;
+    if (v.type() == QVariant::String)
+        return number(v.toString());
+    if (!v.canConvert<double>() || v.type() == QVariant::StringList || v.type() == QVariant::List
+        || v.type() == QVariant::ByteArray)
+        return 0.0;
+    const double d = v.toDouble();
+    return std::isfinite(d) ? d : 0.0;
 }
 
 // Money as its text with 2 decimals, read back.
@@ -192,13 +197,14 @@ double referenceRound(double value, const Settings &s)
 }
 
 // The selling price of a trade price, or the trade price itself without a
-// settings file.
+// settings file; none where the figures multiply beyond a double.
 double referenceSelling(double trade, const Settings *s)
 {
     if (!s)
         return trade;
     const double vat = s->applyVat ? s->vatRate / 100.0 : 0.0;
-    return referenceRound((1.0 + s->markup / 100.0) * (1.0 - s->tradeDisc / 100.0) * (1.0 + vat) * trade, *s);
+    const double selling = (1.0 + s->markup / 100.0) * (1.0 - s->tradeDisc / 100.0) * (1.0 + vat) * trade;
+    return std::isfinite(selling) ? referenceRound(selling, *s) : 0.0;
 }
 
 void checkCalc(const QVariantMap &calc, const Settings &s, bool zeroVat, const QString &detail)
@@ -328,8 +334,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The one-row form priced per square metre, never for an option group.
     if (grid.header.size() <= 3 && grid.rows.size() == 1 && !group) {
         FUZZ_CHECK(warning.isEmpty(), warning);
-        if (s)
-            checkCalc(calc, settings, p.zeroVat, detail);
         const QStringList &line = grid.rows.first();
         const double rate = number(line.value(1));
         const double minimum = number(line.value(2));
@@ -343,6 +347,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
         const double area = rate * (double(drop) * double(width)) / 1000000.0;
+        if (!std::isfinite(area)) {
+            FUZZ_CHECK(price == 0 && calc == before, detail);
+            return 0;
+        }
+        if (s)
+            checkCalc(calc, settings, p.zeroVat, detail);
         const double minPrice = referenceSelling(minimum, s);
         const double areaPrice = referenceSelling(area, s);
         const bool minimumCharged = p.useMinimum && minPrice > 0 && minPrice > areaPrice;

@@ -54,17 +54,17 @@ double PriceGrid::chargedPrice(double value, const QVariantMap &calc)
 
 double PriceGrid::vatFactor(const QVariantMap &calc)
 {
-    return calc.value(QStringLiteral("applyVat")).toBool()
-               ? 1.0 + calc.value(QStringLiteral("vatRate")).toDouble() / 100.0
-               : 1.0;
+    return calc.value(QStringLiteral("applyVat")).toBool() ? 1.0 + number(calc.value(QStringLiteral("vatRate"))) / 100.0
+                                                           : 1.0;
 }
 
 double PriceGrid::sellingPrice(double tradePrice, const QVariantMap &calc)
 {
-    const double tradeDisc = calc.value(QStringLiteral("tradeDisc")).toDouble();
-    const double markup = calc.value(QStringLiteral("markup")).toDouble();
+    // The map may come from an order file written elsewhere, as text.
+    const double tradeDisc = number(calc.value(QStringLiteral("tradeDisc")));
+    const double markup = number(calc.value(QStringLiteral("markup")));
     const bool applyVat = calc.value(QStringLiteral("applyVat")).toBool();
-    const double vatRate = calc.value(QStringLiteral("vatRate")).toDouble();
+    const double vatRate = number(calc.value(QStringLiteral("vatRate")));
     return (1.0 + markup / 100.0) * (1.0 - tradeDisc / 100.0) * (1.0 + (applyVat ? vatRate / 100.0 : 0.0))
            * tradePrice;
 }
@@ -89,13 +89,39 @@ void PriceGrid::minimumSize(const QStringList &header, int *minWidth, int *minDr
     *minDrop = (next < 0 ? size.mid(x + 1) : size.mid(x + 1, next - x - 1)).toInt();
 }
 
+double PriceGrid::number(const QString &text)
+{
+    bool ok = false;
+    const double d = text.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+double PriceGrid::number(const QVariant &value)
+{
+    switch (value.type()) {
+    case QVariant::String:
+        return number(value.toString());
+    case QVariant::Bool:
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? d : 0.0;
+    }
+    default:
+        return 0.0;
+    }
+}
+
 namespace {
 
 // A band maximum compared as whole millimetres (halves away from zero), so
 // a band written 999.6 covers a 1000 mm item.
 double bandValue(const QString &cell)
 {
-    return std::round(cell.toDouble());
+    return std::round(PriceGrid::number(cell));
 }
 
 } // namespace
@@ -103,19 +129,16 @@ double bandValue(const QString &cell)
 PriceGrid::Cell PriceGrid::find(const QStringList &header, const QList<QStringList> &rows, int width, int drop)
 {
     Cell cell;
-    if (header.isEmpty() || rows.isEmpty())
+    if (header.size() < 2 || rows.isEmpty())
         return cell;
 
-    int i = 0;
+    int i = 1;
     while (i < header.size() && bandValue(header.at(i)) < width)
         ++i;
     if (i == header.size()) {
-        i = header.size() - 1;
-        if (header.size() > 1) {
-            cell.result = Lookup::WidthBeyond;
-            cell.limit = header.last();
-            return cell;
-        }
+        cell.result = Lookup::WidthBeyond;
+        cell.limit = header.last();
+        return cell;
     }
 
     int j = 0;
@@ -131,7 +154,7 @@ PriceGrid::Cell PriceGrid::find(const QStringList &header, const QList<QStringLi
     }
 
     cell.result = Lookup::Found;
-    cell.tradePrice = rows.at(j).value(i).toDouble();
+    cell.tradePrice = number(rows.at(j).value(i));
     return cell;
 }
 

@@ -63,11 +63,22 @@ public:
     };
 
     // The trade price of the grid cell for a size. Width bands are the header
-    // cells (the corner cell takes part and reads 0 when it is not a number),
-    // drop bands the first cell of each data line; a band is the first whose
-    // value rounded to a whole millimetre is at least the size. A grid of a
-    // single width or a single drop line prices every larger size from it.
+    // cells after the corner, drop bands the first cell of each data line; a
+    // band is the first whose value rounded to a whole millimetre is at least
+    // the size. A grid of a single drop line prices every longer drop from
+    // it. The corner column holds the drop bands, never a price: a header of
+    // the corner alone is no grid, and a corner that reads as a number does
+    // not take a size.
     static Cell find(const QStringList &header, const QList<QStringList> &rows, int width, int drop);
+
+    // A number written in a catalogue file (a grid cell, a band maximum, a
+    // price setting). Anything but a finite decimal reads 0: "nan", "inf" or a
+    // figure beyond a double would otherwise pass for a band that takes every
+    // size, or make every price from the file not a number.
+    static double number(const QString &text);
+    // The same for a value read from a settings file; a value of another
+    // kind than text (a list, where the text held a comma) reads 0.
+    static double number(const QVariant &value);
 
     // folder + "/" + each name, or "" when a name taken from order or
     // catalogue data is not one path element (it must not reach outside the

@@ -10,6 +10,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -93,13 +94,13 @@ PriceSettings readPriceSettings(const IniFile &ini, const QString &band, const Q
     };
     PriceSettings s;
     s.trade = AppSettings::toBool(priceSettingValue(QStringLiteral("trade"), true), true);
-    s.tradeDisc = priceSettingValue(QStringLiteral("discount"), QVariant()).toDouble();
-    s.markup = priceSettingValue(QStringLiteral("markup"), QVariant()).toDouble();
+    s.tradeDisc = PriceGrid::number(priceSettingValue(QStringLiteral("discount"), QVariant()));
+    s.markup = PriceGrid::number(priceSettingValue(QStringLiteral("markup"), QVariant()));
     // A rate in the file itself is that catalogue's rule: it replaces the
     // order's rate, taken from the group lookup like the other keys.
     s.fileHasVatRate = ini.contains(QStringLiteral("vatRate"));
     if (s.fileHasVatRate)
-        s.fileVatRate = priceSettingValue(QStringLiteral("vatRate"), QVariant()).toDouble();
+        s.fileVatRate = PriceGrid::number(priceSettingValue(QStringLiteral("vatRate"), QVariant()));
     s.applyVat = AppSettings::toBool(priceSettingValue(QStringLiteral("applyVat"), QVariant()), false);
     s.doRound = AppSettings::toBool(priceSettingValue(QStringLiteral("doRound"), QVariant()), false);
     s.roundDown = AppSettings::toBool(priceSettingValue(QStringLiteral("roundDown"), QVariant()), false);
@@ -177,20 +178,26 @@ double PriceLookup::applyPriceSettings(double tradePrice, const QString &file, Q
         return tradePrice;
     const double selling = PriceGrid::sellingPrice(tradePrice, *calc);
     StrictCompare::set(*calc, QStringLiteral("tradePrice"), tradePrice);
+    // Figures that each fit a double can still multiply beyond one: no
+    // price, rather than one that cannot be shown, stored or added up.
+    if (!std::isfinite(selling))
+        return 0;
     return PriceGrid::roundPrice(selling, *calc);
 }
 
 double PriceLookup::priceFromCsv(const QString &file, int width, int drop, QVariantMap &calc, bool useMinimum,
                                  const QString *group, QString *warning) const
 {
-    if (width == 0 || drop == 0)
+    // A size that is not above 0 has no price, as an unmeasured one has
+    // none: the first band would otherwise take it.
+    if (width <= 0 || drop <= 0)
         return 0;
     const csvParser grid(file, false);
 
     if (PriceGrid::isPerSquareMetre(grid.header, grid.rows, group != nullptr)) {
         const QStringList &line = grid.rows.first();
-        const double rate = line.value(1).toDouble();
-        const double minimum = line.value(2).toDouble();
+        const double rate = PriceGrid::number(line.value(1));
+        const double minimum = PriceGrid::number(line.value(2));
         int minWidth = 0;
         int minDrop = 0;
         PriceGrid::minimumSize(grid.header, &minWidth, &minDrop);
@@ -198,10 +205,12 @@ double PriceLookup::priceFromCsv(const QString &file, int width, int drop, QVari
         drop = std::max(drop, minDrop);
         // The minimum is priced on a copy so the area's trade price is kept
         // unless the minimum is what gets charged.
+        const double area = rate * (double(drop) * double(width)) / 1000000.0;
+        if (!std::isfinite(area))
+            return 0;
         QVariantMap minimumCalc = calc;
         const double minPrice = applyPriceSettings(minimum, file, &minimumCalc, nullptr);
-        const double areaPrice =
-            applyPriceSettings(rate * (double(drop) * double(width)) / 1000000.0, file, &calc, nullptr);
+        const double areaPrice = applyPriceSettings(area, file, &calc, nullptr);
         if (minPrice > areaPrice)
             StrictCompare::set(calc, QStringLiteral("tradePrice"), minimumCalc.value(QStringLiteral("tradePrice")));
         const double price = (useMinimum && minPrice > 0 && minPrice > areaPrice) ? minPrice : areaPrice;

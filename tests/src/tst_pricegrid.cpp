@@ -84,6 +84,10 @@ private slots:
         // Values in the map may be text (an order file written elsewhere).
         const QVariantMap text{{"tradeDisc", "10"}, {"markup", "50"}, {"applyVat", "true"}, {"vatRate", "20"}};
         QCOMPARE(PriceGrid::sellingPrice(62.5, text), 101.25);
+        // Nor are texts that are no finite number (0, as when absent).
+        const QVariantMap noNumber{{"tradeDisc", "inf"}, {"markup", "nan"}, {"applyVat", true}, {"vatRate", "1e400"}};
+        QCOMPARE(PriceGrid::sellingPrice(40, noNumber), 40.0);
+        QCOMPARE(PriceGrid::vatFactor(noNumber), 1.0);
     }
 
     void toCents()
@@ -159,6 +163,25 @@ private slots:
                                        << 0.0 << "";
         QTest::newRow("no header") << QStringList() << lines << 1000 << 1000 << int(PriceGrid::Lookup::NoGrid) << 0.0
                                    << "";
+        // The corner column holds the drop bands: never a price, even when
+        // the corner reads as a number or is the whole header.
+        QTest::newRow("numeric corner takes no size") << QStringList{"500", "1000", "1500"}
+                                                      << QStringList{"1200,40.00,50.00"} << 300 << 1200 << found << 40.0
+                                                      << "";
+        QTest::newRow("corner alone is no grid") << QStringList{"drop"} << QStringList{"1200,40.00", "2400,50.00"} << 1000
+                                                 << 1000 << int(PriceGrid::Lookup::NoGrid) << 0.0 << "";
+        // Only finite decimals are numbers: "nan" or "inf" must not pass for
+        // a band that takes every size, nor a cell for a price.
+        QTest::newRow("nan width band") << QStringList{"mm", "nan", "1500"} << QStringList{"1500,55.00,68.00"} << 1000
+                                        << 1500 << found << 68.0 << "";
+        QTest::newRow("inf width band") << QStringList{"mm", "1000", "inf"} << QStringList{"1500,55,68", "3000,60,70"}
+                                        << 5000 << 1500 << int(PriceGrid::Lookup::WidthBeyond) << 0.0 << "inf";
+        QTest::newRow("nan drop band") << header << QStringList{"nan,1,2,3", "2400,4,5,6"} << 1000 << 1000 << found << 4.0
+                                       << "";
+        QTest::newRow("nan cell reads 0") << header << QStringList{"1200,nan,50.00,60.00", "2400,1,2,3"} << 900 << 100
+                                          << found << 0.0 << "";
+        QTest::newRow("cell beyond a double reads 0") << header << QStringList{"1200,1e400,50.00,60.00", "2400,1,2,3"}
+                                                      << 900 << 100 << found << 0.0 << "";
     }
 
     void find()

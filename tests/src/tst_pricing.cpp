@@ -187,6 +187,46 @@ private slots:
         QCOMPARE(item->item_price(), price);
     }
 
+    void figuresThatAreNoNumber_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QStringList>("warnings");
+
+        const QString grid = "mm,1000\n1000,100.00\n";
+        // A setting that is no finite number reads 0, as when absent: 100.
+        QTest::newRow("markup nan") << grid << "[all_bands]\nmarkup=nan\n" << 100.0 << QStringList();
+        QTest::newRow("discount -inf") << grid << "[all_bands]\ndiscount=-inf\n" << 100.0 << QStringList();
+        QTest::newRow("VAT rate beyond a double")
+            << grid << "vatRate=1e400\n[all_bands]\napplyVat=true\nvatRate=1e400\n" << 100.0 << QStringList();
+        // Figures that fit a double each but not their product: no price.
+        QTest::newRow("selling price beyond a double") << grid << "[all_bands]\nmarkup=1e306\ndiscount=-1e306\n" << 0.0
+                                                       << QStringList{"No price for this width and drop"};
+        // Per square metre, the rate "nan" reads 0 and the minimum 50 wins.
+        QTest::newRow("rate nan") << "rate,minimum\nsqm,nan,50\n" << "[all_bands]\n" << 50.0 << QStringList();
+        // 1e308 a square metre over 4 m2 is beyond a double.
+        QTest::newRow("area beyond a double") << "rate,minimum,2000x2000\nsqm,1e308,50\n" << "[all_bands]\n" << 0.0
+                                              << QStringList{"No price for this width and drop"};
+    }
+
+    void figuresThatAreNoNumber()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, settings);
+        QFETCH(double, price);
+        QFETCH(QStringList, warnings);
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Ranges/Test Supply.csv",
+                                           "Range,Colour,Band\nT,White,D\n"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/D.csv", grid.toUtf8()));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Test Roller/Prices/setting.ini", settings.toUtf8()));
+        TestOrder o;
+        VelaOrderItem *item = o.addItem("Test Roller", "Test Supply", "T", "White", 1000, 1000);
+        o.process(item);
+        QCOMPARE(item->item_price(), price);
+        QCOMPARE(item->m_warnings(), warnings);
+    }
+
     void orderVatRateGivesWayToTheSettingOnSave()
     {
         // Priced at the order's 15% until its next write stores the current
@@ -304,6 +344,12 @@ private slots:
         // No size, no price and no warning.
         QCOMPARE(price(lookup, a, 0, 1500, calc, true), 0.0);
         QCOMPARE(price(lookup, a, 1500, 0, calc, true), 0.0);
+        QVERIFY(calc.isEmpty());
+        QCOMPARE(warnings, QStringList());
+        // Nor a size below 0: the first band (or the corner's drop column)
+        // would take it.
+        QCOMPARE(price(lookup, a, -5, 1500, calc, true), 0.0);
+        QCOMPARE(price(lookup, a, 1500, -1, calc, true), 0.0);
         QVERIFY(calc.isEmpty());
         QCOMPARE(warnings, QStringList());
         // Beyond the grid: the band maxima as written, price 0.
