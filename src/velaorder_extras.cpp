@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -129,6 +130,10 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
     QVariantMap calc = g->optsCalcMap();
     double t = 0;
     bool roundedTwice = true;
+    auto invalidCost = [&cost]() {
+        qDebug().noquote() << QStringLiteral("Extras: has invalid price: ") + cost;
+        return 0.0;
+    };
 
     if (pricing == QLatin1String("price table")) {
         QString file = PriceGrid::catalogueFile(pricesFolder, {cost + QStringLiteral(".csv")});
@@ -140,10 +145,10 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
     } else {
         bool ok = false;
         const double c = cost.toDouble(&ok);
-        if (!ok) {
-            qDebug().noquote() << QStringLiteral("Extras: has invalid price: ") + cost;
-            return 0;
-        }
+        // "nan" and "inf" read as numbers, and would make the option's
+        // price, and the order's totals with it, no number at all.
+        if (!ok || !std::isfinite(c))
+            return invalidCost();
         const QString file = pricesFolder + QLatin1Char('/') + cost + QStringLiteral(".csv");
         if (pricing.contains(QLatin1String("percent"))) {
             roundedTwice = false;
@@ -161,24 +166,32 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
         } else if (pricing == QLatin1String("width")) {
             t = _applyPriceSettings(width * c / 1000.0, file, &calc, group);
         } else if (pricing == QLatin1String("perimeter")) {
-            t = _applyPriceSettings((drop + width) * 2 * c / 1000.0, file, &calc, group);
+            t = _applyPriceSettings((double(drop) + width) * 2 * c / 1000.0, file, &calc, group);
         } else if (pricing == QLatin1String("area")) {
             t = _applyPriceSettings(double(drop) * double(width) * c / 1000000.0, file, &calc, group);
         } else if (pricing.startsWith(QLatin1String("inc width "))) {
             roundedTwice = false;
             // The extra fabric of a wider make-up, priced as the difference
-            // of the item's own grid at the larger size.
-            const int k = int(std::trunc(2 * c));
+            // of the item's own grid at the larger size. An allowance that
+            // takes a size beyond any millimetre figure is no cost.
+            const double k = std::trunc(2 * c);
+            auto fits = [k](int size) { return double(size) + k >= INT_MIN && double(size) + k <= INT_MAX; };
+            if (!fits(width) || !fits(drop))
+                return invalidCost();
             const QString grid = PriceGrid::catalogueFile(
                 Utils::productsFolder, {item->bl_product(), QStringLiteral("Prices"), item->bl_band() + QStringLiteral(".csv")});
             if (!grid.isEmpty()) {
                 QVariantMap base;
-                const double larger = _priceFromCsv(grid, width + k, drop + k, calc, true, nullptr);
+                const double larger = _priceFromCsv(grid, width + int(k), drop + int(k), calc, true, nullptr);
                 const double plain = _priceFromCsv(grid, width, drop, base, true, nullptr);
                 t = larger - plain > 0 ? larger - plain : 0.0;
             }
         }
     }
+
+    // A cost that fits a double but whose price does not is no cost either.
+    if (!std::isfinite(t))
+        return invalidCost();
 
     // For the kinds that went through the settings this rounds a second time
     // with the same switches; prices of whole units then rise by one more

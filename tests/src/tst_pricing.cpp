@@ -466,15 +466,41 @@ private slots:
         }
     }
 
+    void invalidCost_data()
+    {
+        QTest::addColumn<QString>("pricing");
+        QTest::addColumn<QString>("cost");
+
+        QTest::newRow("not a number") << "fixed" << "abc";
+        // Texts that read as a number that is none: every total of the
+        // order would be no number either.
+        QTest::newRow("nan") << "fixed" << "nan";
+        QTest::newRow("inf") << "width" << "inf";
+        QTest::newRow("-inf") << "drop" << "-inf";
+        QTest::newRow("beyond a double") << "fixed" << "1e400";
+        // A cost that fits but whose price does not (1e308 % of 121.99).
+        QTest::newRow("percent beyond a double") << "percent" << "1e308";
+        // An allowance whose larger size is no int.
+        QTest::newRow("inc width beyond an int") << "Inc Width Allowance" << "1e300";
+        QTest::newRow("inc width below an int") << "Inc Width Allowance" << "-2e9";
+    }
+
     void invalidCost()
     {
+        QFETCH(QString, pricing);
+        QFETCH(QString, cost);
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Extras/Costs.csv",
+                                           "Extra,Pricing A,Cost A\nBad Cost," + pricing.toUtf8() + "," + cost.toUtf8()
+                                               + "\n"));
         TestOrder o;
         VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1600, 1500);
-        OptionGroup *g = TestOrder::addOption(item, "Finish", "Bad Cost");
-        QTest::ignoreMessage(QtDebugMsg, "Extras: has invalid price: abc");
+        OptionGroup *g = TestOrder::addOption(item, "Costs", "Bad Cost");
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("Extras: has invalid price: " + cost));
         o.process(item);
         QCOMPARE(g->price(), QString());
         QCOMPARE(item->extras_price(), 0.0);
+        QCOMPARE(item->m_warnings(), QStringList());
+        QCOMPARE(o->blindpriceex(), QString::number(item->item_price(), 'f', 2));
     }
 
     void percentOfAHandPrice()
