@@ -239,7 +239,9 @@ QPair<bool, bool> CloudComms::sendPartnerQuote(const QString &orderID, const QSt
     const QString requestKey = QStringLiteral("partnerQuoteRequested");
     if (!doc.contains(requestKey))
         return notSent;
-    const int requested = int(Utils::jsonDouble(doc.value(requestKey)));
+    // Only 1 to 3 mean a request; a figure beyond an int must not wrap into one.
+    const double asked = Utils::jsonDouble(doc.value(requestKey));
+    const int requested = asked >= 0 && asked < 4 ? int(asked) : 0;
 
     const QString to = Utils::partnerQuoteEmail();
     if (to.isEmpty() || !to.contains(QLatin1Char('@'))) {

@@ -115,6 +115,8 @@ public:
     static void setJsonNumber(QJsonObject &obj, const QString &key, double value);
     static QString numberText(double value); // the text form of setJsonNumber
     static bool jsonBool(const QJsonObject &obj, const QString &key, bool defaultValue);
+    // A finite number, written as a JSON number or as a text; anything else
+    // reads 0 with *ok false.
     static double jsonDouble(const QJsonValue &value, bool *ok = nullptr);
     static QString jsonString(const QJsonValue &value);
     static QString jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText = QString());

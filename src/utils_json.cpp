@@ -78,18 +78,14 @@ bool Utils::jsonBool(const QJsonObject &obj, const QString &key, bool defaultVal
 
 double Utils::jsonDouble(const QJsonValue &value, bool *ok)
 {
-    if (value.isString()) {
-        bool good = false;
-        const double d = value.toString().trimmed().toDouble(&good);
-        if (ok)
-            *ok = good;
-        return good ? d : 0.0;
-    }
     bool good = false;
-    const double d = value.toVariant().toDouble(&good);
+    const double d = value.isString() ? value.toString().trimmed().toDouble(&good) : value.toVariant().toDouble(&good);
+    // A text "nan" or "inf" reads as a number, and one such figure in an
+    // order from elsewhere makes every total of the order no number.
+    good = good && std::isfinite(d);
     if (ok)
         *ok = good;
-    return d;
+    return good ? d : 0.0;
 }
 
 QString Utils::jsonString(const QJsonValue &value)

@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 
+#include <limits>
+
 class TestUtilsJson : public QObject
 {
     Q_OBJECT
@@ -94,6 +96,14 @@ private slots:
         QVERIFY(!ok);
         QCOMPARE(Utils::jsonDouble(QJsonValue(4.5), &ok), 4.5);
         QVERIFY(ok);
+        // Only finite figures are numbers: a text "nan" or "inf" would make
+        // every total of an order from elsewhere no number.
+        for (const QJsonValue &none : {QJsonValue("nan"), QJsonValue("inf"), QJsonValue("-inf"), QJsonValue("1e400"),
+                                       QJsonValue(std::numeric_limits<double>::infinity())}) {
+            ok = true;
+            QCOMPARE(Utils::jsonDouble(none, &ok), 0.0);
+            QVERIFY2(!ok, qPrintable(none.toVariant().toString()));
+        }
         QCOMPARE(Utils::jsonString(QJsonValue("x")), QStringLiteral("x"));
         QCOMPARE(Utils::jsonString(QJsonValue(7)), QStringLiteral("7.00"));
         const QJsonObject o{{"t", true}, {"s", "false"}};
