@@ -67,6 +67,41 @@ int clampedInt(double value)
     return static_cast<int>(value);
 }
 
+int clampedInt(qlonglong value)
+{
+    return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : int(value));
+}
+
+// A number cell of the full export: an integer, a number rounded, or text
+// that is a decimal integer; anything else is 0. A value beyond an int
+// stands for the nearest one: a plain conversion to int wraps it around, so
+// a limit of 4294968496 read as 1200 and a status of 4294967295 as -1 (a
+// withdrawn row).
+int exportInt(const QVariant &value)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return clampedInt(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? clampedInt(std::round(d)) : 0;
+    }
+    default:
+        break;
+    }
+    bool ok = false;
+    const qlonglong n = value.toString().toLongLong(&ok);
+    return ok ? clampedInt(n) : 0;
+}
+
 } // namespace
 
 int varToInt(const QVariant &value)
@@ -83,7 +118,7 @@ int varToInt(const QVariant &value)
     case QMetaType::UShort: {
         const qlonglong n = value.toLongLong(&ok);
         if (ok)
-            return n > INT_MAX ? INT_MAX : (n < INT_MIN ? INT_MIN : int(n));
+            return clampedInt(n);
         break;
     }
     case QMetaType::Double:
@@ -348,15 +383,15 @@ void LinkOptions::linkOptiosFromFullDB(int firstColumn)
     }
     while (query.next()) {
         // A row marked -1 has been withdrawn by the supplier.
-        if (query.value(firstColumn + 12).toInt() == -1)
+        if (exportInt(query.value(firstColumn + 12)) == -1)
             continue;
         auto record = std::make_unique<LinkOptionRecord>();
         record->targetGroup = query.value(firstColumn + 2).toString();
         record->codes = triggerCodes(query, {firstColumn + 4, firstColumn + 5, firstColumn + 6});
-        record->minWidth = query.value(firstColumn + 7).toInt();
-        record->maxWidth = query.value(firstColumn + 8).toInt();
-        record->minDrop = query.value(firstColumn + 9).toInt();
-        record->maxDrop = query.value(firstColumn + 10).toInt();
+        record->minWidth = exportInt(query.value(firstColumn + 7));
+        record->maxWidth = exportInt(query.value(firstColumn + 8));
+        record->minDrop = exportInt(query.value(firstColumn + 9));
+        record->maxDrop = exportInt(query.value(firstColumn + 10));
         record->choice = query.value(firstColumn + 13).toString();
         record->ruleText = query.value(firstColumn + 17).toString();
         if (record->choice.isEmpty() || namesMissingTriggers(*record))

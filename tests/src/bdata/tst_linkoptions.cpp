@@ -37,15 +37,16 @@ struct Rule
     QString choice;
     QStringList codes = {};
     QString text = {};
-    int minWidth = 0;
-    int maxWidth = 3000;
-    int minDrop = 0;
-    int maxDrop = 3000;
+    // Wider than an int: the supplier's cells are 64-bit integers.
+    qlonglong minWidth = 0;
+    qlonglong maxWidth = 3000;
+    qlonglong minDrop = 0;
+    qlonglong maxDrop = 3000;
     QString type = kType;
     // The full export only.
     QString kind = QStringLiteral("Link Options");
     int order = 1;
-    int status = 0;
+    qlonglong status = 0;
 };
 
 QString sqlText(QString s)
@@ -365,6 +366,45 @@ private slots:
         o->checkLinkOptions();
         QCOMPARE(target->descList(), (QStringList{"Ay", "Bee", "Sea"}));
         QCOMPARE(target->description(), QStringLiteral("Sea"));
+    }
+
+    // Limits and status cells beyond an int stand for the nearest int, so a
+    // rule beyond every size does not wrap around onto the item's, and a
+    // large status is not the -1 of a withdrawn row.
+    void fullExportNumbersBeyondAnInt_data()
+    {
+        QTest::addColumn<qlonglong>("minWidth");
+        QTest::addColumn<qlonglong>("maxWidth");
+        QTest::addColumn<qlonglong>("maxDrop");
+        QTest::addColumn<qlonglong>("status");
+        QTest::addColumn<bool>("applies");
+        const qlonglong wrap = qlonglong(1) << 32;
+        QTest::newRow("minimum width beyond an int") << wrap << wrap + 3000 << qlonglong(3000) << qlonglong(0) << false;
+        QTest::newRow("maximum width beyond an int") << qlonglong(0) << wrap + 1199 << qlonglong(3000) << qlonglong(0)
+                                                     << true;
+        QTest::newRow("maximum drop below an int") << qlonglong(0) << qlonglong(3000) << 1500 - wrap << qlonglong(0)
+                                                   << false;
+        QTest::newRow("status beyond an int") << qlonglong(0) << qlonglong(3000) << qlonglong(3000) << wrap - 1 << true;
+    }
+    void fullExportNumbersBeyondAnInt()
+    {
+        QFETCH(qlonglong, minWidth);
+        QFETCH(qlonglong, maxWidth);
+        QFETCH(qlonglong, maxDrop);
+        QFETCH(qlonglong, status);
+        QFETCH(bool, applies);
+        Rule rule{QStringLiteral("Target"), QStringLiteral("T2")};
+        rule.minWidth = minWidth;
+        rule.maxWidth = maxWidth;
+        rule.maxDrop = maxDrop;
+        rule.status = status;
+        QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), fullTable({rule})));
+        TestOrder o;
+        VelaOrderItem *item = ruleItem(o);
+        OptionGroup *target = codeGroup(item, QStringLiteral("Target"), {{"T1", "Plain"}, {"T2", "Special"}}, "T1");
+        o->checkLinkOptions();
+        QCOMPARE(target->description(), applies ? QStringLiteral("Special") : QStringLiteral("Plain"));
+        QCOMPARE(target->descList(), applies ? QStringList{"Special"} : (QStringList{"", "Plain", "Special"}));
     }
 
     // A table of another shape, none at all, or a file that is no database
