@@ -202,11 +202,17 @@ void LinkOptions::checkLinkOptions()
             if (!m_groupToCode.contains(record->targetGroup) || record->choice.isEmpty()
                 || !m_codeDescriptions.contains(record->choice) || !checkCondition(*record))
                 continue;
+            // A rule allows a choice of its own group: an item's groups can
+            // share a code, and a group switched to a code it does not offer
+            // would be written and priced with another group's option.
+            const OptionGroup *grp = current->getOptionGroup(record->targetGroup);
+            if (!grp || !grp->m_codeToDescription.contains(record->choice))
+                continue;
             QStringList &codes = allowedCodes[record->targetGroup];
             if (codes.contains(record->choice))
                 continue;
             codes.append(record->choice);
-            allowedDescriptions[record->targetGroup].append(descFromCode(record->choice));
+            allowedDescriptions[record->targetGroup].append(grp->m_codeToDescription.value(record->choice));
         }
 
         for (auto it = allowedCodes.cbegin(); it != allowedCodes.cend(); ++it) {
@@ -217,7 +223,7 @@ void LinkOptions::checkLinkOptions()
             const QStringList &codes = it.value();
             if (!codes.contains(m_groupToCode.value(group))) {
                 const QString code = codes.first();
-                const QString description = descFromCode(code);
+                const QString description = grp->m_codeToDescription.value(code);
                 m_groupToCode.insert(group, code);
                 m_codeToGroup.insert(code, group);
                 grp->m_optionCode = code;

@@ -407,6 +407,45 @@ private slots:
         QCOMPARE(target->descList(), applies ? QStringList{"Special"} : (QStringList{"", "Plain", "Special"}));
     }
 
+    // Groups of an item can share a code. A rule allows a code of its own
+    // group, with that group's description; a code only another group has
+    // leaves the group alone.
+    void ruleAllowsItsGroupsOwnCode_data()
+    {
+        QTest::addColumn<QStringList>("bracketCodes"); // code, description, ...
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("code shared with another group") << QStringList{"B1", "Face", "X", "Top"} << QStringList{"Top"}
+                                                        << QStringLiteral("Top");
+        QTest::newRow("code of another group only")
+            << QStringList{"B1", "Face", "B2", "Top"} << QStringList{"", "Face", "Top"} << QStringLiteral("Face");
+    }
+    void ruleAllowsItsGroupsOwnCode()
+    {
+        QFETCH(QStringList, bracketCodes);
+        QFETCH(QStringList, list);
+        QFETCH(QString, description);
+        Rule rule{QStringLiteral("Bracket"), QStringLiteral("X")};
+        QVERIFY(SqliteCli::build(ruleFile(kRulesCatalogue), shortTable({rule})));
+        TestOrder o;
+        VelaOrderItem *item = ruleItem(o);
+        QList<QPair<QString, QString>> codes;
+        for (int i = 0; i + 1 < bracketCodes.size(); i += 2)
+            codes.append({bracketCodes.at(i), bracketCodes.at(i + 1)});
+        OptionGroup *bracket = codeGroup(item, QStringLiteral("Bracket"), codes, "B1");
+        // Listed after the bracket, so its description of X is the one a
+        // table of every group's codes would keep.
+        codeGroup(item, QStringLiteral("Motor"), {{"M0", "None"}, {"X", "Somfy motor"}}, "M0");
+        QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
+        o->checkLinkOptions();
+        QCOMPARE(bracket->descList(), list);
+        QCOMPARE(bracket->description(), description);
+        QCOMPARE(bracket->m_optionCode, description == QLatin1String("Top") ? QStringLiteral("X") : QStringLiteral("B1"));
+        QCOMPARE(changed.count(), description == QLatin1String("Top") ? 1 : 0);
+        if (!changed.isEmpty())
+            QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("<b>Bracket</b> Changed to <b>Top</b>"));
+    }
+
     // A table of another shape, none at all, or a file that is no database
     // carries no rules.
     void unknownTableLoadsNothing_data()
