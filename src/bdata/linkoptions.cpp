@@ -16,6 +16,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -38,6 +39,23 @@ QString quotedIdentifier(QString name)
 {
     name.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Whether two column names are one to SQLite, which folds the case of
+// ASCII letters only.
+bool sameColumnName(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        const QChar x = a.at(i);
+        const QChar y = b.at(i);
+        if (x == y)
+            continue;
+        if (x.unicode() >= 128 || y.unicode() >= 128 || x.toLower() != y.toLower())
+            return false;
+    }
+    return true;
 }
 
 QStringList triggerCodes(const QSqlQuery &query, std::initializer_list<int> columns)
@@ -342,6 +360,16 @@ bool LinkOptions::linkOptsForExtrasGroups()
 
 void LinkOptions::linkOptiosFromMinDB()
 {
+    // SQLite reads a quoted name that is no column as a text: without these
+    // columns the rows of every product type would match, in no order.
+    for (const char *name : {"Blind Type", "UnitCostPrice", "Not in Use", "Sequence"}) {
+        const QString wanted = QString::fromLatin1(name);
+        if (std::none_of(m_columns.cbegin(), m_columns.cend(),
+                         [&wanted](const QString &column) { return sameColumnName(column, wanted); })) {
+            qCritical() << "LinkOptions: the rule table has no column" << wanted;
+            return;
+        }
+    }
     QSqlQuery query(QSqlDatabase::database(defaultConnection(), false));
     const QString statement = QStringLiteral(
         "SELECT * FROM dataset WHERE \"Blind Type\" = ? "

@@ -456,6 +456,10 @@ private slots:
         QTest::newRow("13 columns") << thirteenColumns(QStringLiteral("Target"), QStringLiteral("T2")) << false
                                     << QStringLiteral("13");
         QTest::newRow("no rule table") << QByteArray("CREATE TABLE other (a);\n") << false << QString();
+        // SQLite would read the missing name as a text and order by nothing.
+        QTest::newRow("short layout without its order column")
+            << shortTable({Rule{QStringLiteral("Target"), QStringLiteral("T2")}}).replace("\"Sequence\"", "\"Seq\"")
+            << false << QStringLiteral("no column \"Sequence\"");
         QTest::newRow("not a database") << QByteArray("Blind Type,Option Group\nVT89,Target\n") << true
                                         << QStringLiteral("^\"PRAGMA table_info\\(dataset\\)\" .*not a database");
     }
