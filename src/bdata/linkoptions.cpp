@@ -90,41 +90,11 @@ int clampedInt(qlonglong value)
     return value > INT_MAX ? INT_MAX : (value < INT_MIN ? INT_MIN : int(value));
 }
 
-// A number cell of the full export: an integer, a number rounded, or text
-// that is a decimal integer; anything else is 0. A value beyond an int
-// stands for the nearest one: a plain conversion to int wraps it around, so
-// a limit of 4294968496 read as 1200 and a status of 4294967295 as -1 (a
-// withdrawn row).
-int exportInt(const QVariant &value)
+// A cell that SQLite gave as a number, as an int: an integer beyond an int
+// stands for the nearest one, a real rounds. False for a cell of another
+// kind, and for a real that is no finite number.
+bool numberCell(const QVariant &value, int *n)
 {
-    switch (static_cast<QMetaType::Type>(value.type())) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return clampedInt(value.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? clampedInt(std::round(d)) : 0;
-    }
-    default:
-        break;
-    }
-    bool ok = false;
-    const qlonglong n = value.toString().toLongLong(&ok);
-    return ok ? clampedInt(n) : 0;
-}
-
-} // namespace
-
-int varToInt(const QVariant &value)
-{
-    bool ok = false;
     switch (static_cast<QMetaType::Type>(value.type())) {
     case QMetaType::Int:
     case QMetaType::UInt:
@@ -134,24 +104,51 @@ int varToInt(const QVariant &value)
     case QMetaType::ULong:
     case QMetaType::Short:
     case QMetaType::UShort: {
-        const qlonglong n = value.toLongLong(&ok);
+        bool ok = false;
+        const qlonglong v = value.toLongLong(&ok);
         if (ok)
-            return clampedInt(n);
-        break;
+            *n = clampedInt(v);
+        return ok;
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        // A REAL cell holds a number already, and a number taken as an
-        // integer rounds, as the full export's cells do; only a size given
-        // as text is cut.
         const double d = value.toDouble();
-        if (std::isfinite(d))
-            return clampedInt(std::round(d));
-        break;
+        if (!std::isfinite(d))
+            return false;
+        *n = clampedInt(std::round(d));
+        return true;
     }
     default:
-        break;
+        return false;
     }
+}
+
+// A number cell of the full export: an integer, a number rounded, or text
+// that is a decimal integer; anything else is 0. A value beyond an int
+// stands for the nearest one: a plain conversion to int wraps it around, so
+// a limit of 4294968496 read as 1200 and a status of 4294967295 as -1 (a
+// withdrawn row).
+int exportInt(const QVariant &value)
+{
+    int n = 0;
+    if (numberCell(value, &n))
+        return n;
+    bool ok = false;
+    const qlonglong text = value.toString().toLongLong(&ok);
+    return ok ? clampedInt(text) : 0;
+}
+
+} // namespace
+
+int varToInt(const QVariant &value)
+{
+    // A REAL cell holds a number already, and a number taken as an integer
+    // rounds, as the full export's cells do; only a size given as text is
+    // cut.
+    int cell = 0;
+    if (numberCell(value, &cell))
+        return cell;
+    bool ok = false;
     const QString text = value.toString().trimmed();
     const int n = text.toInt(&ok, 10);
     if (ok)
