@@ -28,6 +28,32 @@ QString dateText(const QDateTime &t, const QString &format)
     return QLocale::c().toString(t, format);
 }
 
+// The text as XML can carry it. Notes pasted from a word processor hold
+// its line and page breaks as control characters, and a note cut at its
+// length limit can end in half of a character written as two code units.
+// The writer leaves such characters out but then fails the whole document,
+// so the order could never reach the supplier: a control character stands
+// as a blank, half a character is left out.
+QString xmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+        } else if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            continue;
+        } else if (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r')) {
+            out += QLatin1Char(' ');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QDateTime documentTime(const QJsonObject &doc, const QString &key)
 {
     return Utils::parseDateTime(doc.value(key).toString());
@@ -76,10 +102,15 @@ double UploadToBdata::vatRate(const QJsonObject &withCalc)
     return calc.contains(QStringLiteral("vatRate")) && ok ? rate : Settings::vatPercent();
 }
 
+void UploadToBdata::attribute(const QString &name, const QString &value)
+{
+    m_writer.writeAttribute(name, xmlText(value));
+}
+
 void UploadToBdata::writeIfNotEmpty(const QString &name, const QString &value)
 {
     if (!value.isEmpty())
-        m_writer.writeAttribute(name, value);
+        attribute(name, value);
 }
 
 bool UploadToBdata::velaToBlindataXml(const QString &orderFile)
@@ -166,15 +197,15 @@ void UploadToBdata::writeSenderAttributes()
     }
     writeIfNotEmpty(QStringLiteral("CompAccCode_"), code);
     writeIfNotEmpty(QStringLiteral("CompanyName_"), name);
-    m_writer.writeAttribute(QStringLiteral("FileTransfName_"), m_orderID + QStringLiteral(".xml"));
+    attribute(QStringLiteral("FileTransfName_"), m_orderID + QStringLiteral(".xml"));
 
     QDateTime t = documentTime(m_orderJson, QStringLiteral("date"));
     if (!t.isValid())
         t = documentTime(m_orderJson, QStringLiteral("apmnt"));
     if (!t.isValid())
         t = Clock::now();
-    m_writer.writeAttribute(QStringLiteral("CreateDate_"), dateText(t, QStringLiteral("dd/M/yyyy")));
-    m_writer.writeAttribute(QStringLiteral("CreateTime_"), dateText(t, QStringLiteral("hh:mm:ss")));
+    attribute(QStringLiteral("CreateDate_"), dateText(t, QStringLiteral("dd/M/yyyy")));
+    attribute(QStringLiteral("CreateTime_"), dateText(t, QStringLiteral("hh:mm:ss")));
 }
 
 QString UploadToBdata::writeHeaderAttributes()
@@ -192,24 +223,24 @@ QString UploadToBdata::writeHeaderAttributes()
         number.remove(0, prefix.size());
     if (!suffix.isEmpty() && number.endsWith(suffix) && number.size() > suffix.size())
         number.chop(suffix.size());
-    m_writer.writeAttribute(QStringLiteral("PurchaseOrderNumber_"), number);
+    attribute(QStringLiteral("PurchaseOrderNumber_"), number);
 
     QString reference = firstLine(stringValue(doc, QStringLiteral("custAdd"), QString()));
     if (reference.isEmpty())
         reference = firstLine(stringValue(doc, QStringLiteral("custAddr"), QString()));
-    m_writer.writeAttribute(QStringLiteral("CustomerReference_"), reference);
+    attribute(QStringLiteral("CustomerReference_"), reference);
 
     // Anything not confirmed is a quote; the supplier must never make it.
     if (doc.value(QStringLiteral("confirm")) != QJsonValue(true))
-        m_writer.writeAttribute(QStringLiteral("OrderType_"), QStringLiteral("Quotation"));
+        attribute(QStringLiteral("OrderType_"), QStringLiteral("Quotation"));
 
     const QDateTime date = documentTime(doc, QStringLiteral("date"));
     if (date.isValid())
-        m_writer.writeAttribute(QStringLiteral("OrderDate_"), dateText(date, QStringLiteral("dd/MM/yyyy")));
+        attribute(QStringLiteral("OrderDate_"), dateText(date, QStringLiteral("dd/MM/yyyy")));
     const QDateTime appointment = documentTime(doc, QStringLiteral("apmnt"));
     if (stringValue(doc, QStringLiteral("apType"), QString()).compare(QLatin1String("Fitting"), Qt::CaseInsensitive) == 0
         && appointment.isValid())
-        m_writer.writeAttribute(QStringLiteral("RequiredDate_"), dateText(appointment, QStringLiteral("dd/MM/yyyy")));
+        attribute(QStringLiteral("RequiredDate_"), dateText(appointment, QStringLiteral("dd/MM/yyyy")));
 
     if (m_ediCfg.sendJobNotes())
         writeIfNotEmpty(QStringLiteral("OrderNote_"), stringValue(doc, QStringLiteral("jobNotes"), QString()).left(maxNoteLength));
@@ -219,23 +250,23 @@ QString UploadToBdata::writeHeaderAttributes()
     const double total = balance + deposit;
     if (m_ediCfg.totalsWithVat()) {
         if (total > 0)
-            m_writer.writeAttribute(QStringLiteral("TotalPrice_"), Utils::moneyText(total));
+            attribute(QStringLiteral("TotalPrice_"), Utils::moneyText(total));
         if (deposit > 0)
-            m_writer.writeAttribute(QStringLiteral("DepositPrice_"), Utils::moneyText(deposit));
+            attribute(QStringLiteral("DepositPrice_"), Utils::moneyText(deposit));
     } else if (m_ediCfg.totalsExVat()) {
         if (total > 0)
-            m_writer.writeAttribute(QStringLiteral("TotalPrice_"), Utils::moneyText(total / (1.0 + vatRate(doc) / 100.0)));
+            attribute(QStringLiteral("TotalPrice_"), Utils::moneyText(total / (1.0 + vatRate(doc) / 100.0)));
         if (deposit > 0)
-            m_writer.writeAttribute(QStringLiteral("DepositPrice_"), Utils::moneyText(deposit));
+            attribute(QStringLiteral("DepositPrice_"), Utils::moneyText(deposit));
     }
 
     const QString delivery = stringValue(props, QStringLiteral("delType_s"), QString());
     if (delivery == QLatin1String("Same day"))
-        m_writer.writeAttribute(QStringLiteral("isDetailSameDayDespatch_"), QStringLiteral("TRUE"));
+        attribute(QStringLiteral("isDetailSameDayDespatch_"), QStringLiteral("TRUE"));
     if (delivery == QLatin1String("Priority"))
-        m_writer.writeAttribute(QStringLiteral("isTwoDayDespatch_"), QStringLiteral("TRUE"));
+        attribute(QStringLiteral("isTwoDayDespatch_"), QStringLiteral("TRUE"));
     if (props.contains(QStringLiteral("paytype")))
-        m_writer.writeAttribute(QStringLiteral("ReceiptTypeName_"), Utils::jsonValueText(props, QStringLiteral("paytype")));
+        attribute(QStringLiteral("ReceiptTypeName_"), Utils::jsonValueText(props, QStringLiteral("paytype")));
     return reference;
 }
 
@@ -244,14 +275,14 @@ void UploadToBdata::writeItemDetails(const QJsonObject &item, int position, cons
     m_writer.writeStartElement(QStringLiteral("TEDIOrderDetails_Details"));
     const QString typeCode = stringValue(item, QStringLiteral("btypeCode"), QString());
     const QString product = stringValue(item, QStringLiteral("product"), QString());
-    m_writer.writeAttribute(QStringLiteral("OrderDetailID_"), QString::number(position));
-    m_writer.writeAttribute(QStringLiteral("BlindTypeCode_"), typeCode);
-    m_writer.writeAttribute(QStringLiteral("BlindTypeDescription_"), product);
-    m_writer.writeAttribute(QStringLiteral("MetricMeasurement_"), QStringLiteral("0"));
+    attribute(QStringLiteral("OrderDetailID_"), QString::number(position));
+    attribute(QStringLiteral("BlindTypeCode_"), typeCode);
+    attribute(QStringLiteral("BlindTypeDescription_"), product);
+    attribute(QStringLiteral("MetricMeasurement_"), QStringLiteral("0"));
     if (item.contains(QStringLiteral("fabricCode")))
-        m_writer.writeAttribute(QStringLiteral("FabricCode_"), stringValue(item, QStringLiteral("fabricCode"), QStringLiteral("ZZZ")));
+        attribute(QStringLiteral("FabricCode_"), stringValue(item, QStringLiteral("fabricCode"), QStringLiteral("ZZZ")));
     if (item.contains(QStringLiteral("color")))
-        m_writer.writeAttribute(QStringLiteral("FabricDescription_"), stringValue(item, QStringLiteral("color"), QStringLiteral("none")));
+        attribute(QStringLiteral("FabricDescription_"), stringValue(item, QStringLiteral("color"), QStringLiteral("none")));
 
     const QJsonArray options = item.value(QStringLiteral("options")).toArray();
     const QString width = intValue(item, QStringLiteral("width"), QString());
@@ -268,20 +299,20 @@ void UploadToBdata::writeItemDetails(const QJsonObject &item, int position, cons
                 break;
             }
         }
-        m_writer.writeAttribute(QStringLiteral("VeluxCode_"),
+        attribute(QStringLiteral("VeluxCode_"),
                                 roofCodeFromOption ? roofCode : stringValue(item, QStringLiteral("measureType"), QString()));
-        m_writer.writeAttribute(QStringLiteral("MeasureName_"), QStringLiteral("Window Code"));
+        attribute(QStringLiteral("MeasureName_"), QStringLiteral("Window Code"));
     } else {
         const QString kind = product + QLatin1Char(' ') + stringValue(item, QStringLiteral("supplier"), QString());
         const bool vanesOnly = kind.contains(QLatin1String("slats only"), Qt::CaseInsensitive)
             || kind.contains(QLatin1String("vanes only"), Qt::CaseInsensitive);
-        m_writer.writeAttribute(vanesOnly ? QStringLiteral("NumberOfVanes_") : QStringLiteral("Width_"), width);
+        attribute(vanesOnly ? QStringLiteral("NumberOfVanes_") : QStringLiteral("Width_"), width);
         writeIfNotEmpty(QStringLiteral("Drop_"), drop);
         writeIfNotEmpty(QStringLiteral("InstallHeight_"), intValue(item, QStringLiteral("fixheight"), QString()));
         writeIfNotEmpty(QStringLiteral("MeasureName_"), stringValue(item, QStringLiteral("measureType"), QString()));
     }
 
-    m_writer.writeAttribute(QStringLiteral("Quantity_"), QString::number(multiple(item)));
+    attribute(QStringLiteral("Quantity_"), QString::number(multiple(item)));
 
     if (m_ediCfg.itemPrices()) {
         double sum = Utils::jsonDouble(item.value(QStringLiteral("item_price")));
@@ -292,18 +323,18 @@ void UploadToBdata::writeItemDetails(const QJsonObject &item, int position, cons
         if (sum > 0) {
             if (m_ediCfg.itemPricesExVat())
                 sum /= 1.0 + vatRate(item) / 100.0;
-            m_writer.writeAttribute(QStringLiteral("DetailNettPrice_"), Utils::moneyText(sum));
+            attribute(QStringLiteral("DetailNettPrice_"), Utils::moneyText(sum));
         }
     }
 
     const QString room = stringValue(item, QStringLiteral("room"), QString());
-    m_writer.writeAttribute(QStringLiteral("Location_"), room);
+    attribute(QStringLiteral("Location_"), room);
     m_roomItems[room] += 1;
     writeIfNotEmpty(QStringLiteral("SpecialInstructions_"), stringValue(item, QStringLiteral("notes"), QString()).left(maxNoteLength));
     writeIfNotEmpty(QStringLiteral("WidthDisplay_"), width);
     writeIfNotEmpty(QStringLiteral("DropDisplay_"), drop);
-    m_writer.writeAttribute(QStringLiteral("CustomerOrderReference_"), customerReference);
-    m_writer.writeAttribute(QStringLiteral("OrderID_"), m_orderID);
+    attribute(QStringLiteral("CustomerOrderReference_"), customerReference);
+    attribute(QStringLiteral("OrderID_"), m_orderID);
     writeAddressAttributes();
 
     for (const QJsonValue &v : options) {
@@ -319,7 +350,7 @@ void UploadToBdata::writeItemDetails(const QJsonObject &item, int position, cons
 void UploadToBdata::writeAddressAttributes()
 {
     const QJsonObject &doc = m_orderJson;
-    m_writer.writeAttribute(QStringLiteral("IsDirectDeliveryBySupplier_"), QStringLiteral("True"));
+    attribute(QStringLiteral("IsDirectDeliveryBySupplier_"), QStringLiteral("True"));
     writeIfNotEmpty(QStringLiteral("DelEmail_"), stringValue(doc, QStringLiteral("custEmail"), QString()));
     writeIfNotEmpty(QStringLiteral("DelPhone_"), stringValue(doc, QStringLiteral("custPhone"), QString()));
 
@@ -329,7 +360,7 @@ void UploadToBdata::writeAddressAttributes()
         line = line.trimmed();
 
     const QString name = stringValue(doc, QStringLiteral("custName"), QString());
-    m_writer.writeAttribute(QStringLiteral("DelFirstName_"), name.isEmpty() ? lines.value(0) : name);
+    attribute(QStringLiteral("DelFirstName_"), name.isEmpty() ? lines.value(0) : name);
     const struct
     {
         const char *delivery;
@@ -339,8 +370,8 @@ void UploadToBdata::writeAddressAttributes()
         const QString line = lines.value(i + 1);
         if (line.isEmpty())
             continue;
-        m_writer.writeAttribute(QLatin1String(pairs[i].delivery), line);
-        m_writer.writeAttribute(QLatin1String(pairs[i].customer), line);
+        attribute(QLatin1String(pairs[i].delivery), line);
+        attribute(QLatin1String(pairs[i].customer), line);
     }
     QStringList rest;
     for (int i = 4; i < lines.size(); ++i) {
@@ -380,9 +411,9 @@ void UploadToBdata::writeOptionList(const QJsonObject &option)
     const int n = multiple(option);
     for (int i = 0; i < n; ++i) {
         m_writer.writeStartElement(QStringLiteral("TEDIOptionList_Details"));
-        m_writer.writeAttribute(QStringLiteral("OptionName_"), stringValue(option, QStringLiteral("group"), QString()));
-        m_writer.writeAttribute(QStringLiteral("Choice_"), stringValue(option, QStringLiteral("description"), QString()));
-        m_writer.writeAttribute(QStringLiteral("ChoiceCode_"), stringValue(option, QStringLiteral("code"), QString()));
+        attribute(QStringLiteral("OptionName_"), stringValue(option, QStringLiteral("group"), QString()));
+        attribute(QStringLiteral("Choice_"), stringValue(option, QStringLiteral("description"), QString()));
+        attribute(QStringLiteral("ChoiceCode_"), stringValue(option, QStringLiteral("code"), QString()));
         m_writer.writeEndElement();
     }
 }

@@ -34,6 +34,9 @@ private:
     // price when there is one, else the device's rate.
     static double vatRate(const QJsonObject &withCalc);
 
+    // Every attribute goes through here: the value is written as the
+    // supplier's parser can read it.
+    void attribute(const QString &name, const QString &value);
     void writeIfNotEmpty(const QString &name, const QString &value);
 
     EdiConfig m_ediCfg;

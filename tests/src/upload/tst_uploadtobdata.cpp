@@ -77,6 +77,16 @@ QStringList attributesOf(const QString &path, const QString &element)
     return {QStringLiteral("(no element)")};
 }
 
+// xmllint's verdict on a file: "" when it is well-formed XML.
+QString xmllintErrors(const QString &path)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    if (!xmllint.waitForFinished(20000))
+        return QStringLiteral("xmllint did not finish");
+    return xmllint.exitCode() == 0 ? QString() : QString::fromUtf8(xmllint.readAllStandardError());
+}
+
 QStringList filtered(const QStringList &attributes, const QString &part)
 {
     QStringList result;
@@ -222,10 +232,8 @@ private slots:
 
         const QByteArray written = TestSupport::readFile(exporter.exportFile());
         QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Transfer>"));
-        QProcess xmllint;
-        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), exporter.exportFile()});
-        QVERIFY(xmllint.waitForFinished(20000));
-        QVERIFY2(xmllint.exitCode() == 0, xmllint.readAllStandardError().constData());
+        const QString errors = xmllintErrors(exporter.exportFile());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
 
         const QString got = outline(exporter.exportFile());
         const QString want = outline(fixturePath(golden));
@@ -367,6 +375,56 @@ private slots:
                 quantities << reader.attributes().value(QLatin1String("Quantity_")).toString();
         }
         QCOMPARE(quantities, (QStringList{"4", "1", "1"}));
+    }
+
+    // Texts the order may hold that XML cannot carry as they are: the export
+    // is still written, well-formed, with the rest of the text.
+    void textsThatXmlCannotCarry_data()
+    {
+        QTest::addColumn<QString>("key"); // "notes" of the first item, or the order's "jobNotes"
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+
+        const QString x199(199, QLatin1Char('x'));
+        const QString smile = QString::fromUtf8("\xF0\x9F\x99\x82");
+        QTest::newRow("line break of a word processor") << "notes" << "Fit inside\vthe recess" << "Fit inside the recess";
+        QTest::newRow("page break and other controls") << "notes" << "a\fb\x01" "c\x1F" "d" << "a b c d";
+        QTest::newRow("tab and line breaks kept") << "notes" << "a\tb\nc\r\nd" << "a\tb\nc\r\nd";
+        QTest::newRow("a character of two code units") << "notes" << "Bay " + smile << "Bay " + smile;
+        QTest::newRow("cut at the limit inside such a character") << "notes" << x199 + smile + "y" << x199;
+        QTest::newRow("half a character alone") << "notes" << QString("a") + QChar(0xD83D) + "b" + QChar(0xDE42) << "ab";
+        QTest::newRow("no character") << "notes" << QString("a") + QChar(0xFFFF) + "b" + QChar(0xFFFE) << "ab";
+        QTest::newRow("order note") << "jobNotes" << "Gate code\v1234" << "Gate code 1234";
+    }
+
+    void textsThatXmlCannotCarry()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        writeEdiCfg(QStringLiteral("wsnotes_b=true"));
+        QJsonObject changes;
+        if (key == QLatin1String("jobNotes")) {
+            changes.insert(key, text);
+        } else {
+            QJsonArray items = fixtureOrder().value(QLatin1String("items")).toArray();
+            QJsonObject first = items.at(0).toObject();
+            first.insert(key, text);
+            items.replace(0, first);
+            changes.insert(QStringLiteral("items"), items);
+        }
+        SupplierItem account;
+        fillAccount(account);
+        UploadToBdata exporter;
+        exporter.setAccount(&account);
+        QVERIFY2(exporter.velaToBlindataXml(orderFile(changes)), qPrintable(exporter.lastError()));
+        const QString errors = xmllintErrors(exporter.exportFile());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        const bool header = key == QLatin1String("jobNotes");
+        const QStringList attributes = attributesOf(
+            exporter.exportFile(), header ? QStringLiteral("TEDIOrderHeader_Details") : QStringLiteral("TEDIOrderDetails_Details"));
+        QCOMPARE(filtered(attributes, header ? QStringLiteral("OrderNote_") : QStringLiteral("SpecialInstructions_")),
+                 QStringList{(header ? QStringLiteral("OrderNote_=") : QStringLiteral("SpecialInstructions_=")) + written});
     }
 
     // An order that cannot be read is an error, never an export of
