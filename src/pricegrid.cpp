@@ -54,17 +54,17 @@ double PriceGrid::chargedPrice(double value, const QVariantMap &calc)
 
 double PriceGrid::vatFactor(const QVariantMap &calc)
 {
-    return calc.value(QStringLiteral("applyVat")).toBool() ? 1.0 + number(calc.value(QStringLiteral("vatRate"))) / 100.0
+    return calc.value(QStringLiteral("applyVat")).toBool() ? 1.0 + Utils::figure(calc.value(QStringLiteral("vatRate"))) / 100.0
                                                            : 1.0;
 }
 
 double PriceGrid::sellingPrice(double tradePrice, const QVariantMap &calc)
 {
     // The map may come from an order file written elsewhere, as text.
-    const double tradeDisc = number(calc.value(QStringLiteral("tradeDisc")));
-    const double markup = number(calc.value(QStringLiteral("markup")));
+    const double tradeDisc = Utils::figure(calc.value(QStringLiteral("tradeDisc")));
+    const double markup = Utils::figure(calc.value(QStringLiteral("markup")));
     const bool applyVat = calc.value(QStringLiteral("applyVat")).toBool();
-    const double vatRate = number(calc.value(QStringLiteral("vatRate")));
+    const double vatRate = Utils::figure(calc.value(QStringLiteral("vatRate")));
     return (1.0 + markup / 100.0) * (1.0 - tradeDisc / 100.0) * (1.0 + (applyVat ? vatRate / 100.0 : 0.0))
            * tradePrice;
 }
@@ -89,39 +89,13 @@ void PriceGrid::minimumSize(const QStringList &header, int *minWidth, int *minDr
     *minDrop = (next < 0 ? size.mid(x + 1) : size.mid(x + 1, next - x - 1)).toInt();
 }
 
-double PriceGrid::number(const QString &text)
-{
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
-double PriceGrid::number(const QVariant &value)
-{
-    switch (value.type()) {
-    case QVariant::String:
-        return number(value.toString());
-    case QVariant::Bool:
-    case QVariant::Int:
-    case QVariant::UInt:
-    case QVariant::LongLong:
-    case QVariant::ULongLong:
-    case QVariant::Double: {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? d : 0.0;
-    }
-    default:
-        return 0.0;
-    }
-}
-
 namespace {
 
 // A band maximum compared as whole millimetres (halves away from zero), so
 // a band written 999.6 covers a 1000 mm item.
 double bandValue(const QString &cell)
 {
-    return std::round(PriceGrid::number(cell));
+    return std::round(Utils::figure(cell));
 }
 
 } // namespace
@@ -154,7 +128,7 @@ PriceGrid::Cell PriceGrid::find(const QStringList &header, const QList<QStringLi
     }
 
     cell.result = Lookup::Found;
-    cell.tradePrice = number(rows.at(j).value(i));
+    cell.tradePrice = Utils::figure(rows.at(j).value(i));
     return cell;
 }
 

@@ -71,15 +71,6 @@ public:
     // not take a size.
     static Cell find(const QStringList &header, const QList<QStringList> &rows, int width, int drop);
 
-    // A number written in a catalogue file (a grid cell, a band maximum, a
-    // price setting). Anything but a finite decimal reads 0: "nan", "inf" or a
-    // figure beyond a double would otherwise pass for a band that takes every
-    // size, or make every price from the file not a number.
-    static double number(const QString &text);
-    // The same for a value read from a settings file; a value of another
-    // kind than text (a list, where the text held a comma) reads 0.
-    static double number(const QVariant &value);
-
     // folder + "/" + each name, or "" when a name taken from order or
     // catalogue data is not one path element (it must not reach outside the
     // catalogue).

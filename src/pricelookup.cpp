@@ -94,13 +94,13 @@ PriceSettings readPriceSettings(const IniFile &ini, const QString &band, const Q
     };
     PriceSettings s;
     s.trade = AppSettings::toBool(priceSettingValue(QStringLiteral("trade"), true), true);
-    s.tradeDisc = PriceGrid::number(priceSettingValue(QStringLiteral("discount"), QVariant()));
-    s.markup = PriceGrid::number(priceSettingValue(QStringLiteral("markup"), QVariant()));
+    s.tradeDisc = Utils::figure(priceSettingValue(QStringLiteral("discount"), QVariant()));
+    s.markup = Utils::figure(priceSettingValue(QStringLiteral("markup"), QVariant()));
     // A rate in the file itself is that catalogue's rule: it replaces the
     // order's rate, taken from the group lookup like the other keys.
     s.fileHasVatRate = ini.contains(QStringLiteral("vatRate"));
     if (s.fileHasVatRate)
-        s.fileVatRate = PriceGrid::number(priceSettingValue(QStringLiteral("vatRate"), QVariant()));
+        s.fileVatRate = Utils::figure(priceSettingValue(QStringLiteral("vatRate"), QVariant()));
     s.applyVat = AppSettings::toBool(priceSettingValue(QStringLiteral("applyVat"), QVariant()), false);
     s.doRound = AppSettings::toBool(priceSettingValue(QStringLiteral("doRound"), QVariant()), false);
     s.roundDown = AppSettings::toBool(priceSettingValue(QStringLiteral("roundDown"), QVariant()), false);
@@ -196,8 +196,8 @@ double PriceLookup::priceFromCsv(const QString &file, int width, int drop, QVari
 
     if (PriceGrid::isPerSquareMetre(grid.header, grid.rows, group != nullptr)) {
         const QStringList &line = grid.rows.first();
-        const double rate = PriceGrid::number(line.value(1));
-        const double minimum = PriceGrid::number(line.value(2));
+        const double rate = Utils::figure(line.value(1));
+        const double minimum = Utils::figure(line.value(2));
         int minWidth = 0;
         int minDrop = 0;
         PriceGrid::minimumSize(grid.header, &minWidth, &minDrop);

@@ -115,8 +115,16 @@ public:
     static void setJsonNumber(QJsonObject &obj, const QString &key, double value);
     static QString numberText(double value); // the text form of setJsonNumber
     static bool jsonBool(const QJsonObject &obj, const QString &key, bool defaultValue);
-    // A finite number, written as a JSON number or as a text; anything else
-    // reads 0 with *ok false.
+    // A figure of an order document, of a calculation map stored in one or
+    // of a catalogue file: a finite number, written as a number or as a
+    // text (blanks around it allowed); a bool reads 1 or 0. Anything else
+    // reads 0 with *ok false: "nan" and "inf" parse as numbers, and one such
+    // figure in an order or a catalogue from elsewhere would make every
+    // price and total worked out from it no number (printed on the
+    // customer's document, sent to the supplier); a figure beyond a double,
+    // a list or a map is no figure either.
+    static double figure(const QString &text, bool *ok = nullptr);
+    static double figure(const QVariant &value, bool *ok = nullptr);
     static double jsonDouble(const QJsonValue &value, bool *ok = nullptr);
     static QString jsonString(const QJsonValue &value);
     static QString jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText = QString());

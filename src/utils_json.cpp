@@ -76,16 +76,44 @@ bool Utils::jsonBool(const QJsonObject &obj, const QString &key, bool defaultVal
     return obj.value(key).toVariant().toBool();
 }
 
-double Utils::jsonDouble(const QJsonValue &value, bool *ok)
+double Utils::figure(const QString &text, bool *ok)
 {
     bool good = false;
-    const double d = value.isString() ? value.toString().trimmed().toDouble(&good) : value.toVariant().toDouble(&good);
-    // A text "nan" or "inf" reads as a number, and one such figure in an
-    // order from elsewhere makes every total of the order no number.
+    const double d = text.toDouble(&good);
     good = good && std::isfinite(d);
     if (ok)
         *ok = good;
     return good ? d : 0.0;
+}
+
+double Utils::figure(const QVariant &value, bool *ok)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::QString:
+        return figure(value.toString(), ok);
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        const bool good = std::isfinite(d);
+        if (ok)
+            *ok = good;
+        return good ? d : 0.0;
+    }
+    default:
+        if (ok)
+            *ok = false;
+        return 0.0;
+    }
+}
+
+double Utils::jsonDouble(const QJsonValue &value, bool *ok)
+{
+    return figure(value.toVariant(), ok);
 }
 
 QString Utils::jsonString(const QJsonValue &value)
