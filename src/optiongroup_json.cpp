@@ -12,9 +12,9 @@ QString priceText(const QJsonValue &v)
 {
     if (v.isString())
         return v.toString();
-    if (v.isDouble())
-        return Utils::moneyText(v.toDouble());
-    return QString();
+    bool ok = false;
+    const double d = v.isDouble() ? Utils::jsonDouble(v, &ok) : 0.0;
+    return ok ? Utils::moneyText(d) : QString();
 }
 
 QString codeText(const QJsonValue &v)

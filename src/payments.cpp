@@ -19,12 +19,11 @@ namespace {
 double amountOf(const QJsonObject &entry, bool *ok = nullptr)
 {
     const QJsonValue a = entry.value(QStringLiteral("a"));
-    const QString text = a.isString() ? a.toString() : (a.isDouble() ? Utils::moneyText(a.toDouble()) : QString());
-    bool good = false;
-    const double v = text.trimmed().toDouble(&good);
-    if (ok)
-        *ok = good;
-    return good ? v : 0.0;
+    // A number counts as the cents it would be written with.
+    bool number = false;
+    const double d = a.isDouble() ? Utils::jsonDouble(a, &number) : 0.0;
+    const QString text = a.isString() ? a.toString() : (number ? Utils::moneyText(d) : QString());
+    return Utils::figure(text, ok);
 }
 
 QDateTime entryDate(const QJsonObject &entry)
@@ -87,7 +86,8 @@ void applyDeposit(QJsonObject &doc, double previousDeposit)
 QString setPayment(QJsonObject &doc, const QString &amount, const QString &method, const QDateTime *date,
                    const QString &note, int index)
 {
-    if (amount.isEmpty() || std::fabs(amount.toDouble()) < 0.005)
+    // An amount that is no finite number ("nan" typed or pasted) is none.
+    if (amount.isEmpty() || std::fabs(Utils::figure(amount)) < 0.005)
         return QString();
     QJsonArray arr = doc.value(key).toArray();
     QJsonObject entry;

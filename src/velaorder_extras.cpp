@@ -96,8 +96,8 @@ double VelaOrder::_extrasPrice(const QString &group, const QString &description,
         // first pair worth nothing left the map of the last run in place;
         // adding that would grow the trade price on every run.
         QVariantMap both = g->optsCalcMap();
-        both.insert(QStringLiteral("tradePrice"), firstCalc.value(QStringLiteral("tradePrice")).toDouble()
-                                                      + both.value(QStringLiteral("tradePrice")).toDouble());
+        both.insert(QStringLiteral("tradePrice"), Utils::figure(firstCalc.value(QStringLiteral("tradePrice")))
+                                                      + Utils::figure(both.value(QStringLiteral("tradePrice"))));
         g->set_optsCalcMap(both);
     }
     return PriceGrid::toCents(a) + (b > 0 ? PriceGrid::toCents(b) : 0.0);
@@ -144,10 +144,8 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
         t = _priceFromCsv(file, width, drop, calc, false, group);
     } else {
         bool ok = false;
-        const double c = cost.toDouble(&ok);
-        // "nan" and "inf" read as numbers, and would make the option's
-        // price, and the order's totals with it, no number at all.
-        if (!ok || !std::isfinite(c))
+        const double c = Utils::figure(cost, &ok);
+        if (!ok)
             return invalidCost();
         const QString file = pricesFolder + QLatin1Char('/') + cost + QStringLiteral(".csv");
         if (pricing.contains(QLatin1String("percent"))) {
@@ -158,7 +156,7 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
             calc = item->calcMap();
             calc.remove(QStringLiteral("custDiscVal"));
             calc.insert(QStringLiteral("tradePrice"),
-                        item->calcMap().value(QStringLiteral("tradePrice")).toDouble() * c / 100.0);
+                        Utils::figure(item->calcMap().value(QStringLiteral("tradePrice"))) * c / 100.0);
         } else if (pricing == QLatin1String("fixed")) {
             t = _applyPriceSettings(c, file, &calc, group);
         } else if (pricing == QLatin1String("height") || pricing == QLatin1String("drop")) {
@@ -215,7 +213,8 @@ void VelaOrder::calcOptionsTotal()
     for (OptionGroup *g : item->optionGroups()) {
         double b = 0;
         if (g->manualPrice()) {
-            b = g->price().toDouble();
+            // A price typed on another device arrives as the file's text.
+            b = Utils::figure(g->price());
             QVariantMap calc = g->optsCalcMap();
             setCalcDiscount(&calc, b);
             g->set_optsCalcMap(calc);

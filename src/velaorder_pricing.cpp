@@ -144,7 +144,7 @@ void VelaOrder::_calcBlindPrice(QString savedBand)
         }
         QVariantMap stored = item->calcMap();
         price = PriceGrid::toCents(
-            _applyPriceSettings(stored.value(QStringLiteral("tradePrice")).toDouble(), QString(), &stored, nullptr));
+            _applyPriceSettings(Utils::figure(stored.value(QStringLiteral("tradePrice"))), QString(), &stored, nullptr));
     }
 
     item->set_item_price(price);

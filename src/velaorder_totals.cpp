@@ -26,11 +26,12 @@ struct CalcFigures
 CalcFigures figuresOf(const QVariantMap &calc)
 {
     CalcFigures f;
-    f.disc = calc.value(QStringLiteral("custDiscVal")).toDouble();
+    // The map may come from an order file written elsewhere, as text.
+    f.disc = Utils::figure(calc.value(QStringLiteral("custDiscVal")));
     f.vat = PriceGrid::vatFactor(calc);
-    f.trade = (1.0 - calc.value(QStringLiteral("tradeDisc")).toDouble() / 100.0)
-              * calc.value(QStringLiteral("tradePrice")).toDouble();
-    f.sell = (1.0 + calc.value(QStringLiteral("markup")).toDouble() / 100.0) * f.trade;
+    f.trade = (1.0 - Utils::figure(calc.value(QStringLiteral("tradeDisc"))) / 100.0)
+              * Utils::figure(calc.value(QStringLiteral("tradePrice")));
+    f.sell = (1.0 + Utils::figure(calc.value(QStringLiteral("markup"))) / 100.0) * f.trade;
     return f;
 }
 
@@ -103,7 +104,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         const int n = optQty * qty;
         double optNet = (unitPrice - f.disc) * n;
         bool typed = false;
-        const double typedPrice = g->price().toDouble(&typed);
+        const double typedPrice = Utils::figure(g->price(), &typed);
         // A price typed for an option carries no calculation data.
         if (unitPrice == 0 && typed && typedPrice > 0.001) {
             unitPrice = typedPrice;
@@ -185,7 +186,7 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
 {
     if (!calc)
         return;
-    const double tradePrice = calc->value(QStringLiteral("tradePrice")).toDouble();
+    const double tradePrice = Utils::figure(calc->value(QStringLiteral("tradePrice")));
     if (tradePrice == 0)
         return;
     // Against the catalogue price as it was quoted, i.e. computed and rounded
@@ -237,7 +238,7 @@ void VelaOrder::fixPrices()
                 qCritical() << "fixPrices null opt";
                 continue;
             }
-            if (!g->description().isEmpty() && g->price().toDouble() > 0)
+            if (!g->description().isEmpty() && Utils::figure(g->price()) > 0)
                 g->set_manualPrice(true);
         }
     }

@@ -311,7 +311,7 @@ void VelaOrder::_processRangeProperties()
 
     if (maxDrop > 0 && drop > maxDrop)
         addItemWarning(QStringLiteral("%1 exceeds maximum of %2mm.").arg(dropWord).arg(maxDrop));
-    const double maxArea = row.at(8).toDouble();
+    const double maxArea = Utils::figure(row.at(8));
     if (maxArea > 0 && double(width) * double(drop) > maxArea * 1000000.0)
         addItemWarning(QStringLiteral("Area exceeds maximum of %1sqm").arg(shortNumber(maxArea)));
 }

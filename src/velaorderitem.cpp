@@ -133,10 +133,10 @@ void VelaOrderItem::clearFrom(int level)
 double VelaOrderItem::totalCustDiscount() const
 {
     const QString key = QStringLiteral("custDiscVal");
-    double total = m_calcMap.value(key).toDouble();
+    double total = Utils::figure(m_calcMap.value(key));
     for (const OptionGroup *group : optionGroups()) {
         const int quantity = group->multiple() >= 2 ? group->multiple() : 1;
-        total += group->optsCalcMap().value(key).toDouble() * quantity;
+        total += Utils::figure(group->optsCalcMap().value(key)) * quantity;
     }
     return total;
 }
@@ -153,7 +153,9 @@ void VelaOrderItem::extrasToOptionGroups(const QJsonObject &document)
         const QString description = descriptions.at(slot).toString();
         if (description.isEmpty())
             continue;
-        const double price = prices.at(slot).toDouble();
+        // The older form wrote its prices as numbers only.
+        const QJsonValue p = prices.at(slot);
+        const double price = p.isDouble() ? Utils::jsonDouble(p) : 0.0;
         auto *group = new OptionGroup(this);
         group->set_description(description);
         group->set_price(price > 0 ? Utils::moneyText(price) : QString());

@@ -13,6 +13,8 @@
 #include <QLocale>
 #include <QSaveFile>
 
+#include <cmath>
+
 namespace {
 
 constexpr int maxNoteLength = 200;
@@ -62,7 +64,16 @@ QDateTime documentTime(const QJsonObject &doc, const QString &key)
 // "mult" of an item or an option: a count of at least 1.
 int multiple(const QJsonObject &json)
 {
-    const int n = json.value(QStringLiteral("mult")).toVariant().toInt();
+    // A number rounds, a text must be a whole number; a count no int holds
+    // is no count (its conversion would be undefined).
+    const QJsonValue v = json.value(QStringLiteral("mult"));
+    int n = 0;
+    if (v.isDouble()) {
+        const double d = Utils::jsonDouble(v);
+        n = std::fabs(d) < 2147483647.0 ? qRound(d) : 0;
+    } else {
+        n = v.toVariant().toInt();
+    }
     return n < 1 ? 1 : n;
 }
 

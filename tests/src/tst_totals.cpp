@@ -12,7 +12,12 @@
 #include "velaorder.h"
 #include "velaorderitem.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+
+#include <cmath>
 
 class TestTotals : public QObject
 {
@@ -24,6 +29,77 @@ class TestTotals : public QObject
     {
         return {{"tradePrice", 100.0}, {"tradeDisc", 10.0}, {"markup", 100.0}, {"applyVat", true},
                 {"vatRate", 20.0},     {"doRound", false},  {"custDiscVal", 6.0}};
+    }
+
+    // node with the value at path ("items/0/calc/markup") set, or removed
+    // when the value is undefined.
+    static QJsonValue withValueAt(const QJsonValue &node, QStringList path, const QJsonValue &value)
+    {
+        const QString key = path.takeFirst();
+        if (node.isArray()) {
+            QJsonArray array = node.toArray();
+            const int i = key.toInt();
+            array[i] = withValueAt(array.at(i), path, value);
+            return array;
+        }
+        QJsonObject object = node.toObject();
+        if (!path.isEmpty())
+            object.insert(key, withValueAt(object.value(key), path, value));
+        else if (value.isUndefined())
+            object.remove(key);
+        else
+            object.insert(key, value);
+        return object;
+    }
+
+    // Every figure the order shows of itself, its items and its payments
+    // as loaded, and its review rows, totals and margins; then the same once
+    // it is re-priced. Each number goes in as its full text, so a NaN or an
+    // infinity shows, and compares, as what it is.
+    static QStringList shownFigures(TestOrder &o)
+    {
+        QStringList shown;
+        auto add = [&shown](const QString &what, double value) {
+            shown << what + QLatin1Char('=') + QString::number(value, 'g', 17);
+        };
+        auto addOrder = [&](const QString &when) {
+            add(when + " fitting", o->fittingCost());
+            add(when + " discount", o->discount());
+            add(when + " deposit", o->deposit());
+            add(when + " balance", o->balance());
+            add(when + " parts", o->partsPrice());
+            add(when + " paid", o->totalPayments());
+            for (int i = 0; i < o->orderItemsModel()->count(); ++i) {
+                VelaOrderItem *item = o->orderItemsModel()->at(i);
+                const QString which = when + QStringLiteral(" item %1 ").arg(i);
+                add(which + "item_price", item->item_price());
+                add(which + "extras_price", item->extras_price());
+                add(which + "customer discount", item->totalCustDiscount());
+                for (const QString &row : o->reviewData(i))
+                    shown << which + row;
+            }
+            add(when + " summed parts", o->sumPartsPrice());
+            add(when + " items margin", o->itemsMargin());
+            add(when + " options margin", o->optsMargin());
+            add(when + " items trade", o->itemsTradeCosts());
+            add(when + " options trade", o->optsTradeCosts());
+            add(when + " summed balance", o->calcBalance());
+        };
+        addOrder("loaded");
+        o->recalcPrices();
+        addOrder("re-priced");
+        return shown;
+    }
+
+    static QStringList figuresOfDocument(const QJsonObject &doc)
+    {
+        const QString id = doc.value("orderID").toString();
+        if (!TestSupport::writeFile(Utils::ordersFolder + id, QJsonDocument(doc).toJson()))
+            return {"not written"};
+        TestOrder o;
+        if (!o->loadOrder(id, VelaOrder::InProgress, false))
+            return {"not loaded"};
+        return shownFigures(o);
     }
 
 private slots:
@@ -487,6 +563,73 @@ private slots:
         QCOMPARE(o->reviewData(0), rows0);
         QCOMPARE(o->reviewData(1), rows1);
         QCOMPARE(o->partsPrice(), parts);
+    }
+
+    // A figure of an order from elsewhere that is no finite number ("nan",
+    // "inf" and a figure beyond a double parse as numbers) counts as if the
+    // order did not give it: every figure shown, loaded and re-priced, is
+    // the one of the same order without that key.
+    void figuresThatAreNoNumber_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("text");
+        const QStringList paths{
+            "fitting", "partsPrice", "discount", "deposit", "finalPrice", "payments/0/a", "payments/1/a",
+            "items/0/item_price", "items/0/extras_price", "items/0/mult",
+            "items/0/calc/tradePrice", "items/0/calc/tradeDisc", "items/0/calc/markup", "items/0/calc/vatRate",
+            "items/0/calc/custDiscVal",
+            "items/0/options/0/mult", "items/0/options/0/calc/tradePrice", "items/0/options/0/calc/tradeDisc",
+            "items/0/options/0/calc/markup", "items/0/options/0/calc/custDiscVal",
+            "items/0/options/1/price", "items/0/options/1/calc/tradePrice", "items/0/options/1/calc/markup",
+            "items/0/options/2/price",
+            "items/1/calc/tradePrice", "items/1/calc/markup", "items/1/calc/tradeDisc"};
+        for (const QString &path : paths) {
+            for (const char *text : {"nan", "NaN", "inf", "-inf", "Infinity", "1e400"})
+                QTest::newRow(qPrintable(path + QLatin1Char(' ') + QLatin1String(text))) << path << QString(text);
+        }
+    }
+
+    void figuresThatAreNoNumber()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, text);
+        const QJsonObject doc =
+            QJsonDocument::fromJson(TestSupport::readFile(TestSupport::dataPath("orders/figures_order.json"))).object();
+        QVERIFY(!doc.isEmpty());
+        const QStringList keys = path.split(QLatin1Char('/'));
+        const QJsonObject bad = withValueAt(doc, keys, text).toObject();
+        const QJsonObject without = withValueAt(doc, keys, QJsonValue(QJsonValue::Undefined)).toObject();
+        QVERIFY(bad != doc && without != doc);
+
+        const QStringList shown = figuresOfDocument(bad);
+        for (const QString &figure : shown) {
+            QVERIFY2(!figure.contains(QLatin1String("nan"), Qt::CaseInsensitive)
+                         && !figure.contains(QLatin1String("inf"), Qt::CaseInsensitive),
+                     qPrintable(figure));
+        }
+        QCOMPARE(shown, figuresOfDocument(without));
+    }
+
+    // The same order with all its figures as written reads them all.
+    void figuresOfTheOrderAsWritten()
+    {
+        const QJsonObject doc =
+            QJsonDocument::fromJson(TestSupport::readFile(TestSupport::dataPath("orders/figures_order.json"))).object();
+        const QStringList shown = figuresOfDocument(doc);
+        QVERIFY2(shown.contains("loaded paid=70"), qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains("loaded item 0 extras_price=42.5"), qPrintable(shown.join('\n')));
+        // 216 x 2 less 6 off; the motor 3 x 2 at 30 less 1.50 off each
+        // (margin 30 - 25 - 1.50), the cord 2 at its typed 4.00.
+        QVERIFY2(shown.contains("loaded item 0 Roller, Acme Blinds, Alpha, White|432.00|6.00|170.00|420.00"),
+                 qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains("loaded item 0 Motor : Somfy Motor  x 3|180.00|1.50|21.00|171.00"),
+                 qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains("loaded item 0 Cord : Brass|8.00|||8.00"), qPrintable(shown.join('\n')));
+        // Trade 80 sold at 50% markup, from the stored map also once
+        // re-priced: the catalogue has no band for it.
+        QVERIFY2(shown.contains("loaded item 1 Shutter, Elsewhere, Oak, Natural|120.00||40.00|120.00"),
+                 qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains("re-priced item 1 item_price=120"), qPrintable(shown.join('\n')));
     }
 };
 
