@@ -7,7 +7,8 @@
 // loads saves as an order document under its ID; opening and saving that
 // again writes the very same bytes; keys the order does not own survive,
 // in the order and in each item; nothing is written outside the orders
-// folder.
+// folder; every figure the order then shows (money fields, payments, item
+// prices, review rows, totals and margins) is a finite number.
 
 #include "fuzzsupport.h"
 
@@ -168,5 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(second == first, how + QStringLiteral(":\n") + QString::fromUtf8(first) + QStringLiteral("\n") + QString::fromUtf8(second));
 
     FUZZ_CHECK(outsideOrders() == othersBefore, how + QStringLiteral(": written outside the orders folder"));
+
+    // Whatever the file held, what the order shows of it is a number.
+    FuzzSupport::checkFiguresFinite(s_order, how);
     return 0;
 }

@@ -5,7 +5,8 @@
 // Always: the outside file is never written and nothing appears beside it;
 // nothing is written outside the data folder; an import that opens an order
 // has saved it under a single-element ID in the orders folder, as an order
-// document of that ID; a refused one leaves the saved orders as they were.
+// document of that ID, and every figure the opened order shows is a finite
+// number; a refused one leaves the saved orders as they were.
 
 #include "fuzzsupport.h"
 
@@ -125,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!s_seen.opened.isEmpty()) {
         checkOpened(s_seen.opened.first(), how);
         FUZZ_CHECK(s_seen.closed == 1, how);
+        FuzzSupport::checkFiguresFinite(s_order, how);
         return 0;
     }
 
@@ -143,6 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!QFileInfo::exists(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId), how);
             FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("b/") + kSavedId + QStringLiteral("-b")) == kSavedBytes,
                        how + QStringLiteral(": the replaced order has no backup"));
+            FuzzSupport::checkFiguresFinite(s_order, how + QStringLiteral(" replacing"));
         } else {
             FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/") + kSavedId) == kSavedBytes,
                        how + QStringLiteral(": a failed replace touched the saved order"));

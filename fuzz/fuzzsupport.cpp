@@ -5,14 +5,18 @@
 #include "testsupport.h"
 #include "utils.h"
 #include "velaorder.h"
+#include "velaorderitem.h"
+#include "qqmlobjectlistmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,6 +86,52 @@ void resetOrdersFolder()
     emptyFolder(Utils::ordersFolder);
     for (const QString &folder : Utils::distinctStateFolders())
         QDir().mkpath(folder);
+}
+
+void checkFiguresFinite(VelaOrder *order, const QString &how)
+{
+    auto check = [&how](const QString &what, double value) {
+        FUZZ_CHECK(std::isfinite(value), how + QLatin1Char(' ') + what + QLatin1Char('=') + QString::number(value));
+    };
+    check(QStringLiteral("fitting"), order->fittingCost());
+    check(QStringLiteral("parts price"), order->partsPrice());
+    check(QStringLiteral("discount"), order->discount());
+    check(QStringLiteral("deposit"), order->deposit());
+    check(QStringLiteral("balance"), order->balance());
+    check(QStringLiteral("payments"), order->totalPayments());
+    const auto *items = order->orderItemsModel();
+    for (int i = 0; items && i < items->count(); ++i) {
+        const VelaOrderItem *item = items->at(i);
+        const QString which = QStringLiteral("item %1 ").arg(i);
+        check(which + QStringLiteral("item_price"), item->item_price());
+        check(which + QStringLiteral("extras_price"), item->extras_price());
+        check(which + QStringLiteral("customer discount"), item->totalCustDiscount());
+        // The last four cells of a row are money; the control and data rows
+        // are the item's own texts.
+        QSet<QString> textRows;
+        if (!item->bl_controls().isEmpty())
+            textRows << QStringLiteral("Control: %1").arg(item->bl_controls());
+        const QVariantMap data = item->dataMap();
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            textRows << QStringLiteral("%1: %2|||").arg(it.key(), it.value().toString());
+        for (const QString &row : order->reviewData(i)) {
+            if (textRows.contains(row))
+                continue;
+            const QStringList cells = row.split(QLatin1Char('|'));
+            FUZZ_CHECK(cells.size() >= 5, how + QLatin1Char(' ') + which + row);
+            for (int c = cells.size() - 4; c < cells.size(); ++c) {
+                bool ok = cells.at(c).isEmpty();
+                const double money = ok ? 0.0 : cells.at(c).toDouble(&ok);
+                FUZZ_CHECK(ok && std::isfinite(money), how + QLatin1Char(' ') + which + row);
+            }
+        }
+    }
+    check(QStringLiteral("summed parts price"), order->sumPartsPrice());
+    check(QStringLiteral("items margin"), order->itemsMargin());
+    check(QStringLiteral("options margin"), order->optsMargin());
+    check(QStringLiteral("items trade costs"), order->itemsTradeCosts());
+    check(QStringLiteral("options trade costs"), order->optsTradeCosts());
+    check(QStringLiteral("worked out balance"), order->calcBalance());
 }
 
 QString scratchFolder()

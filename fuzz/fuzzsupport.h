@@ -28,6 +28,11 @@ void initOrderRun(int *argc, char ***argv);
 VelaOrder *makeOrder();
 // Empties the orders folder and makes its state folders again.
 void resetOrdersFolder();
+// Stops the run unless every figure the order shows is a finite number: its
+// money fields and payments, each item's prices and customer discount, the
+// money cells of its review rows, and the totals, margins and trade costs
+// worked out from them (which it leaves worked out).
+void checkFiguresFinite(VelaOrder *order, const QString &how);
 
 // A fresh temporary folder of the run, outside the data folder.
 QString scratchFolder();
