@@ -50,7 +50,7 @@ double totalPayments(const QJsonObject &doc)
     const QJsonArray arr = doc.value(key).toArray();
     for (const QJsonValue &v : arr)
         total += amountOf(v.toObject());
-    return total;
+    return Utils::workedFigure(total);
 }
 
 void applyDeposit(QJsonObject &doc, double previousDeposit)

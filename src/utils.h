@@ -125,6 +125,10 @@ public:
     // a list or a map is no figure either.
     static double figure(const QString &text, bool *ok = nullptr);
     static double figure(const QVariant &value, bool *ok = nullptr);
+    // A figure worked out from figures that each fit a double can still add
+    // or multiply beyond one: such a total counts as none (0), rather than
+    // one that cannot be shown, stored or added up.
+    static double workedFigure(double value);
     static double jsonDouble(const QJsonValue &value, bool *ok = nullptr);
     static QString jsonString(const QJsonValue &value);
     static QString jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText = QString());

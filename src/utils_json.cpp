@@ -111,6 +111,11 @@ double Utils::figure(const QVariant &value, bool *ok)
     }
 }
 
+double Utils::workedFigure(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
 double Utils::jsonDouble(const QJsonValue &value, bool *ok)
 {
     return figure(value.toVariant(), ok);

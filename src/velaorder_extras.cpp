@@ -226,7 +226,7 @@ void VelaOrder::calcOptionsTotal()
             b *= g->multiple();
         sum += b;
     }
-    item->update_extras_price(sum);
-    const double total = (sum + item->item_price()) * item->bl_multiple();
+    item->update_extras_price(Utils::workedFigure(sum));
+    const double total = Utils::workedFigure((item->extras_price() + item->item_price()) * item->bl_multiple());
     update_blindpriceex(Utils::displayPrice(total));
 }

@@ -29,9 +29,9 @@ CalcFigures figuresOf(const QVariantMap &calc)
     // The map may come from an order file written elsewhere, as text.
     f.disc = Utils::figure(calc.value(QStringLiteral("custDiscVal")));
     f.vat = PriceGrid::vatFactor(calc);
-    f.trade = (1.0 - Utils::figure(calc.value(QStringLiteral("tradeDisc"))) / 100.0)
-              * Utils::figure(calc.value(QStringLiteral("tradePrice")));
-    f.sell = (1.0 + Utils::figure(calc.value(QStringLiteral("markup"))) / 100.0) * f.trade;
+    f.trade = Utils::workedFigure((1.0 - Utils::figure(calc.value(QStringLiteral("tradeDisc"))) / 100.0)
+                                  * Utils::figure(calc.value(QStringLiteral("tradePrice"))));
+    f.sell = Utils::workedFigure((1.0 + Utils::figure(calc.value(QStringLiteral("markup"))) / 100.0) * f.trade);
     return f;
 }
 
@@ -58,10 +58,10 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         trade = f.trade;
         // Kept to the cent like the price the lookup charged, so the row and
         // the net of a hand-typed price agree with what the customer pays.
-        price = PriceGrid::chargedPrice(f.sell * f.vat, calc);
+        price = PriceGrid::chargedPrice(Utils::workedFigure(f.sell * f.vat), calc);
         // The customer's discount includes VAT; the margin does not.
-        margin = f.sell - f.trade - f.disc / f.vat;
-        net = price - disc;
+        margin = Utils::workedFigure(f.sell - f.trade - f.disc / f.vat);
+        net = Utils::workedFigure(price - disc);
     }
     if (item->extras_price() == 0 && margin + price + disc == 0 && net == item->item_price())
         net = 0;
@@ -72,7 +72,9 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         *rows << QStringList{Utils::joinNonEmpty({item->bl_product(), item->bl_supplier(), item->bl_range(),
                                                   item->bl_color()},
                                                  QStringLiteral(", ")),
-                             Utils::displayPrice(qty * price), Utils::displayPrice(disc), Utils::displayPrice(qty * margin), Utils::displayPrice(qty * net)}
+                             Utils::displayPrice(Utils::workedFigure(qty * price)), Utils::displayPrice(disc),
+                             Utils::displayPrice(Utils::workedFigure(qty * margin)),
+                             Utils::displayPrice(Utils::workedFigure(qty * net))}
                      .join(QLatin1Char('|'));
         if (!item->bl_controls().isEmpty()
             && !item->bl_controls().contains(QLatin1String("select in"), Qt::CaseInsensitive))
@@ -86,8 +88,8 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             continue;
         const QVariantMap optCalc = g->optsCalcMap();
         const CalcFigures f = figuresOf(optCalc);
-        double unitPrice = PriceGrid::chargedPrice(f.sell * f.vat, optCalc);
-        const double unitMargin = PriceGrid::toCents(f.sell - f.trade - f.disc);
+        double unitPrice = PriceGrid::chargedPrice(Utils::workedFigure(f.sell * f.vat), optCalc);
+        const double unitMargin = PriceGrid::toCents(Utils::workedFigure(f.sell - f.trade - f.disc));
         const int optQty = g->multiple() < 2 ? 1 : g->multiple();
         g->m_unitMargin = unitMargin;
         optsMargin += optQty * unitMargin;
@@ -102,19 +104,20 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             parts << QStringLiteral(" x %1").arg(g->multiple());
         const QString label = parts.join(QLatin1Char(' ')).replace(QLatin1String("true"), QLatin1String("Yes"));
         const int n = optQty * qty;
-        double optNet = (unitPrice - f.disc) * n;
+        double optNet = Utils::workedFigure((unitPrice - f.disc) * n);
         bool typed = false;
         const double typedPrice = Utils::figure(g->price(), &typed);
         // A price typed for an option carries no calculation data.
         if (unitPrice == 0 && typed && typedPrice > 0.001) {
             unitPrice = typedPrice;
-            optNet = n * unitPrice;
+            optNet = Utils::workedFigure(n * unitPrice);
         }
-        *rows << QStringList{label, Utils::displayPrice(n * unitPrice), Utils::displayPrice(f.disc), Utils::displayPrice(n * unitMargin), Utils::displayPrice(optNet)}.join(
+        *rows << QStringList{label, Utils::displayPrice(Utils::workedFigure(n * unitPrice)), Utils::displayPrice(f.disc),
+                             Utils::displayPrice(Utils::workedFigure(n * unitMargin)), Utils::displayPrice(optNet)}.join(
             QLatin1Char('|'));
     }
-    item->m_optsMargin = optsMargin;
-    item->m_optsTradeCost = optsTrade;
+    item->m_optsMargin = Utils::workedFigure(optsMargin);
+    item->m_optsTradeCost = Utils::workedFigure(optsTrade);
 
     if (rows) {
         const QVariantMap data = item->dataMap();
@@ -165,11 +168,12 @@ double VelaOrder::sumPartsPrice()
             optsTrade += q * item->m_optsTradeCost;
         }
     }
+    parts = Utils::workedFigure(parts);
     update_partsPrice(parts);
-    update_itemsMargin(itemsMargin);
-    update_optsMargin(optsMargin);
-    update_itemsTradeCosts(itemsTrade);
-    update_optsTradeCosts(optsTrade);
+    update_itemsMargin(Utils::workedFigure(itemsMargin));
+    update_optsMargin(Utils::workedFigure(optsMargin));
+    update_itemsTradeCosts(Utils::workedFigure(itemsTrade));
+    update_optsTradeCosts(Utils::workedFigure(optsTrade));
     return parts;
 }
 
@@ -177,7 +181,7 @@ double VelaOrder::calcBalance()
 {
     sumPartsPrice();
     const double total = m_fittingCost + m_partsPrice;
-    const double balance = total - m_discount / 100.0 * total - m_deposit;
+    const double balance = Utils::workedFigure(total - m_discount / 100.0 * total - m_deposit);
     set_balance(balance);
     return balance;
 }
@@ -192,8 +196,8 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
     // Against the catalogue price as it was quoted, i.e. computed and rounded
     // as the price lookup does it and kept to the cent: confirming an
     // unchanged price is no discount (11.875 quoted as 11.88 is not 0.01 off).
-    const double quoted = PriceGrid::chargedPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc);
-    calc->insert(QStringLiteral("custDiscVal"), PriceGrid::toCents(quoted - charged));
+    const double quoted = PriceGrid::chargedPrice(Utils::workedFigure(PriceGrid::sellingPrice(tradePrice, *calc)), *calc);
+    calc->insert(QStringLiteral("custDiscVal"), PriceGrid::toCents(Utils::workedFigure(quoted - charged)));
 }
 
 void VelaOrder::manualBlindPrice(QString manPrice, bool fromCalc)

@@ -138,7 +138,7 @@ double VelaOrderItem::totalCustDiscount() const
         const int quantity = group->multiple() >= 2 ? group->multiple() : 1;
         total += Utils::figure(group->optsCalcMap().value(key)) * quantity;
     }
-    return total;
+    return Utils::workedFigure(total);
 }
 
 void VelaOrderItem::extrasToOptionGroups(const QJsonObject &document)

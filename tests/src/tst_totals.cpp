@@ -610,6 +610,50 @@ private slots:
         QCOMPARE(shown, figuresOfDocument(without));
     }
 
+    // Figures that each fit a double but whose products or sums do not:
+    // every figure shown is still a number.
+    void figuresBeyondADoubleWorkedOut_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::newRow("item price of two") << QStringList{"items/0/item_price=1e308", "items/0/man_price=true"};
+        QTest::newRow("item and extras price")
+            << QStringList{"items/0/item_price=1.5e308", "items/0/extras_price=1.5e308", "items/0/man_price=true"};
+        QTest::newRow("items of the order")
+            << QStringList{"items/0/item_price=1e308", "items/1/item_price=1e308", "items/0/mult=1",
+                           "items/0/man_price=true", "items/1/man_price=true"};
+        QTest::newRow("trade price and markup") << QStringList{"items/1/calc/tradePrice=1e308", "items/1/calc/markup=1e308"};
+        QTest::newRow("item VAT rate") << QStringList{"items/1/calc/tradePrice=1e300", "items/1/calc/applyVat=true",
+                                                      "items/1/calc/vatRate=1e300"};
+        QTest::newRow("option trade price of six")
+            << QStringList{"items/0/options/0/calc/tradePrice=1e308", "items/0/options/0/calc/markup=50"};
+        QTest::newRow("option discount of six") << QStringList{"items/0/options/0/calc/custDiscVal=-1e308"};
+        QTest::newRow("customer discounts") << QStringList{"items/0/calc/custDiscVal=1e308",
+                                                           "items/0/options/0/calc/custDiscVal=1e308"};
+        QTest::newRow("hand price of two") << QStringList{"items/0/options/1/price=1e308"};
+        QTest::newRow("typed price of two") << QStringList{"items/0/options/2/price=1e308"};
+        QTest::newRow("payments") << QStringList{"payments/0/a=1.7e308", "payments/1/a=1.7e308"};
+        QTest::newRow("fitting and deposit") << QStringList{"fitting=1.7e308", "deposit=-1.7e308"};
+    }
+
+    void figuresBeyondADoubleWorkedOut()
+    {
+        QFETCH(QStringList, settings);
+        QJsonObject doc =
+            QJsonDocument::fromJson(TestSupport::readFile(TestSupport::dataPath("orders/figures_order.json"))).object();
+        for (const QString &setting : settings) {
+            const QString value = setting.section(QLatin1Char('='), 1);
+            const QJsonValue json = value == QLatin1String("true") ? QJsonValue(true) : QJsonValue(value);
+            doc = withValueAt(doc, setting.section(QLatin1Char('='), 0, 0).split(QLatin1Char('/')), json).toObject();
+        }
+        const QStringList shown = figuresOfDocument(doc);
+        QVERIFY(shown.size() > 2);
+        for (const QString &figure : shown) {
+            QVERIFY2(!figure.contains(QLatin1String("nan"), Qt::CaseInsensitive)
+                         && !figure.contains(QLatin1String("inf"), Qt::CaseInsensitive),
+                     qPrintable(figure));
+        }
+    }
+
     // The same order with all its figures as written reads them all.
     void figuresOfTheOrderAsWritten()
     {
