@@ -350,13 +350,32 @@ private slots:
                  sender);
     }
 
-    // Quantities: an item's multiple, 1 when it has none.
+    // Quantities: an item's multiple, 1 when it has none. A number rounds,
+    // a text counts only as a whole number, and a count no int holds is
+    // none.
+    void quantityFromTheItem_data()
+    {
+        QTest::addColumn<QJsonValue>("mult");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("number") << QJsonValue(4) << "4";
+        QTest::newRow("text") << QJsonValue("3") << "3";
+        QTest::newRow("number with a fraction") << QJsonValue(2.5) << "3";
+        QTest::newRow("text with a fraction") << QJsonValue("2.5") << "1";
+        QTest::newRow("none") << QJsonValue(0) << "1";
+        QTest::newRow("text that is no number") << QJsonValue("nan") << "1";
+        QTest::newRow("beyond an int") << QJsonValue(5e9) << "1";
+        QTest::newRow("beyond any integer") << QJsonValue(1e300) << "1";
+        QTest::newRow("below any integer") << QJsonValue(-1e300) << "1";
+    }
+
     void quantityFromTheItem()
     {
+        QFETCH(QJsonValue, mult);
+        QFETCH(QString, quantity);
         QJsonObject doc = fixtureOrder();
         QJsonArray items = doc.value(QLatin1String("items")).toArray();
         QJsonObject first = items.at(0).toObject();
-        first.insert(QStringLiteral("mult"), 4);
+        first.insert(QStringLiteral("mult"), mult);
         items.replace(0, first);
         doc.insert(QStringLiteral("items"), items);
         const QString path = m_dir.filePath(QStringLiteral("orders/quantity"));
@@ -374,7 +393,7 @@ private slots:
             if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("TEDIOrderDetails_Details"))
                 quantities << reader.attributes().value(QLatin1String("Quantity_")).toString();
         }
-        QCOMPARE(quantities, (QStringList{"4", "1", "1"}));
+        QCOMPARE(quantities, (QStringList{quantity, "1", "1"}));
     }
 
     // Texts the order may hold that XML cannot carry as they are: the export
