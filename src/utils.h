@@ -195,11 +195,13 @@ public:
 
     // ---- text, unit and user-id helpers (utils_text.cpp) ----------------
     // Every money text: exactly two decimals, and an amount that rounds to
-    // nothing is "0.00", never "-0.00".
+    // nothing is "0.00", never "-0.00"; nor is an amount that is no finite
+    // number shown as one.
     static QString moneyText(double value);
     // The money text shown for a price, empty when it rounds to nothing.
     static QString displayPrice(double value);
-    // An option's price field: the money text, empty below 0.001 either way.
+    // An option's price field: the money text, empty below 0.001 either way
+    // and for no finite number.
     static QString optionPriceText(double value);
     static QString roundedText(double value, int decimals);
     static QString joinNonEmpty(const QStringList &items, const QString &separator);

@@ -37,6 +37,10 @@ QString capitaliseWords(const QString &line)
 
 QString Utils::moneyText(double value)
 {
+    // A sum of figures that each fit a double can go beyond one; no row,
+    // document or export shows such a sum as "inf" or "nan".
+    if (!std::isfinite(value))
+        value = 0;
     // A rounding remainder such as -0.0000001 is no credit.
     const QString t = QString::number(value, 'f', 2);
     return t == QLatin1String("-0.00") ? QStringLiteral("0.00") : t;
@@ -50,7 +54,7 @@ QString Utils::displayPrice(double value)
 
 QString Utils::optionPriceText(double value)
 {
-    return std::fabs(value) < 0.001 ? QString() : moneyText(value);
+    return !std::isfinite(value) || std::fabs(value) < 0.001 ? QString() : moneyText(value);
 }
 
 QString Utils::roundedText(double value, int decimals)

@@ -227,6 +227,6 @@ void VelaOrder::calcOptionsTotal()
         sum += b;
     }
     item->update_extras_price(Utils::workedFigure(sum));
-    const double total = Utils::workedFigure((item->extras_price() + item->item_price()) * item->bl_multiple());
+    const double total = (item->extras_price() + item->item_price()) * item->bl_multiple();
     update_blindpriceex(Utils::displayPrice(total));
 }

@@ -58,10 +58,10 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         trade = f.trade;
         // Kept to the cent like the price the lookup charged, so the row and
         // the net of a hand-typed price agree with what the customer pays.
-        price = PriceGrid::chargedPrice(Utils::workedFigure(f.sell * f.vat), calc);
+        price = PriceGrid::chargedPrice(f.sell * f.vat, calc);
         // The customer's discount includes VAT; the margin does not.
         margin = Utils::workedFigure(f.sell - f.trade - f.disc / f.vat);
-        net = Utils::workedFigure(price - disc);
+        net = price - disc;
     }
     if (item->extras_price() == 0 && margin + price + disc == 0 && net == item->item_price())
         net = 0;
@@ -72,9 +72,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         *rows << QStringList{Utils::joinNonEmpty({item->bl_product(), item->bl_supplier(), item->bl_range(),
                                                   item->bl_color()},
                                                  QStringLiteral(", ")),
-                             Utils::displayPrice(Utils::workedFigure(qty * price)), Utils::displayPrice(disc),
-                             Utils::displayPrice(Utils::workedFigure(qty * margin)),
-                             Utils::displayPrice(Utils::workedFigure(qty * net))}
+                             Utils::displayPrice(qty * price), Utils::displayPrice(disc), Utils::displayPrice(qty * margin), Utils::displayPrice(qty * net)}
                      .join(QLatin1Char('|'));
         if (!item->bl_controls().isEmpty()
             && !item->bl_controls().contains(QLatin1String("select in"), Qt::CaseInsensitive))
@@ -88,7 +86,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             continue;
         const QVariantMap optCalc = g->optsCalcMap();
         const CalcFigures f = figuresOf(optCalc);
-        double unitPrice = PriceGrid::chargedPrice(Utils::workedFigure(f.sell * f.vat), optCalc);
+        double unitPrice = PriceGrid::chargedPrice(f.sell * f.vat, optCalc);
         const double unitMargin = PriceGrid::toCents(Utils::workedFigure(f.sell - f.trade - f.disc));
         const int optQty = g->multiple() < 2 ? 1 : g->multiple();
         g->m_unitMargin = unitMargin;
@@ -104,16 +102,15 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             parts << QStringLiteral(" x %1").arg(g->multiple());
         const QString label = parts.join(QLatin1Char(' ')).replace(QLatin1String("true"), QLatin1String("Yes"));
         const int n = optQty * qty;
-        double optNet = Utils::workedFigure((unitPrice - f.disc) * n);
+        double optNet = (unitPrice - f.disc) * n;
         bool typed = false;
         const double typedPrice = Utils::figure(g->price(), &typed);
         // A price typed for an option carries no calculation data.
         if (unitPrice == 0 && typed && typedPrice > 0.001) {
             unitPrice = typedPrice;
-            optNet = Utils::workedFigure(n * unitPrice);
+            optNet = n * unitPrice;
         }
-        *rows << QStringList{label, Utils::displayPrice(Utils::workedFigure(n * unitPrice)), Utils::displayPrice(f.disc),
-                             Utils::displayPrice(Utils::workedFigure(n * unitMargin)), Utils::displayPrice(optNet)}.join(
+        *rows << QStringList{label, Utils::displayPrice(n * unitPrice), Utils::displayPrice(f.disc), Utils::displayPrice(n * unitMargin), Utils::displayPrice(optNet)}.join(
             QLatin1Char('|'));
     }
     item->m_optsMargin = Utils::workedFigure(optsMargin);
@@ -196,7 +193,7 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
     // Against the catalogue price as it was quoted, i.e. computed and rounded
     // as the price lookup does it and kept to the cent: confirming an
     // unchanged price is no discount (11.875 quoted as 11.88 is not 0.01 off).
-    const double quoted = PriceGrid::chargedPrice(Utils::workedFigure(PriceGrid::sellingPrice(tradePrice, *calc)), *calc);
+    const double quoted = PriceGrid::chargedPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc);
     calc->insert(QStringLiteral("custDiscVal"), PriceGrid::toCents(Utils::workedFigure(quoted - charged)));
 }
 

@@ -2,6 +2,8 @@
 #include "appsettings.h"
 #include "utils.h"
 
+#include <limits>
+
 class TestUtilsText : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,10 @@ private slots:
         QTest::newRow("below a cent") << 0.003 << "0.00" << "0.00";
         QTest::newRow("a credit") << -0.006 << "-0.01" << "-0.01";
         QTest::newRow("thousands, no separator") << 1234.567 << "1234.57" << "1234.57";
+        // A sum beyond a double is shown as no amount, never "inf" or "nan".
+        QTest::newRow("beyond a double") << std::numeric_limits<double>::infinity() << "0.00" << "";
+        QTest::newRow("below a double") << -std::numeric_limits<double>::infinity() << "0.00" << "";
+        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << "0.00" << "";
     }
     void moneyText()
     {
