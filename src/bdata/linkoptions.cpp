@@ -510,14 +510,3 @@ bool LinkOptions::checkCondition(const LinkOptionRecord &record) const
         result = pair || s2;
     return result && checkSize(record);
 }
-
-QString LinkOptions::descFromCode(const QString &code) const
-{
-    if (code.isEmpty())
-        return QString();
-    const auto it = m_codeDescriptions.constFind(code);
-    if (it != m_codeDescriptions.cend())
-        return it.value();
-    qDebug() << "Failed to find " << code << "in m_codeDescriptions";
-    return code;
-}

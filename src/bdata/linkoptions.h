@@ -64,9 +64,6 @@ public:
     // Whether a rule holds for the current item's choices and size.
     bool checkCondition(const LinkOptionRecord &record) const;
     bool checkSize(const LinkOptionRecord &record) const;
-    // The description of an option code of the current item's groups; the
-    // code itself when no group has it.
-    QString descFromCode(const QString &code) const;
 
 private:
     bool init();
