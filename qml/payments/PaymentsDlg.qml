@@ -20,13 +20,10 @@ Dialog {
     property bool loaded: false
 
     readonly property real paid: {
-        var t = 0
-        for (var i = 0; i < rows.count; ++i) {
-            var a = parseFloat(rows.get(i).a)
-            if (!isNaN(a))
-                t += a
-        }
-        return P.round2(t)
+        var all = []
+        for (var i = 0; i < rows.count; ++i)
+            all.push(rows.get(i))
+        return P.totalPaid(all)
     }
     readonly property real balance: order ? P.balance(order.partsPrice, order.fittingCost, order.discount, paid) : 0
 

@@ -7,6 +7,13 @@ function round2(v) {
     return Math.round(v * 100) / 100
 }
 
+// A payment's amount as typed or stored: anything that is no finite number
+// ("", "abc", "Infinity", "1e999") is no amount, as the order reads it.
+function amount(text) {
+    var a = parseFloat(text)
+    return isFinite(a) ? a : NaN
+}
+
 // What is still to pay: the parts and fitting, less the order discount,
 // less what has been paid.
 function balance(partsPrice, fittingCost, discountPercent, paid) {
@@ -21,7 +28,7 @@ function remains(balanceValue) {
 function totalPaid(rows) {
     var t = 0
     for (var i = 0; i < rows.length; ++i) {
-        var a = parseFloat(rows[i].a)
+        var a = amount(rows[i].a)
         if (!isNaN(a))
             t += a
     }
@@ -53,7 +60,7 @@ function sortedEntries(payments) {
 function rowsToSave(rows) {
     var out = []
     for (var i = 0; i < rows.length; ++i) {
-        var a = parseFloat(rows[i].a)
+        var a = amount(rows[i].a)
         if (!isNaN(a) && Math.abs(a) >= 0.005)
             out.push(rows[i])
     }
@@ -61,5 +68,6 @@ function rowsToSave(rows) {
 }
 
 function amountText(v) {
-    return Number(v).toFixed(2)
+    var n = Number(v)
+    return (isFinite(n) ? n : 0).toFixed(2)
 }

@@ -34,4 +34,18 @@ TestCase {
         compare(P.share(150, 33.33), 50)
         compare(P.amountText(3), "3.00")
     }
+
+    // An amount that is no finite number, typed or from an order made
+    // elsewhere, is no amount: it neither adds to what is paid nor is kept.
+    function test_amountsThatAreNoNumber_data() {
+        return [
+            { tag: "Infinity" }, { tag: "-Infinity" }, { tag: "1e999" }, { tag: "NaN" }, { tag: "abc" }
+        ]
+    }
+    function test_amountsThatAreNoNumber(d) {
+        var rows = [{ a: "10.00" }, { a: d.tag }]
+        compare(P.totalPaid(rows), 10)
+        compare(P.rowsToSave(rows).length, 1)
+        compare(P.amountText(d.tag), "0.00")
+    }
 }
