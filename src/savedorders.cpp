@@ -250,7 +250,7 @@ QString SavedOrders::infoText(QString orderID, int orderState)
     const bool confirmed = Utils::jsonBool(doc, QStringLiteral("confirm"), false);
     const QDateTime appointment =
         Utils::parseDateTime(doc.value(QStringLiteral("apmnt")).toString()).toLocalTime();
-    const int minutes = appointment.isValid() ? doc.value(QStringLiteral("apmins")).toVariant().toInt() : 0;
+    const int minutes = appointment.isValid() ? Utils::jsonInt(doc.value(QStringLiteral("apmins")), 0) : 0;
     const QString apType = doc.value(QStringLiteral("apType")).toString();
     const QString address = doc.value(QStringLiteral("custAddr")).toString();
     const QString phone = doc.value(QStringLiteral("custPhone")).toString();

@@ -130,6 +130,10 @@ public:
     // one that cannot be shown, stored or added up.
     static double workedFigure(double value);
     static double jsonDouble(const QJsonValue &value, bool *ok = nullptr);
+    // A whole number of an order document (a count, minutes, a flag), read
+    // as a figure and cut to its whole part; the default when it is absent,
+    // no figure, or beyond an int.
+    static int jsonInt(const QJsonValue &value, int defaultValue);
     static QString jsonString(const QJsonValue &value);
     static QString jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText = QString());
     // A date-time of an order document: ISO 8601 with a "T" or a space

@@ -121,6 +121,17 @@ double Utils::jsonDouble(const QJsonValue &value, bool *ok)
     return figure(value.toVariant(), ok);
 }
 
+int Utils::jsonInt(const QJsonValue &value, int defaultValue)
+{
+    if (value.isUndefined() || value.isNull())
+        return defaultValue;
+    bool ok = false;
+    const double d = jsonDouble(value, &ok);
+    if (!ok || !(d <= 2147483647.0 && d >= -2147483648.0))
+        return defaultValue;
+    return static_cast<int>(d);
+}
+
 QString Utils::jsonString(const QJsonValue &value)
 {
     if (value.isString())

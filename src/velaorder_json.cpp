@@ -32,17 +32,6 @@ QDateTime dateOf(const QJsonValue &v)
     return v.isString() ? Utils::parseDateTime(v.toString()) : QDateTime();
 }
 
-int intOf(const QJsonValue &v, int defaultValue)
-{
-    if (v.isUndefined() || v.isNull())
-        return defaultValue;
-    bool ok = false;
-    const double d = Utils::jsonDouble(v, &ok);
-    if (!ok || !(d <= 2147483647.0 && d >= -2147483648.0))
-        return defaultValue;
-    return static_cast<int>(d);
-}
-
 bool boolOf(const QJsonObject &doc, const QString &key)
 {
     return doc.value(key).toBool(false);
@@ -240,18 +229,18 @@ void VelaOrder::read(const QJsonObject &doc)
 
     set_confirmed(boolOf(doc, QStringLiteral("confirm")));
     set_appointment(dateOf(doc.value(QStringLiteral("apmnt"))));
-    set_apmins(intOf(doc.value(QStringLiteral("apmins")), 0));
+    set_apmins(Utils::jsonInt(doc.value(QStringLiteral("apmins")), 0));
     set_apType(textOf(doc.value(QStringLiteral("apType"))));
 
     m_xferTo = textOf(doc.value(QStringLiteral("xto")));
     m_xferFrom = textOf(doc.value(QStringLiteral("xfrom")));
     m_kvid = textOf(doc.value(QStringLiteral("kvid")));
-    m_staffID = intOf(doc.value(QStringLiteral("staffID")), 0);
+    m_staffID = Utils::jsonInt(doc.value(QStringLiteral("staffID")), 0);
     set_sendEmailToCustomer(boolOf(doc, QStringLiteral("toCust")));
     set_perItemPrice(boolOf(doc, QStringLiteral("itmPrc")));
     set_perItemDiscShow(boolOf(doc, QStringLiteral("itmDsc")));
     set_hideDiscount(boolOf(doc, QStringLiteral("hideDiscount")));
-    set_hideExtra(intOf(doc.value(QStringLiteral("hideExtra")), 0));
+    set_hideExtra(Utils::jsonInt(doc.value(QStringLiteral("hideExtra")), 0));
 
     set_exVat(boolOf(doc, QStringLiteral("exVat")));
     set_zeroVat(boolOf(doc, QStringLiteral("zeroVat")));

@@ -34,17 +34,6 @@ QString fieldOf(const QJsonValue &v)
     return textOf(v).trimmed();
 }
 
-int intOf(const QJsonValue &v, int defaultValue = 0)
-{
-    if (v.isUndefined() || v.isNull())
-        return defaultValue;
-    bool ok = false;
-    const double d = Utils::jsonDouble(v, &ok);
-    if (!ok || !std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
-        return defaultValue;
-    return static_cast<int>(d);
-}
-
 qint64 idOf(const QJsonValue &v)
 {
     if (v.isString())
@@ -267,9 +256,9 @@ void VelaOrderItem::refreshSavedForm(bool partnerOrder)
 void VelaOrderItem::read(const QJsonObject &doc)
 {
     set_room(fieldOf(doc.value(QStringLiteral("room"))));
-    set_bl_width(intOf(doc.value(QStringLiteral("width"))));
-    set_bl_drop(intOf(doc.value(QStringLiteral("drop"))));
-    set_bl_fixheight(intOf(doc.value(QStringLiteral("fixheight"))));
+    set_bl_width(Utils::jsonInt(doc.value(QStringLiteral("width")), 0));
+    set_bl_drop(Utils::jsonInt(doc.value(QStringLiteral("drop")), 0));
+    set_bl_fixheight(Utils::jsonInt(doc.value(QStringLiteral("fixheight")), 0));
     set_bl_inches(doc.value(QStringLiteral("inches")).toBool(false));
     set_bl_inchesJob(doc.value(QStringLiteral("inchesJ")).toBool(false));
     set_bl_controls(fieldOf(doc.value(QStringLiteral("controls"))));
@@ -279,7 +268,7 @@ void VelaOrderItem::read(const QJsonObject &doc)
     set_bl_notes(fieldOf(doc.value(QStringLiteral("notes"))));
     set_bl_notesInc(doc.value(QStringLiteral("notesInc")).toBool(false));
     set_bl_notesCust(fieldOf(doc.value(QStringLiteral("notesCust"))));
-    const int mult = intOf(doc.value(QStringLiteral("mult")), 1);
+    const int mult = Utils::jsonInt(doc.value(QStringLiteral("mult")), 1);
     set_bl_multiple(mult < 1 ? 1 : mult);
     set_bl_catalogue(fieldOf(doc.value(QStringLiteral("catalogue"))));
     set_bl_product(fieldOf(doc.value(QStringLiteral("product"))));

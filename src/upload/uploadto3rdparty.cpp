@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <cmath>
+
 namespace {
 
 constexpr int ftpPort = 21;
@@ -41,7 +43,14 @@ QString UploadTo3rdParty::intValue(const QJsonObject &json, const QString &key, 
 {
     if (!json.contains(key))
         return defaultValue;
-    return QString::number(json.value(key).toVariant().toLongLong());
+    const QJsonValue v = json.value(key);
+    if (v.isDouble()) {
+        // A number rounds; one that no integer holds gives 0, as a text
+        // that is no whole number does, rather than an undefined result.
+        const double d = v.toDouble();
+        return QString::number(std::fabs(d) < 9.0e18 ? qRound64(d) : 0);
+    }
+    return QString::number(v.toVariant().toLongLong());
 }
 
 QString UploadTo3rdParty::stringValue(const QJsonObject &json, const QString &key, const QString &defaultValue)

@@ -29,8 +29,8 @@ public:
     // The order document of a file, in JSON or Qt's binary form.
     static bool JsonDocFromFile(const QString &path, QJsonObject &out);
     // A key of a document as text: the default when absent; a whole number
-    // for intValue, the text for stringValue (a value of another type
-    // gives "").
+    // for intValue (a number rounds, and one that no integer holds gives
+    // "0"), the text for stringValue (a value of another type gives "").
     static QString intValue(const QJsonObject &json, const QString &key, const QString &defaultValue);
     static QString stringValue(const QJsonObject &json, const QString &key, const QString &defaultValue);
 

@@ -529,6 +529,17 @@ private slots:
                    + "<h5><u>Measure Appointment</u></h5>Tue 21 May 09:00<br>From: Other &lt;One&gt;"
                      "<h5><u>Customer</u></h5>Mr Brown</font>";
 
+        // A length no int holds is no length, as the order itself reads it;
+        // it once wrapped around to 90 minutes.
+        QJsonObject beyond = receipt;
+        beyond.insert("apmins", 4294967386.0);
+        beyond.remove("orderNotes");
+        QTest::newRow("appointment length beyond an int")
+            << "240514-me-9" << 1 << beyond
+            << "<h6>240514-me-9 <font color=\"green\" >Receipt</font></h6>" + font
+                   + "<h5><u>Fitting Appointment</u></h5>Mon 20 May 10:30"
+                     "<h5><u>Customer</u></h5>Mrs Smith<br>1 High St<br>0779 123<br>a@b.org</font>";
+
         QJsonObject timed = receipt;
         timed.insert("xfrom", "oth");
         timed.remove("orderNotes");

@@ -104,6 +104,15 @@ private slots:
             QCOMPARE(Utils::jsonDouble(none, &ok), 0.0);
             QVERIFY2(!ok, qPrintable(none.toVariant().toString()));
         }
+        // Whole numbers: the default for what no int holds, in place of a
+        // conversion with no defined result.
+        const QList<QPair<QJsonValue, int>> wholes{
+            {QJsonValue(90), 90},          {QJsonValue("45"), 45},          {QJsonValue(2.9), 2},
+            {QJsonValue(-2.9), -2},        {QJsonValue(), -1},              {QJsonValue("ninety"), -1},
+            {QJsonValue(4294967386.0), -1}, {QJsonValue(-2147483649.0), -1}, {QJsonValue("1e400"), -1},
+            {QJsonValue(2147483647.0), 2147483647}};
+        for (const auto &w : wholes)
+            QCOMPARE(Utils::jsonInt(w.first, -1), w.second);
         QCOMPARE(Utils::jsonString(QJsonValue("x")), QStringLiteral("x"));
         QCOMPARE(Utils::jsonString(QJsonValue(7)), QStringLiteral("7.00"));
         const QJsonObject o{{"t", true}, {"s", "false"}};

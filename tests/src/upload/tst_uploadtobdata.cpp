@@ -163,6 +163,37 @@ class TestUploadToBdata : public QObject
         return attributesOf(exporter.exportFile(), QStringLiteral("TEDIOrderHeader_Details"));
     }
 
+    // One attribute of every detail line of the export, with one key of the
+    // fixture's first item set to this value.
+    QStringList detailsAttribute(const QString &key, const QJsonValue &value, const QString &attribute)
+    {
+        QJsonObject doc = fixtureOrder();
+        QJsonArray items = doc.value(QLatin1String("items")).toArray();
+        QJsonObject first = items.at(0).toObject();
+        first.insert(key, value);
+        items.replace(0, first);
+        doc.insert(QStringLiteral("items"), items);
+        const QString path = m_dir.filePath(QStringLiteral("orders/") + key);
+        if (!TestSupport::writeFile(path, QJsonDocument(doc).toJson()))
+            return {QStringLiteral("(not written)")};
+        SupplierItem account;
+        fillAccount(account);
+        UploadToBdata exporter;
+        exporter.setAccount(&account);
+        if (!exporter.velaToBlindataXml(path))
+            return {exporter.lastError()};
+        QFile f(exporter.exportFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("(no file)")};
+        QXmlStreamReader reader(&f);
+        QStringList values;
+        while (!reader.atEnd()) {
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("TEDIOrderDetails_Details"))
+                values << reader.attributes().value(attribute).toString();
+        }
+        return values;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -372,28 +403,31 @@ private slots:
     {
         QFETCH(QJsonValue, mult);
         QFETCH(QString, quantity);
-        QJsonObject doc = fixtureOrder();
-        QJsonArray items = doc.value(QLatin1String("items")).toArray();
-        QJsonObject first = items.at(0).toObject();
-        first.insert(QStringLiteral("mult"), mult);
-        items.replace(0, first);
-        doc.insert(QStringLiteral("items"), items);
-        const QString path = m_dir.filePath(QStringLiteral("orders/quantity"));
-        QVERIFY(TestSupport::writeFile(path, QJsonDocument(doc).toJson()));
-        SupplierItem account;
-        fillAccount(account);
-        UploadToBdata exporter;
-        exporter.setAccount(&account);
-        QVERIFY(exporter.velaToBlindataXml(path));
-        QFile f(exporter.exportFile());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QXmlStreamReader reader(&f);
-        QStringList quantities;
-        while (!reader.atEnd()) {
-            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("TEDIOrderDetails_Details"))
-                quantities << reader.attributes().value(QLatin1String("Quantity_")).toString();
-        }
-        QCOMPARE(quantities, (QStringList{quantity, "1", "1"}));
+        QCOMPARE(detailsAttribute(QStringLiteral("mult"), mult, QStringLiteral("Quantity_")),
+                 (QStringList{quantity, "1", "1"}));
+    }
+
+    // The item's width as the export writes it: a number rounds, a text
+    // counts as a whole number, and a number that no integer holds is 0
+    // rather than whatever an undefined conversion gives.
+    void widthFromTheItem_data()
+    {
+        QTest::addColumn<QJsonValue>("width");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("number") << QJsonValue(1200) << "1200";
+        QTest::newRow("number with a fraction") << QJsonValue(1200.6) << "1201";
+        QTest::newRow("text") << QJsonValue("1500") << "1500";
+        QTest::newRow("text that is no whole number") << QJsonValue("15.5") << "0";
+        QTest::newRow("beyond an int") << QJsonValue(5e9) << "5000000000";
+        QTest::newRow("beyond any integer") << QJsonValue(1e30) << "0";
+        QTest::newRow("below any integer") << QJsonValue(-1e30) << "0";
+    }
+
+    void widthFromTheItem()
+    {
+        QFETCH(QJsonValue, width);
+        QFETCH(QString, written);
+        QCOMPARE(detailsAttribute(QStringLiteral("width"), width, QStringLiteral("Width_")).value(0), written);
     }
 
     // Texts the order may hold that XML cannot carry as they are: the export
