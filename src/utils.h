@@ -135,6 +135,11 @@ public:
     // no figure, or beyond an int.
     static int jsonInt(const QJsonValue &value, int defaultValue);
     static QString jsonString(const QJsonValue &value);
+    // A text key of an order document: documents from other tools may hold
+    // numbers there (an order or item ID made of digits, a price typed into
+    // a spreadsheet export), which read as their decimal text; anything else
+    // is no text.
+    static QString jsonText(const QJsonValue &value);
     static QString jsonValueText(const QJsonObject &obj, const QString &key, const QString &defaultText = QString());
     // A date-time of an order document: ISO 8601 with a "T" or a space
     // between date and time, with or without milliseconds, as local time.

@@ -132,6 +132,15 @@ int Utils::jsonInt(const QJsonValue &value, int defaultValue)
     return static_cast<int>(d);
 }
 
+QString Utils::jsonText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return numberText(value.toDouble());
+    return QString();
+}
+
 QString Utils::jsonString(const QJsonValue &value)
 {
     if (value.isString())

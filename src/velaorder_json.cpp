@@ -16,17 +16,6 @@ namespace {
 // and the tracking service show it.
 const QString orderDateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
-// Text keys of documents from other tools may hold numbers (an order ID made
-// of digits only); they read as their decimal text.
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return Utils::numberText(v.toDouble());
-    return QString();
-}
-
 QDateTime dateOf(const QJsonValue &v)
 {
     return v.isString() ? Utils::parseDateTime(v.toString()) : QDateTime();
@@ -118,7 +107,7 @@ void VelaOrder::write(QJsonObject &doc)
     const QString accountCode = bdAccountCode(m_bdaccnt);
     if (!accountCode.isEmpty()) {
         Utils::setJsonString(doc, QStringLiteral("bdaccCode"), accountCode);
-    } else if (m_bdaccnt.isEmpty() && !bdAccountName(textOf(doc.value(QStringLiteral("bdaccCode")))).isEmpty()) {
+    } else if (m_bdaccnt.isEmpty() && !bdAccountName(Utils::jsonText(doc.value(QStringLiteral("bdaccCode")))).isEmpty()) {
         // The account was taken off the order.
         doc.remove(QStringLiteral("bdaccCode"));
     }
@@ -204,37 +193,37 @@ QByteArray VelaOrder::documentBytes(const QJsonObject &doc) const
 
 void VelaOrder::read(const QJsonObject &doc)
 {
-    set_orderID(textOf(doc.value(QStringLiteral("orderID"))));
-    set_manOrderID(textOf(doc.value(QStringLiteral("manOrderID"))));
+    set_orderID(Utils::jsonText(doc.value(QStringLiteral("orderID"))));
+    set_manOrderID(Utils::jsonText(doc.value(QStringLiteral("manOrderID"))));
     set_date(dateOf(doc.value(QStringLiteral("date"))));
     set_sentDate(dateOf(doc.value(QStringLiteral("sentDate"))));
-    set_custAddress(textOf(doc.value(QStringLiteral("custAddr"))));
-    set_custName(textOf(doc.value(QStringLiteral("custName"))));
-    set_busName(textOf(doc.value(QStringLiteral("busName"))));
-    set_custAdd(textOf(doc.value(QStringLiteral("custAdd"))));
-    set_custPcode(textOf(doc.value(QStringLiteral("custPcode"))));
-    set_custPhone(textOf(doc.value(QStringLiteral("custPhone"))));
-    set_custEmail(textOf(doc.value(QStringLiteral("custEmail"))));
-    set_jobNotes(textOf(doc.value(QStringLiteral("jobNotes"))));
-    set_orderNotes(textOf(doc.value(QStringLiteral("orderNotes"))));
-    set_quoteNotes(textOf(doc.value(QStringLiteral("quoteNotes"))));
+    set_custAddress(Utils::jsonText(doc.value(QStringLiteral("custAddr"))));
+    set_custName(Utils::jsonText(doc.value(QStringLiteral("custName"))));
+    set_busName(Utils::jsonText(doc.value(QStringLiteral("busName"))));
+    set_custAdd(Utils::jsonText(doc.value(QStringLiteral("custAdd"))));
+    set_custPcode(Utils::jsonText(doc.value(QStringLiteral("custPcode"))));
+    set_custPhone(Utils::jsonText(doc.value(QStringLiteral("custPhone"))));
+    set_custEmail(Utils::jsonText(doc.value(QStringLiteral("custEmail"))));
+    set_jobNotes(Utils::jsonText(doc.value(QStringLiteral("jobNotes"))));
+    set_orderNotes(Utils::jsonText(doc.value(QStringLiteral("orderNotes"))));
+    set_quoteNotes(Utils::jsonText(doc.value(QStringLiteral("quoteNotes"))));
 
     set_fittingCost(Utils::jsonDouble(doc.value(QStringLiteral("fitting"))));
     set_discount(Utils::jsonDouble(doc.value(QStringLiteral("discount"))));
     set_deposit(Utils::jsonDouble(doc.value(QStringLiteral("deposit"))));
     set_balance(Utils::jsonDouble(doc.value(QStringLiteral("finalPrice"))));
     update_partsPrice(Utils::jsonDouble(doc.value(QStringLiteral("partsPrice"))));
-    set_paytype(textOf(doc.value(QStringLiteral("paytype"))));
-    set_signature(textOf(doc.value(QStringLiteral("sig"))));
+    set_paytype(Utils::jsonText(doc.value(QStringLiteral("paytype"))));
+    set_signature(Utils::jsonText(doc.value(QStringLiteral("sig"))));
 
     set_confirmed(boolOf(doc, QStringLiteral("confirm")));
     set_appointment(dateOf(doc.value(QStringLiteral("apmnt"))));
     set_apmins(Utils::jsonInt(doc.value(QStringLiteral("apmins")), 0));
-    set_apType(textOf(doc.value(QStringLiteral("apType"))));
+    set_apType(Utils::jsonText(doc.value(QStringLiteral("apType"))));
 
-    m_xferTo = textOf(doc.value(QStringLiteral("xto")));
-    m_xferFrom = textOf(doc.value(QStringLiteral("xfrom")));
-    m_kvid = textOf(doc.value(QStringLiteral("kvid")));
+    m_xferTo = Utils::jsonText(doc.value(QStringLiteral("xto")));
+    m_xferFrom = Utils::jsonText(doc.value(QStringLiteral("xfrom")));
+    m_kvid = Utils::jsonText(doc.value(QStringLiteral("kvid")));
     m_staffID = Utils::jsonInt(doc.value(QStringLiteral("staffID")), 0);
     set_sendEmailToCustomer(boolOf(doc, QStringLiteral("toCust")));
     set_perItemPrice(boolOf(doc, QStringLiteral("itmPrc")));
@@ -246,8 +235,8 @@ void VelaOrder::read(const QJsonObject &doc)
     set_zeroVat(boolOf(doc, QStringLiteral("zeroVat")));
     set_agreeChk(boolOf(doc, QStringLiteral("agreeChk")));
 
-    set_bdaccnt(bdAccountName(textOf(doc.value(QStringLiteral("bdaccCode")))));
-    m_supplierRcpt = textOf(doc.value(QStringLiteral("supplierRcpt")));
+    set_bdaccnt(bdAccountName(Utils::jsonText(doc.value(QStringLiteral("bdaccCode")))));
+    m_supplierRcpt = Utils::jsonText(doc.value(QStringLiteral("supplierRcpt")));
 
     const QJsonValue props = doc.value(QStringLiteral("props"));
     if (props.isObject())

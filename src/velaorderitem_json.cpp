@@ -15,23 +15,12 @@
 
 namespace {
 
-// Text keys of items written by other tools may hold numbers (an item ID or
-// a price typed into a spreadsheet export); they read as their decimal text.
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return Utils::numberText(v.toDouble());
-    return QString();
-}
-
 // A text field as write() stores it (Utils::setJsonString trims), so that an
 // item is looked up in the catalogue and grouped into its room by the texts
 // its file will hold, from the first load on.
 QString fieldOf(const QJsonValue &v)
 {
-    return textOf(v).trimmed();
+    return Utils::jsonText(v).trimmed();
 }
 
 qint64 idOf(const QJsonValue &v)
@@ -289,7 +278,7 @@ void VelaOrderItem::read(const QJsonObject &doc)
     QStringList warnings = m_m_warnings;
     const QJsonArray warningArray = doc.value(QStringLiteral("warnings")).toArray();
     for (const QJsonValue &w : warningArray)
-        warnings.append(textOf(w));
+        warnings.append(Utils::jsonText(w));
     update_m_warnings(warnings);
 
     const QJsonValue calc = doc.value(QStringLiteral("calc"));
