@@ -62,6 +62,11 @@ QDateTime documentTime(const QJsonObject &doc, const QString &key)
 }
 
 // "mult" of an item or an option: a count of at least 1.
+// The most an export of one order holds, as much as an order file that can
+// be imported: an option's count is written as that many elements, and an
+// order file's count can ask for more than a disk holds.
+constexpr qint64 maxExportBytes = 64 * 1024 * 1024;
+
 int multiple(const QJsonObject &json)
 {
     // A number rounds, a text must be a whole number; a count no int holds
@@ -128,6 +133,7 @@ bool UploadToBdata::velaToBlindataXml(const QString &orderFile)
 {
     m_lastError.clear();
     m_roomItems.clear();
+    m_tooLarge = false;
     if (!JsonDocFromFile(orderFile, m_orderJson)) {
         qDebug() << "orderToXml The input file is not valid json";
         m_lastError = QStringLiteral("The order file could not be read: ") + QFileInfo(orderFile).fileName();
@@ -182,6 +188,13 @@ bool UploadToBdata::velaToBlindataXml(const QString &orderFile)
     m_writer.writeEndDocument();
     m_writer.setDevice(nullptr);
 
+    if (m_tooLarge) {
+        file.cancelWriting();
+        qCritical().noquote() << "No export of order" << m_orderID << ": an option's count is more than a file can list";
+        m_lastError = QStringLiteral("Failed to write the export ") + QFileInfo(m_exportFile).fileName()
+            + QStringLiteral(": an option's quantity is more than a file can list.");
+        return false;
+    }
     if (m_writer.hasError() || !file.commit()) {
         const QString why = file.errorString();
         qCritical().noquote() << "commit failed" << why;
@@ -421,6 +434,10 @@ void UploadToBdata::writeOptionList(const QJsonObject &option)
     // three elements.
     const int n = multiple(option);
     for (int i = 0; i < n; ++i) {
+        if (m_tooLarge || m_writer.device()->pos() > maxExportBytes) {
+            m_tooLarge = true;
+            return;
+        }
         m_writer.writeStartElement(QStringLiteral("TEDIOptionList_Details"));
         attribute(QStringLiteral("OptionName_"), stringValue(option, QStringLiteral("group"), QString()));
         attribute(QStringLiteral("Choice_"), stringValue(option, QStringLiteral("description"), QString()));

@@ -41,5 +41,7 @@ private:
 
     EdiConfig m_ediCfg;
     QXmlStreamWriter m_writer;
+    // An option's count asked for more elements than an export may hold.
+    bool m_tooLarge = false;
     QString m_lastError;
 };

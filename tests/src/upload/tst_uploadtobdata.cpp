@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 // The Blindata order document and its upload. The supplier makes from this
@@ -405,6 +406,34 @@ private slots:
         QFETCH(QString, quantity);
         QCOMPARE(detailsAttribute(QStringLiteral("mult"), mult, QStringLiteral("Quantity_")),
                  (QStringList{quantity, "1", "1"}));
+    }
+
+    // An option's count is written as that many elements: a count that an
+    // order file may hold but no order has would fill the disk, so the
+    // export is refused, saying why, and nothing is left to upload.
+    void optionCountsBeyondAFileRefused()
+    {
+        QJsonObject doc = fixtureOrder();
+        QJsonArray items = doc.value(QLatin1String("items")).toArray();
+        QJsonObject first = items.at(0).toObject();
+        QJsonArray options = first.value(QLatin1String("options")).toArray();
+        QJsonObject motor = options.at(1).toObject();
+        motor.insert(QStringLiteral("mult"), 2000000000);
+        options.replace(1, motor);
+        first.insert(QStringLiteral("options"), options);
+        items.replace(0, first);
+        doc.insert(QStringLiteral("items"), items);
+        const QString path = m_dir.filePath(QStringLiteral("orders/optioncount"));
+        QVERIFY(TestSupport::writeFile(path, QJsonDocument(doc).toJson()));
+        SupplierItem account;
+        fillAccount(account);
+        UploadToBdata exporter;
+        exporter.setAccount(&account);
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^No export of order ")));
+        QVERIFY(!exporter.velaToBlindataXml(path));
+        QCOMPARE(exporter.lastError(), QStringLiteral("Failed to write the export EDI-%1.xml: an option's quantity is more than a file can list.")
+                                           .arg(doc.value(QLatin1String("orderID")).toString()));
+        QVERIFY(!QFileInfo::exists(exporter.exportFile()));
     }
 
     // The item's width as the export writes it: a number rounds, a text
