@@ -59,6 +59,11 @@ QString Utils::optionPriceText(double value)
 
 QString Utils::roundedText(double value, int decimals)
 {
+    // The CSV's discount, the summary's value and the VAT percent are sums or
+    // account figures that can go beyond a double: as in moneyText, such a
+    // figure is no amount.
+    if (!std::isfinite(value))
+        value = 0;
     QString t = stripTrailingZeros(QString::number(value, 'f', decimals));
     // A value that rounds to nothing is 0, never "-0" on a document.
     if (t == QLatin1String("-0"))

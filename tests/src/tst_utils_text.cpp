@@ -73,6 +73,9 @@ private slots:
         QTest::newRow("rounded") << 2.3456 << 2 << "2.35";
         QTest::newRow("no decimals keeps zeros of integer") << 100.0 << 0 << "100";
         QTest::newRow("tiny negative") << -0.0001 << 2 << "0";
+        QTest::newRow("beyond a double") << std::numeric_limits<double>::infinity() << 2 << "0";
+        QTest::newRow("below a double") << -std::numeric_limits<double>::infinity() << 5 << "0";
+        QTest::newRow("no number") << std::numeric_limits<double>::quiet_NaN() << 4 << "0";
     }
     void roundedText()
     {
