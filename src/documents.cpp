@@ -48,7 +48,11 @@ QString Documents::htmlContent(docType type)
         qDebug() << "Failed to open:" << path;
         return QString();
     }
-    return QString::fromUtf8(file.readAll());
+    // The whole file: QByteArray's own conversion stops at a NUL, and a
+    // stray one in a downloaded template would drop the totals and terms
+    // after it from the customer's document.
+    const QByteArray bytes = file.readAll();
+    return QString::fromUtf8(bytes.constData(), bytes.size());
 }
 
 void Documents::saveTerms()

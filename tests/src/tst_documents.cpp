@@ -164,6 +164,9 @@ private Q_SLOTS:
         // UTF-8 text comes back as such.
         QVERIFY(TestSupport::writeFile(Utils::cfgFolder + QStringLiteral("/job.m"), "Sheet \xe2\x82\xac"));
         QCOMPARE(Documents::htmlContent(Documents::JobSheet), QStringLiteral("Sheet \u20ac"));
+        // A stray NUL is part of the text, not its end.
+        QVERIFY(TestSupport::writeFile(Utils::cfgFolder + QStringLiteral("/job.m"), QByteArray("A\0[notes]B", 10)));
+        QCOMPARE(Documents::htmlContent(Documents::JobSheet), QString::fromUtf8("A\0[notes]B", 10));
         QFile::remove(Utils::cfgFolder + QStringLiteral("/job.m"));
     }
 
