@@ -116,7 +116,8 @@ QString Utils::mmToInches(int mm)
 {
     if (mm == 0)
         return QString();
-    const int eighths = qRound(mm * 8 / 25.4);
+    // In double: eight times a length of an order file may be beyond an int.
+    const int eighths = qRound(mm * 8.0 / 25.4);
     const int whole = eighths / 8;
     const int r = eighths % 8;
     if (r == 0)

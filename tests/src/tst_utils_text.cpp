@@ -124,6 +124,8 @@ private slots:
         QTest::newRow("quarter") << 32 << "1 1/4";
         QTest::newRow("three quarters") << 44 << "1 3/4";
         QTest::newRow("metre") << 1000 << "39 3/8";
+        QTest::newRow("eighths beyond an int") << 300000000 << "11811023 5/8";
+        QTest::newRow("largest length") << 2147483647 << "84546600 1/4";
     }
     void mmToInches()
     {
