@@ -93,8 +93,12 @@ void Documents::addToTotals(QMap<QString, double> &fabric, QMap<QString, int> &l
         return;
     const QString key = totalsKey(item);
     fabric[key] += metres * item->bl_multiple();
-    if (louvres != 0)
-        louvre[key] += louvres * item->bl_multiple();
+    // Only the sign of a louvre total is read (whole metres or one decimal);
+    // a width and multiple of an order file can take it beyond an int.
+    if (louvres != 0) {
+        const qint64 sum = qint64(louvre.value(key, 0)) + qint64(louvres) * item->bl_multiple();
+        louvre[key] = int(qBound<qint64>(std::numeric_limits<int>::min(), sum, std::numeric_limits<int>::max()));
+    }
 }
 
 QString Documents::fabricTotals(const QMap<QString, double> &fabric, const QMap<QString, int> &louvre)

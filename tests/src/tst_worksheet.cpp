@@ -381,6 +381,19 @@ private Q_SLOTS:
                  qPrintable(html));
     }
 
+    // Louvre counts of an order file's widths and multiples can sum beyond
+    // an int; the total still reads as louvres (whole metres).
+    void louvreTotalsBeyondAnInt()
+    {
+        set("89lpm_d", 1);
+        standardCustomer();
+        addItem(QStringLiteral("Lounge"), QStringLiteral("Vertical"), QStringLiteral("Acme"), 2000000000, 1000)
+            ->set_bl_multiple(2);
+        const QString html = Documents(order()).workSheet();
+        QVERIFY2(html.contains(QStringLiteral("<tr><td>Vertical</td><td>Acme, </td><td>4000000000</td></tr>")),
+                 qPrintable(html));
+    }
+
     void fabricTotalsRows_data()
     {
         QTest::addColumn<QString>("key");
