@@ -529,7 +529,10 @@ int CloudComms::mgPost2()
         uploadWorksheetCopy(id, order->kvid(), type);
     if (Settings::boolValue(QStringLiteral("jcsv_b"), false)) {
         const QString path = postingFilePath(QStringLiteral("worksheet.csv"));
-        if (!writePostingFile(path, documents.csvExport(), error))
+        const QByteArray csv = documents.csvExport();
+        if (csv.isEmpty())
+            return fail(QStringLiteral("Error creating the Worksheet CSV: an item's quantity is more than a file can list."));
+        if (!writePostingFile(path, csv, error))
             return fail(error);
         attachments.append(QStringLiteral("%1;Worksheet-%2-%3%4.csv").arg(path, label, id, suffix));
     }

@@ -112,7 +112,8 @@ public:
 
     // ---- CSV export and mail summary (documents_csv.cpp) ----------------
     // The order as CSV (UTF-8, CRLF lines): the order line, then one line
-    // per unit of every item that is not excluded.
+    // per unit of every item that is not excluded. Empty, with a critical
+    // message, when the units would make the file larger than 64 MiB.
     QByteArray csvExport();
     // One CSV field: a field holding a quote, comma, CR or LF is quoted and
     // its quotes doubled; any other text is written as it is.

@@ -210,6 +210,33 @@ private Q_SLOTS:
         QCOMPARE(readWithPython(csv).size(), 4);
     }
 
+    // A multiple no blind order has, as an order file may hold it, would
+    // take more memory than there is: the export refuses and says so,
+    // where the posting stopped the application.
+    void unitsBeyondAFileRefused_data()
+    {
+        QTest::addColumn<int>("multiple");
+        QTest::addColumn<int>("itemLines"); // -1: refused
+        QTest::newRow("largest multiple") << std::numeric_limits<int>::max() << -1;
+        QTest::newRow("beyond 64 MiB") << 2000000 << -1;
+        QTest::newRow("many units") << 10000 << 10001;
+    }
+    void unitsBeyondAFileRefused()
+    {
+        QFETCH(int, multiple);
+        QFETCH(int, itemLines);
+        addItem(QStringLiteral("Kitchen"), QStringLiteral("Roller"), 1500, 2000);
+        addItem(QStringLiteral("Lounge"), QStringLiteral("Venetian"), 600, 900, multiple);
+        if (itemLines < 0)
+            QTest::ignoreMessage(QtCriticalMsg,
+                                 QRegularExpression(QStringLiteral("^No CSV of order .*: item 2 has %1 units").arg(multiple)));
+        const QByteArray csv = Documents(order()).csvExport();
+        if (itemLines < 0)
+            QCOMPARE(csv, QByteArray());
+        else
+            QCOMPARE(readWithPython(csv).size(), 4 + itemLines);
+    }
+
     void zeroVatOrder()
     {
         Utils::settings->setValue(QStringLiteral("vr_d"), 17.5);

@@ -423,6 +423,34 @@ private slots:
         QCOMPARE(m_order->json().value(QLatin1String("date_conf")).toString(), QStringLiteral("2026-12-02T10:00:00.000"));
     }
 
+    // An order whose CSV cannot be made (a multiple of an order file beyond
+    // what a file lists) is not posted without it: it stays queued, named,
+    // and no mail goes.
+    void csvThatCannotBeMadeKeepsTheOrder()
+    {
+        set("jcsv_b", true);
+        QJsonObject doc = jsonOf(fixture(QStringLiteral("B-2")));
+        QJsonArray items = doc.value(QStringLiteral("items")).toArray();
+        QVERIFY(!items.isEmpty());
+        QJsonObject item = items.at(0).toObject();
+        item.insert(QStringLiteral("mult"), std::numeric_limits<int>::max());
+        items[0] = item;
+        doc.insert(QStringLiteral("items"), items);
+        const QByteArray queued = QJsonDocument(doc).toJson(QJsonDocument::Compact);
+        queue(QStringLiteral("B-2"), queued);
+
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("^No CSV of order B-2")));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        QVERIFY(!m_comms->sendOrders());
+        QVERIFY(!results.isEmpty());
+        QCOMPARE(results.last().at(0).toString(),
+                 QStringLiteral("Error creating the Worksheet CSV: an item's quantity is more than a file can list. "
+                                "(order B-2)"));
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
+        QCOMPARE(TestSupport::readFile(postPath(QStringLiteral("B-2"))), queued);
+        QCOMPARE(mails().size(), 0);
+    }
+
     // A first-quote date the attempt added goes again; one the order had
     // keeps its value.
     void failedQuoteAttemptRemovesItsDateKey()
