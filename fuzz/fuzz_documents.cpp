@@ -217,8 +217,6 @@ void applySettings(const QByteArray &section)
     Utils::clearWorksheetTypes();
 }
 
-// Every place the currency stands is followed by an amount: an optional
-// minus, digits and at most one decimal part.
 // A text for a failure message: the message stops at a NUL.
 QString shown(QString text, int size = 3000)
 {
@@ -227,9 +225,12 @@ QString shown(QString text, int size = 3000)
     return text;
 }
 
+// Every place the currency stands is followed by an amount. Only its start
+// is known: the template may go on with any text right after a key, and the
+// words of a broken figure are looked for on their own.
 void checkAmounts(const QString &html, const QString &how)
 {
-    static const QRegularExpression amount(QStringLiteral("\\G-?[0-9]+(\\.[0-9]+)?(?![0-9A-Za-z.+])"));
+    static const QRegularExpression amount(QStringLiteral("\\G-?[0-9]"));
     for (int at = html.indexOf(kCurrency); at >= 0; at = html.indexOf(kCurrency, at + 1)) {
         const QRegularExpressionMatch match = amount.match(html, at + kCurrency.size());
         FUZZ_CHECK(match.hasMatch(), how + QStringLiteral(": no amount after the currency: ") + html.mid(at, 40));
@@ -304,14 +305,49 @@ bool readCsv(const QString &text, QList<QStringList> *records)
     return field.isEmpty() && record.isEmpty();
 }
 
+// A text as UTF-8 can hold it: a lone surrogate of an order text has no
+// UTF-8 form and is written as a replacement.
+QString asWritten(const QString &text)
+{
+    return utf8Text(text.toUtf8());
+}
+
 bool isFigure(const QString &field, bool emptyAllowed)
 {
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
     return (emptyAllowed && field.isEmpty()) || number.match(field).hasMatch();
 }
 
-void checkCsv(const QByteArray &bytes, const QString &how)
+// The units the CSV lists: one line for each unit of every item shown.
+qint64 csvUnits()
 {
+    qint64 units = 0;
+    const auto *items = s_order->orderItemsModel();
+    for (int i = 0; items && i < items->count(); ++i) {
+        if (!items->at(i)->bl_exclude())
+            units += qMax(0, items->at(i)->bl_multiple());
+    }
+    return units;
+}
+
+void checkCsv(const QByteArray &bytes, size_t inputSize, const QString &how)
+{
+    // A file too large to list its units is refused, and says so. A line
+    // holds 16 fields; every text of the input can at most double in one,
+    // and each has a mark of a few characters.
+    const qint64 units = csvUnits();
+    if (bytes.isEmpty()) {
+        FUZZ_CHECK(FuzzSupport::lastProblem().startsWith(QLatin1String("No CSV of order")), how + QStringLiteral(": empty"));
+        FUZZ_CHECK(units * qint64(1000 + 8 * inputSize) > 64 * 1024 * 1024,
+                   how + QStringLiteral(": refused %1 units").arg(units));
+        return;
+    }
+    // Millions of lines are only counted: reading each back costs more
+    // than the run has.
+    if (bytes.size() > 4 * 1024 * 1024) {
+        FUZZ_CHECK(bytes.count("\r\n") == 4 + units, how + QStringLiteral(": lines of %1 units").arg(units));
+        return;
+    }
     const QString text = utf8Text(bytes);
     QList<QStringList> records;
     FUZZ_CHECK(readCsv(text, &records), how + QStringLiteral(": the CSV does not read back:\n") + shown(text));
@@ -322,12 +358,12 @@ void checkCsv(const QByteArray &bytes, const QString &how)
 
     const QStringList &o = records.at(1);
     FUZZ_CHECK(o.size() == 17, how + QStringLiteral(": order line has %1 fields").arg(o.size()));
-    FUZZ_CHECK(o.at(0) == s_order->orderID(), how + QStringLiteral(" order ID ") + o.at(0));
-    FUZZ_CHECK(o.at(1) == s_order->custAddress(), how + QStringLiteral(" customer ") + o.at(1));
-    FUZZ_CHECK(o.at(2) == s_order->custPhone(), how + QStringLiteral(" phone ") + o.at(2));
-    FUZZ_CHECK(o.at(3) == s_order->custEmail(), how + QStringLiteral(" email ") + o.at(3));
-    FUZZ_CHECK(o.at(5) == s_order->jobNotes(), how + QStringLiteral(" notes ") + o.at(5));
-    FUZZ_CHECK(o.at(8) == s_order->paytype(), how + QStringLiteral(" pay type ") + o.at(8));
+    FUZZ_CHECK(o.at(0) == asWritten(s_order->orderID()), how + QStringLiteral(" order ID ") + o.at(0));
+    FUZZ_CHECK(o.at(1) == asWritten(s_order->custAddress()), how + QStringLiteral(" customer ") + o.at(1));
+    FUZZ_CHECK(o.at(2) == asWritten(s_order->custPhone()), how + QStringLiteral(" phone ") + o.at(2));
+    FUZZ_CHECK(o.at(3) == asWritten(s_order->custEmail()), how + QStringLiteral(" email ") + o.at(3));
+    FUZZ_CHECK(o.at(5) == asWritten(s_order->jobNotes()), how + QStringLiteral(" notes ") + o.at(5));
+    FUZZ_CHECK(o.at(8) == asWritten(s_order->paytype()), how + QStringLiteral(" pay type ") + o.at(8));
     for (int f : {6, 7, 9, 11, 12, 13, 14, 15, 16})
         FUZZ_CHECK(isFigure(o.at(f), false), how + QStringLiteral(" order field %1: ").arg(f) + o.at(f));
 
@@ -344,7 +380,7 @@ void checkCsv(const QByteArray &bytes, const QString &how)
                                          item->bl_notes().trimmed()}
                                  .join(QLatin1Char('\x1f'));
         for (int u = 0; u < item->bl_multiple(); ++u)
-            expected << line;
+            expected << asWritten(line);
     }
     QStringList written;
     for (int r = 4; r < records.size(); ++r) {
@@ -364,7 +400,7 @@ void checkCsv(const QByteArray &bytes, const QString &how)
 
 void checkSummary(const QString &summary, const QString &how)
 {
-    FUZZ_CHECK(summary.startsWith(QStringLiteral("## Order Ref:") + s_order->orderID()), how + summary.left(200));
+    FUZZ_CHECK(summary.startsWith(QStringLiteral("## Order Ref:") + s_order->orderID()), how + shown(summary, 200));
     FUZZ_CHECK(summary.endsWith(QLatin1String("\n```")), how + summary.right(200));
     const int at = summary.lastIndexOf(QLatin1String("Value  : "));
     FUZZ_CHECK(at >= 0, how + summary);
@@ -531,8 +567,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The posting makes the CSV with a fresh builder.
     Documents plain(s_order);
+    FuzzSupport::resetMessages();
     const QByteArray csv = plain.csvExport();
-    checkCsv(csv, QStringLiteral("csv"));
+    checkCsv(csv, size, QStringLiteral("csv"));
     if (figuresAreOrders)
         checkNoBrokenFigure(utf8Text(csv), QStringLiteral("csv"));
     checkSummary(plain.orderSummary(), QStringLiteral("summary"));
