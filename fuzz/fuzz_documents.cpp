@@ -16,15 +16,15 @@
 // document shows "nan", "inf" or "e+" that did not come from its input; the
 // CSV reads back, with a plain reader of its own, as the heading lines, the
 // order line and one line of 16 fields per unit of every item shown, each
-// text in its own field as the order holds it; the summary's figures are
-// numbers.
+// text in its own field as the order holds it, or, when the units would
+// make a file beyond 64 MiB, no CSV and a message saying why; the summary's
+// figures are numbers.
 
 #include "fuzzsupport.h"
 
 #include "appsettings.h"
 #include "documents.h"
 #include "mailtextjobs.h"
-#include "ordersortfilterproxymodel.h"
 #include "qqmlobjectlistmodel.h"
 #include "utils.h"
 #include "velaorder.h"
