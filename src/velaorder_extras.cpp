@@ -127,7 +127,14 @@ double VelaOrder::_calcExtrasPair(QString pricing, const QString &cost, const QS
         return 0;
     const int width = item->bl_width();
     const int drop = item->bl_drop();
+    // A pair is rounded by the switches of the settings it was priced
+    // through. Those the group's map still holds from its other pair or an
+    // earlier pricing (a percentage takes the item's) must not round a pair
+    // that found no settings file: its price would change with the order of
+    // the two pairs and again on the item's next pricing.
     QVariantMap calc = g->optsCalcMap();
+    for (const QString &key : {QStringLiteral("doRound"), QStringLiteral("roundDown"), QStringLiteral("round00")})
+        calc.remove(key);
     double t = 0;
     bool roundedTwice = true;
     auto invalidCost = [&cost]() {

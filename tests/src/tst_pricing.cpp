@@ -466,6 +466,37 @@ private slots:
         }
     }
 
+    void pairsWithoutSettings_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("price");
+
+        // Without an extras settings file a fixed 12.30 stays 12.30; 10% of
+        // the item's 121.99 is 12.199, rounded with the item's switches to
+        // 12.99. The item's switches are the percentage's alone, whichever
+        // pair comes first and however often the item is priced.
+        QTest::newRow("fixed, then percent") << "Gloss Plus,fixed,12.30,percent,10" << "25.29";
+        QTest::newRow("percent, then fixed") << "Gloss Plus,percent,10,fixed,12.30" << "25.29";
+        QTest::newRow("fixed, then nothing") << "Gloss Plus,fixed,12.30,,," << "12.30";
+    }
+
+    void pairsWithoutSettings()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, price);
+        QVERIFY(QFile::remove(Utils::dataFolder + "/V3VelaData/Products/Roller/Extras/Prices/setting.ini"));
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Extras/Trim.csv",
+                                           "Extra,Pricing A,Cost A,Pricing B,Cost B\n" + row.toUtf8() + "\n"));
+        TestOrder o;
+        VelaOrderItem *item = o.addItem(roller, acme, "Alpha", "White", 1600, 1500);
+        OptionGroup *g = TestOrder::addOption(item, "Trim", "Gloss Plus");
+        for (int run = 0; run < 3; ++run) {
+            o.process(item);
+            QCOMPARE(item->item_price(), 121.99);
+            QCOMPARE(g->price(), price);
+        }
+    }
+
     void invalidCost_data()
     {
         QTest::addColumn<QString>("pricing");
