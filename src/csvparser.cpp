@@ -103,11 +103,16 @@ bool csvParser::readFile(const QString &path, Parsed *parsed, QString *errorText
         *errorText = f.errorString();
         return false;
     }
-    if (f.size() > maxFileSize) {
+    const qint64 size = f.size();
+    if (size > maxFileSize) {
         *errorText = QStringLiteral("File too large");
         return false;
     }
-    const QByteArray bytes = f.read(maxFileSize + 1);
+    // What the file holds and a byte more, to see it grow: asking for the
+    // whole limit at once sets aside 16 MB for every file read.
+    QByteArray bytes = f.read(size + 1);
+    if (bytes.size() > size && bytes.size() <= maxFileSize)
+        bytes += f.read(maxFileSize + 1 - bytes.size());
     if (bytes.size() > maxFileSize) { // grew while being read, or not a plain file
         *errorText = QStringLiteral("File too large");
         return false;
