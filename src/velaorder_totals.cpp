@@ -35,6 +35,17 @@ CalcFigures figuresOf(const QVariantMap &calc)
     return f;
 }
 
+// What the lookup charged for a price priced through a map: its selling
+// price worked out as the lookup works it out, factor by factor in the same
+// order, so that a price on a half cent rounds the same way in its row as it
+// was charged (trade 25.20 less 5% with 25% on top is charged 29.93, where
+// 23.94 x 1.25 shows 29.92).
+double chargedOf(const QVariantMap &calc)
+{
+    return PriceGrid::chargedPrice(
+        PriceGrid::sellingPrice(Utils::figure(calc.value(QStringLiteral("tradePrice"))), calc), calc);
+}
+
 } // namespace
 
 namespace {
@@ -58,7 +69,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         trade = f.trade;
         // Kept to the cent like the price the lookup charged, so the row and
         // the net of a hand-typed price agree with what the customer pays.
-        price = PriceGrid::chargedPrice(f.sell * f.vat, calc);
+        price = chargedOf(calc);
         // The customer's discount includes VAT; the margin does not.
         margin = Utils::workedFigure(f.sell - f.trade - f.disc / f.vat);
         net = price - disc;
@@ -86,7 +97,7 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
             continue;
         const QVariantMap optCalc = g->optsCalcMap();
         const CalcFigures f = figuresOf(optCalc);
-        double unitPrice = PriceGrid::chargedPrice(f.sell * f.vat, optCalc);
+        double unitPrice = chargedOf(optCalc);
         const double unitMargin = PriceGrid::toCents(Utils::workedFigure(f.sell - f.trade - f.disc));
         const int optQty = g->multiple() < 2 ? 1 : g->multiple();
         g->m_unitMargin = unitMargin;
@@ -193,7 +204,7 @@ void VelaOrder::setCalcDiscount(QVariantMap *calc, double charged)
     // Against the catalogue price as it was quoted, i.e. computed and rounded
     // as the price lookup does it and kept to the cent: confirming an
     // unchanged price is no discount (11.875 quoted as 11.88 is not 0.01 off).
-    const double quoted = PriceGrid::chargedPrice(PriceGrid::sellingPrice(tradePrice, *calc), *calc);
+    const double quoted = chargedOf(*calc);
     calc->insert(QStringLiteral("custDiscVal"), PriceGrid::toCents(Utils::workedFigure(quoted - charged)));
 }
 

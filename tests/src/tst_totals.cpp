@@ -194,6 +194,34 @@ private slots:
         QCOMPARE(rows.mid(2), QStringList({"Brackets : Ceiling|9.20|||9.20", "Chain : Metal Chain|7.50|||7.50"}));
     }
 
+    // A pelmet box (perimeter 3 a metre) through extras settings of 5% off
+    // and 25% on top: the row shows what the option was charged, also where
+    // that lies on a half cent.
+    void optionRowOnAHalfCent_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("drop");
+        QTest::addColumn<QString>("price");
+        // (1600 + 1500) x 2 x 3 / 1000 = 18.60 trade: 22.0875.
+        QTest::newRow("plain") << 1600 << 1500 << "22.09";
+        // (1900 + 2300) x 2 x 3 / 1000 = 25.20 trade: 29.925.
+        QTest::newRow("half a cent") << 1900 << 2300 << "29.93";
+    }
+    void optionRowOnAHalfCent()
+    {
+        QFETCH(int, width);
+        QFETCH(int, drop);
+        QFETCH(QString, price);
+        QVERIFY(TestSupport::writeDataFile("V3VelaData/Products/Roller/Extras/Prices/setting.ini",
+                                           "[all_bands]\nmarkup=25\ndiscount=5\n"));
+        TestOrder o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", width, drop);
+        const OptionGroup *pelmet = TestOrder::addOption(item, "Pelmet", "Pelmet Box");
+        o.process(item);
+        QCOMPARE(pelmet->price(), price);
+        QCOMPARE(o->reviewData(0).last().section('|', 0, 1), "Pelmet : Pelmet Box|" + price);
+    }
+
     // An option that comes out at nothing after a change shows no money and
     // counts in no margin or trade cost: its map must not keep the trade
     // price of the pricing before. Roller Alpha 1600 x 1500, twice, with the
