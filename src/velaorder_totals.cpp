@@ -112,7 +112,9 @@ void reviewFigures(VelaOrderItem *item, QStringList *rows)
         if (g->multiple() > 1)
             parts << QStringLiteral(" x %1").arg(g->multiple());
         const QString label = parts.join(QLatin1Char(' ')).replace(QLatin1String("true"), QLatin1String("Yes"));
-        const int n = optQty * qty;
+        // Both counts come from order files as any whole number; their
+        // product need not fit an int.
+        const double n = double(optQty) * qty;
         double optNet = (unitPrice - f.disc) * n;
         bool typed = false;
         const double typedPrice = Utils::figure(g->price(), &typed);

@@ -194,6 +194,30 @@ private slots:
         QCOMPARE(rows.mid(2), QStringList({"Brackets : Ceiling|9.20|||9.20", "Chain : Metal Chain|7.50|||7.50"}));
     }
 
+    // An option at 30 (trade 25, 20% on top) a number of times on each of a
+    // number of items: the row is worth both counts, however large.
+    void optionRowQuantities_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("3 on each of 2") << 2 << 3 << "180.00";
+        QTest::newRow("65536 on each of 65536") << 65536 << 65536 << "128849018880.00";
+        QTest::newRow("2147483647 on each of 2") << 2 << 2147483647 << "128849018820.00";
+    }
+    void optionRowQuantities()
+    {
+        QFETCH(int, items);
+        QFETCH(int, options);
+        QFETCH(QString, price);
+        TestOrder o;
+        VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
+        item->set_bl_multiple(items);
+        OptionGroup *motor = TestOrder::addOption(item, "Motor", "Somfy Motor", true, options);
+        motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
+        QCOMPARE(o->reviewData(0).last().section('|', 1, 1), price);
+    }
+
     // A pelmet box (perimeter 3 a metre) through extras settings of 5% off
     // and 25% on top: the row shows what the option was charged, also where
     // that lies on a half cent.
