@@ -7,14 +7,16 @@
 // Input: a line of parameters, then sections each opened by a line
 // "== <what> [<name>]" and holding that file's bytes.
 //   parameters: <kind> <width> <drop> <fixing height> <flags> <supplier#>
-//               <range#> <colour#> <allowance>
+//               <range#> <colour#> <allowance> <quantity>
 //     kind: r "Roller", v "Vertical", s "Vertical Slats Only", a "Awning";
-//     flags: w (short texts for drops too long for the fabric), m (the
-//     item is made twice), c (a second item copied from the first);
-//     the numbers pick entries of the supplier, range and colour lists.
+//     flags: w (short texts for drops too long for the fabric), c (a
+//     second item copied from the first), b (the item opened again from
+//     its room); the numbers pick entries of the supplier, range and
+//     colour lists (colour 0: none), the quantity is the item's.
 //   sections: ranges <supplier>, grid <band>, settings, info, group <name>,
 //             xgrid <name>, xsettings, xadj, prod; and "choose", whose lines
-//             are "<group>=<description>" ("#n" picks entry n of the list).
+//             are "<group>=<description>[|<quantity>]" ("#n" picks entry n
+//             of the list).
 //
 // Always: no crash, no hang; every price, total, margin and trade cost of the
 // order is a finite number, and every money text is empty or a plain figure
@@ -56,8 +58,9 @@ struct Params
     int drop = 0;
     int fixHeight = 0;
     bool shortTexts = false;
-    bool twice = false;
+    int quantity = 1;
     bool copied = false;
+    bool reopened = false;
     int supplier = 0;
     int range = 0;
     int colour = 0;
@@ -68,6 +71,7 @@ struct Choice
 {
     QString group;
     QString description;
+    int quantity = 0; // 0: as the choice leaves it
 };
 
 struct Input
@@ -115,12 +119,14 @@ Params readParams(const QByteArray &line)
     p.fixHeight = number(f.value(3));
     const QByteArray flags = f.value(4);
     p.shortTexts = flags.contains('w');
-    p.twice = flags.contains('m');
     p.copied = flags.contains('c');
+    p.reopened = flags.contains('b');
     p.supplier = number(f.value(5));
     p.range = number(f.value(6));
     p.colour = number(f.value(7));
     p.allowance = QString::fromLatin1(f.value(8));
+    if (f.size() > 9)
+        p.quantity = number(f.value(9));
     return p;
 }
 
@@ -170,8 +176,15 @@ Input parse(const QByteArray &bytes)
         if (what == "choose") {
             for (const QByteArray &line : body.split('\n')) {
                 const int eq = line.indexOf('=');
-                if (eq > 0)
-                    in.choices << Choice{QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1))};
+                if (eq <= 0)
+                    continue;
+                Choice c{QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1))};
+                const int bar = c.description.lastIndexOf(QLatin1Char('|'));
+                if (bar >= 0) {
+                    c.quantity = number(c.description.mid(bar + 1).toLatin1());
+                    c.description.truncate(bar);
+                }
+                in.choices << c;
             }
         } else {
             const QString file = fileOf(what, name);
@@ -411,7 +424,7 @@ void checkOptionPrices(const VelaOrderItem *item, const QString &productDir, con
                                 && g->optsCalcMap().contains(QStringLiteral("tradePrice"))
                                 && std::fabs(Utils::figure(g->price())) < 1e9;
         if (oneSetting) {
-            const int n = (g->multiple() < 2 ? 1 : g->multiple()) * (item->bl_multiple() < 2 ? 1 : item->bl_multiple());
+            const double n = double(g->multiple() < 2 ? 1 : g->multiple()) * (item->bl_multiple() < 2 ? 1 : item->bl_multiple());
             const QString shown = rows.value(g->optionGroup()).section(QLatin1Char('|'), 1, 1);
             FUZZ_CHECK(shown == Utils::displayPrice(n * Utils::figure(g->price())),
                        detail + QStringLiteral(" shown as ") + shown + QStringLiteral(" for %1").arg(n));
@@ -574,7 +587,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     item->set_bl_width(in.p.width);
     item->set_bl_drop(in.p.drop);
     item->set_bl_fixheight(in.p.fixHeight);
-    item->set_bl_multiple(in.p.twice ? 2 : 1);
+    item->set_bl_multiple(in.p.quantity);
     s_order->productSelected(s_order->productCBModel()->index(in.p.product));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (const int i = pick(s_order->supplierCBModel(), in.p.supplier); i >= 0)
@@ -597,12 +610,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (description == QLatin1String("add..."))
             continue;
         s_order->optionSelected(c.group, description, 0);
+        if (c.quantity != 0)
+            item->getOptionGroup(c.group)->set_multiple(c.quantity);
     }
     if (in.p.copied) {
         s_order->addBlind(QStringLiteral("Lounge"));
         s_order->processOrderItem(true);
     }
     s_order->recalcPrices();
+    if (in.p.reopened)
+        s_order->setBlind(QStringLiteral("Lounge"), 0);
 
     const QString how = QStringLiteral("%1 %2 x %3, fixed at %4, supplier %5, range %6, colour %7, band %8")
                             .arg(item->bl_product())
