@@ -11,10 +11,12 @@
 //     kind: r "Roller", v "Vertical", s "Vertical Slats Only", a "Awning";
 //     flags: w (short texts for drops too long for the fabric), c (a
 //     second item copied from the first), b (the item opened again from
-//     its room); the numbers pick entries of the supplier, range and
+//     its room), p (a product of the partner catalogue); the numbers pick entries of the supplier, range and
 //     colour lists (colour 0: none), the quantity is the item's.
 //   sections: ranges <supplier>, grid <band>, settings, info, group <name>,
-//             xgrid <name>, xsettings, xadj, prod; and "choose", whose lines
+//             xgrid <name>, xsettings, xadj, prod, tags, customise (the
+//             partner product's own) and adjust (the user's customise.ini
+//             of it); and "choose", whose lines
 //             are "<group>=<description>[|<quantity>]" ("#n" picks entry n
 //             of the list).
 //
@@ -61,6 +63,7 @@ struct Params
     int quantity = 1;
     bool copied = false;
     bool reopened = false;
+    bool partner = false;
     int supplier = 0;
     int range = 0;
     int colour = 0;
@@ -79,6 +82,8 @@ struct Input
     Params p;
     QList<QPair<QString, QByteArray>> files; // path below the product folder, bytes
     QList<Choice> choices;
+    bool customised = false; // the partner product maps ranges to bands
+    QByteArray adjustments;  // the user's customise.ini of a partner product
 };
 
 // A name from the input as one plain path element, or nothing.
@@ -121,6 +126,7 @@ Params readParams(const QByteArray &line)
     p.shortTexts = flags.contains('w');
     p.copied = flags.contains('c');
     p.reopened = flags.contains('b');
+    p.partner = flags.contains('p');
     p.supplier = number(f.value(5));
     p.range = number(f.value(6));
     p.colour = number(f.value(7));
@@ -142,6 +148,10 @@ QString fileOf(const QByteArray &what, const QString &name)
         return QStringLiteral("Extras_adj/Prices/setting.ini");
     if (what == "prod")
         return QStringLiteral("prod.ini");
+    if (what == "tags")
+        return QStringLiteral("tags.ini");
+    if (what == "customise")
+        return QStringLiteral("customise.ini");
     if (name.isEmpty())
         return QString();
     if (what == "ranges")
@@ -173,7 +183,9 @@ Input parse(const QByteArray &bytes)
         const int space = title.indexOf(' ');
         const QByteArray what = space < 0 ? title : title.left(space);
         const QString name = space < 0 ? QString() : plainName(QString::fromUtf8(title.mid(space + 1)));
-        if (what == "choose") {
+        if (what == "adjust") {
+            in.adjustments = body;
+        } else if (what == "choose") {
             for (const QByteArray &line : body.split('\n')) {
                 const int eq = line.indexOf('=');
                 if (eq <= 0)
@@ -190,6 +202,7 @@ Input parse(const QByteArray &bytes)
             const QString file = fileOf(what, name);
             if (!file.isEmpty())
                 in.files << qMakePair(file, body);
+            in.customised = in.customised || what == "customise";
         }
         at = next;
     }
@@ -439,7 +452,7 @@ void checkOptionPrices(const VelaOrderItem *item, const QString &productDir, con
 }
 
 // The warnings a limit row gives, by a plain reading of its cells.
-void checkRangeWarnings(const VelaOrderItem *item, const QString &productDir, const QString &how)
+void checkRangeWarnings(const VelaOrderItem *item, const QString &productDir, bool bandMapped, const QString &how)
 {
     if (item->bl_supplier().isEmpty() || item->bl_supplier() == QLatin1String("add...") || item->bl_range().isEmpty())
         return;
@@ -478,7 +491,8 @@ void checkRangeWarnings(const VelaOrderItem *item, const QString &productDir, co
     FUZZ_CHECK(item->fabricCode == fabric && item->btypeCode == cell("type code"),
                detail + QStringLiteral(", codes ") + item->btypeCode + QLatin1Char('/') + item->fabricCode);
     const QString band = cell("band");
-    if (!band.trimmed().isEmpty())
+    // A partner product may map its ranges to bands of its own.
+    if (!band.trimmed().isEmpty() && !bandMapped)
         FUZZ_CHECK(item->bl_band() == band, detail + QStringLiteral(", band ") + item->bl_band());
     if (item->bl_width() <= 0)
         return;
@@ -554,6 +568,12 @@ int pick(ComboBoxModel *model, int n)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSupport::initOrderRun(argc, argv);
+    // Partner products are offered to an account of the partner catalogue,
+    // under the prefixes its tags give them.
+    Utils::settings->setValue(QStringLiteral("Vela Partners"), true);
+    Utils::settings->setValue(QStringLiteral("catalogues_sl"), QStringList{QStringLiteral("Vela Partners")});
+    Utils::setPromotedPrefix(QStringLiteral("[P]"));
+    Utils::setUnpromotedPrefix(QStringLiteral("[N]"));
     s_order = FuzzSupport::makeOrder();
     s_order->addBlind(QStringLiteral("Lounge"));
     return 0;
@@ -562,11 +582,22 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const Input in = parse(FuzzSupport::bytes(data, size));
-    FuzzSupport::emptyFolder(Utils::productsFolder);
-    const QString productDir = Utils::productsFolder + QLatin1Char('/') + in.p.product;
+    const QString partners = Utils::dataFolder + QStringLiteral("/Vela Partners/Products");
+    const QString adjusted = Utils::dataFolder + QStringLiteral("/Vela Partners_adj/Products");
+    for (const QString &folder : {Utils::productsFolder, partners, adjusted})
+        FuzzSupport::emptyFolder(folder);
+    const QString productDir = in.p.partner ? partners + QStringLiteral("/__") + in.p.product
+                                            : Utils::productsFolder + QLatin1Char('/') + in.p.product;
     QDir().mkpath(productDir);
     for (const auto &f : in.files)
         writeFile(productDir + QLatin1Char('/') + f.first, f.second);
+    if (in.p.partner) {
+        // The user has taken the product into the account's list.
+        const QString own = adjusted + QStringLiteral("/__") + in.p.product;
+        writeFile(own + QStringLiteral("/tags_adj.ini"), "user_excluded=boolean:::false\n");
+        if (!in.adjustments.isEmpty())
+            writeFile(own + QStringLiteral("/customise.ini"), in.adjustments);
+    }
 
     Utils::settings->setValue(QStringLiteral("swarn_b"), in.p.shortTexts);
     if (in.p.allowance.isEmpty())
@@ -588,7 +619,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     item->set_bl_drop(in.p.drop);
     item->set_bl_fixheight(in.p.fixHeight);
     item->set_bl_multiple(in.p.quantity);
-    s_order->productSelected(s_order->productCBModel()->index(in.p.product));
+    // The product list names a partner product with its promotion prefix.
+    ComboBoxModel *products = s_order->productCBModel();
+    int product = -1;
+    for (int i = 0; i < products->count() && product < 0; ++i) {
+        if (Utils::withoutPartnerPrefix(products->elementAt(i)) == in.p.product)
+            product = i;
+    }
+    if (product < 0)
+        return 0;
+    s_order->productSelected(product);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (const int i = pick(s_order->supplierCBModel(), in.p.supplier); i >= 0)
         s_order->supplierSelected(i);
@@ -635,7 +675,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         s_order->setCurrentOrderItem(each);
         const QString which = how + QStringLiteral(", item %1").arg(i);
         checkOptionPrices(each, productDir, s_order->reviewData(i), which);
-        checkRangeWarnings(each, productDir, which);
+        checkRangeWarnings(each, productDir, in.customised, which);
     }
     s_order->setCurrentOrderItem(item);
     return 0;
