@@ -11,14 +11,15 @@
 //     kind: r "Roller", v "Vertical", s "Vertical Slats Only", a "Awning";
 //     flags: w (short texts for drops too long for the fabric), c (a
 //     second item copied from the first), b (the item opened again from
-//     its room), p (a product of the partner catalogue); the numbers pick entries of the supplier, range and
-//     colour lists (colour 0: none), the quantity is the item's.
+//     its room), p (a product of the partner catalogue); the numbers pick
+//     entries of the supplier, range and colour lists (colour 0: none),
+//     the quantity is the item's.
 //   sections: ranges <supplier>, grid <band>, settings, info, group <name>,
 //             xgrid <name>, xsettings, xadj, prod, tags, customise (the
 //             partner product's own) and adjust (the user's customise.ini
-//             of it); and "choose", whose lines
-//             are "<group>=<description>[|<quantity>]" ("#n" picks entry n
-//             of the list).
+//             of it); and "choose", whose lines are
+//             "<group>=<description>[|<quantity>]" ("#n" picks entry n of
+//             the list).
 //
 // Always: no crash, no hang; every price, total, margin and trade cost of the
 // order is a finite number, and every money text is empty or a plain figure
