@@ -222,11 +222,8 @@ QString show(double v)
     return QString::number(v, 'g', 17);
 }
 
-// Money as its text with 2 decimals, read back.
-double cents(double value)
-{
-    return QString::number(value, 'f', 2).toDouble();
-}
+using FuzzSupport::cents;
+using FuzzSupport::Rounding;
 
 // A decimal written in a catalogue file: anything that is no finite number
 // (text, an empty cell, "nan", "inf", a figure beyond a double) is none.
@@ -257,23 +254,9 @@ int limit(const QString &text)
 // The rounding switches on the cent a value stands for: up to the next .99,
 // with round00 to the next whole unit, with roundDown to the .99 below or
 // the whole unit; tiny amounts and credits as they are.
-struct Rounding
-{
-    bool doRound = false;
-    bool roundDown = false;
-    bool round00 = false;
-};
-
 double rounded(double value, const Rounding &r)
 {
-    if (!r.doRound || value < 0.008)
-        return value;
-    double x = std::floor(cents(value));
-    if (!r.roundDown)
-        x += 1.0;
-    if (!r.round00)
-        x -= 0.01;
-    return x < 0 ? 0.0 : x;
+    return FuzzSupport::plainRound(value, r);
 }
 
 // The extras settings for one option group, read by their plain rule: the

@@ -122,11 +122,7 @@ double number(const QVariant &v)
     return std::isfinite(d) ? d : 0.0;
 }
 
-// Money as its text with 2 decimals, read back.
-double cents(double value)
-{
-    return QString::number(value, 'f', 2).toDouble();
-}
+using FuzzSupport::cents;
 
 bool wholeCents(double value)
 {
@@ -181,19 +177,9 @@ Settings referenceSettings(const IniFile &ini, const Params &p)
     return s;
 }
 
-// The rounding switches on the cent a value stands for: up to the next .99,
-// with round00 to the next whole unit, with roundDown to the .99 below or
-// the whole unit; tiny amounts and credits as they are.
 double referenceRound(double value, const Settings &s)
 {
-    if (!s.doRound || value < 0.008)
-        return value;
-    double r = std::floor(cents(value));
-    if (!s.roundDown)
-        r += 1.0;
-    if (!s.round00)
-        r -= 0.01;
-    return r < 0 ? 0.0 : r;
+    return FuzzSupport::plainRound(value, {s.doRound, s.roundDown, s.round00});
 }
 
 // The selling price of a trade price, or the trade price itself without a

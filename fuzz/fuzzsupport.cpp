@@ -134,6 +134,23 @@ void checkFiguresFinite(VelaOrder *order, const QString &how)
     check(QStringLiteral("worked out balance"), order->calcBalance());
 }
 
+double cents(double value)
+{
+    return QString::number(value, 'f', 2).toDouble();
+}
+
+double plainRound(double value, const Rounding &r)
+{
+    if (!r.doRound || value < 0.008)
+        return value;
+    double x = std::floor(cents(value));
+    if (!r.roundDown)
+        x += 1.0;
+    if (!r.round00)
+        x -= 0.01;
+    return x < 0 ? 0.0 : x;
+}
+
 QString scratchFolder()
 {
     return s_scratch ? s_scratch->path() : QString();

@@ -34,6 +34,21 @@ void resetOrdersFolder();
 // worked out from them (which it leaves worked out).
 void checkFiguresFinite(VelaOrder *order, const QString &how);
 
+// Money as its text with 2 decimals, read back.
+double cents(double value);
+
+// The price settings' rounding switches, read by their plain rule: up to the
+// next .99 of the cent a value stands for, with round00 to the next whole
+// unit, with roundDown to the .99 below or the whole unit; tiny amounts and
+// credits stay as they are.
+struct Rounding
+{
+    bool doRound = false;
+    bool roundDown = false;
+    bool round00 = false;
+};
+double plainRound(double value, const Rounding &r);
+
 // A fresh temporary folder of the run, outside the data folder.
 QString scratchFolder();
 
