@@ -17,8 +17,9 @@
 // times of one day run upwards; the popup of every row says something and
 // never holds the mark raw, and holds the address's mark escaped; reading,
 // sorting and describing change no file; the purge removes exactly the
-// files past their folder's keeping time and nothing else; nothing is
-// written outside the orders folder.
+// files past their folder's keeping time and nothing else; deleting a row
+// removes its file only, leaving its backup; nothing is written outside the
+// orders folder.
 
 #include "fuzzsupport.h"
 
@@ -135,6 +136,8 @@ Input parse(const QByteArray &data)
         QString name = QString::fromUtf8(parts.at(1));
         name.remove(QLatin1Char('/'));
         name.remove(QChar(0));
+        // Within the 255 bytes a file name may have.
+        name.truncate(60);
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         // A state folder's own name in the orders folder is a folder.
@@ -282,15 +285,30 @@ void checkProxy(const List &list, bool ascending, const QString &text, int filte
     }
 }
 
-void checkInfo(const QSet<QString> &addressMarked)
+QString relativePath(const SavedItem *item)
+{
+    return Utils::stateFolder(item->orderState()).mid(Utils::ordersFolder.size()) + item->orderID();
+}
+
+// Whether the page can look a row up by its ID. A listed file named with a
+// dot is listed under the text before it, which names no order file or
+// another one; a name that could reach another folder (or a drive) is never
+// looked up as an order.
+bool lookedUp(const SavedItem *item, const QMap<QString, QByteArray> &written)
+{
+    const QString id = item->orderID();
+    const QString relative = relativePath(item);
+    return written.contains(relative) && listable(id, written.value(relative)) && !id.contains(QLatin1Char(':'))
+           && !id.contains(QLatin1Char('\\')) && !id.contains(QLatin1String(".."));
+}
+
+void checkInfo(const QMap<QString, QByteArray> &written, const QSet<QString> &addressMarked)
 {
     for (const List &list : lists()) {
         for (int r = 0; r < list.model->count(); ++r) {
             const SavedItem *item = list.model->at(r);
-            const QString relative = Utils::stateFolder(item->orderState()).mid(Utils::ordersFolder.size()) + item->orderID();
-            // A listed file named with a dot is listed under the text before
-            // it, a name no file has.
-            if (!QFileInfo::exists(Utils::ordersFolder + relative))
+            const QString relative = relativePath(item);
+            if (!lookedUp(item, written))
                 continue;
             FUZZ_CHECK(s_saved->hasOrder(item->orderID(), item->orderState()), describe(item) + QStringLiteral(" not there"));
             const QString html = s_saved->infoText(item->orderID(), item->orderState());
@@ -350,7 +368,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkRows(in, written);
     for (const List &list : lists())
         checkProxy(list, in.ascending, QString(), 0, QStringLiteral("read"));
-    checkInfo(addressMarked);
+    checkInfo(written, addressMarked);
 
     // Searching, the sent filter, and the other direction (the backup list
     // keeps the order it was read in).
@@ -407,6 +425,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QString &entry : after) {
         if (written.contains(entry))
             FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + entry) == written.value(entry), entry + QStringLiteral(" changed"));
+    }
+
+    // Deleting the top row of each list but the backups: that file goes,
+    // its backup holds it, and no other file changes.
+    for (auto it = written.begin(); it != written.end();) {
+        if (!after.contains(it.key()))
+            it = written.erase(it);
+        else
+            ++it;
+    }
+    readAll();
+    for (const List &list : lists()) {
+        if (list.states.contains(VelaOrder::Backup) || list.proxy->rowCount() == 0)
+            continue;
+        const SavedItem *item = itemOf(list.proxy, 0);
+        if (!lookedUp(item, written))
+            continue;
+        const QString id = item->orderID();
+        const int state = item->orderState();
+        const QString relative = relativePath(item);
+        const QString backup = QStringLiteral("b/") + id + QStringLiteral("-b");
+        const QByteArray bytes = written.value(relative);
+        QStringList expectedEntries = FuzzSupport::entriesBelow(Utils::ordersFolder);
+        expectedEntries.removeOne(relative);
+        if (!expectedEntries.contains(backup))
+            expectedEntries << backup;
+        expectedEntries.sort();
+        const int rows = list.model->count();
+
+        FUZZ_CHECK(s_saved->deleteOrder(id, state), relative + QStringLiteral(" not deleted: ") + FuzzSupport::lastProblem());
+        FUZZ_CHECK(FuzzSupport::entriesBelow(Utils::ordersFolder) == expectedEntries,
+                   relative + QStringLiteral(" deleted, left ") + FuzzSupport::entriesBelow(Utils::ordersFolder).join(QLatin1Char('|')));
+        FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + backup) == bytes, relative + QStringLiteral(": backup is not the order"));
+        written.remove(relative);
+        written.insert(backup, bytes);
+        for (auto w = written.cbegin(); w != written.cend(); ++w)
+            FUZZ_CHECK(TestSupport::readFile(Utils::ordersFolder + w.key()) == w.value(), w.key() + QStringLiteral(" changed by a delete"));
+        FUZZ_CHECK(list.model->count() == rows - 1, relative + QStringLiteral(": still listed"));
     }
 
     FUZZ_CHECK(outsideOrders() == othersBefore, QStringLiteral("written outside the orders folder"));
