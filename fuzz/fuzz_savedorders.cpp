@@ -250,8 +250,12 @@ void checkRows(const Input &in, const QMap<QString, QByteArray> &written)
                 expected << QStringLiteral("%1 %2").arg(name.section(QLatin1Char('.'), 0, 0)).arg(state);
         }
         QStringList rows;
-        for (int r = 0; r < list.model->count(); ++r)
-            rows << QStringLiteral("%1 %2").arg(list.model->at(r)->orderID()).arg(list.model->at(r)->orderState());
+        for (int r = 0; r < list.model->count(); ++r) {
+            const SavedItem *item = list.model->at(r);
+            rows << QStringLiteral("%1 %2").arg(item->orderID()).arg(item->orderState());
+            // Every row is grouped under a day, whatever its dates held.
+            FUZZ_CHECK(item->sortDate().isValid() && !item->sortDate_s().isEmpty(), describe(item) + QStringLiteral(": no day"));
+        }
         expected.sort();
         rows.sort();
         FUZZ_CHECK(rows == expected, QString::fromLatin1(list.name) + QStringLiteral(": rows ") + rows.join(QLatin1Char('|'))
@@ -383,6 +387,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         checkProxy(list, ascending, in.search, list.states.contains(VelaOrder::Posted) ? in.filter : 0,
                    QStringLiteral("flipped"));
     }
+
+    // The heading drawn in the today colour is the clock's day.
+    FUZZ_CHECK(s_saved->todayHeading() == QLatin1String("Tue 14 May 2024"), s_saved->todayHeading());
 
     // A state no folder has is refused.
     for (int state : {-1, int(Utils::stateFolders.size())})
