@@ -54,16 +54,6 @@ const QSet<QString> &itemKeys()
     return keys;
 }
 
-// Everything in the data folder but the orders folder and the settings.
-QStringList outsideOrders()
-{
-    QStringList entries = FuzzSupport::entriesBelow(Utils::dataFolder);
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const QString &e) { return e.startsWith(QLatin1String("Orders")); }),
-                  entries.end());
-    return entries;
-}
-
 void checkForeignKeysKept(const QJsonObject &before, const QJsonObject &after, const QSet<QString> &owned,
                           const QString &where)
 {
@@ -114,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size(), path);
     }
     const QStringList filesBefore = FuzzSupport::entriesBelow(Utils::ordersFolder);
-    const QStringList othersBefore = outsideOrders();
+    const QStringList othersBefore = FuzzSupport::outsideOrders();
 
     FuzzSupport::resetMessages();
     s_order->set_orderID(QStringLiteral("OPEN"));
@@ -168,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(saveAndRead(&second), how + QStringLiteral(": second save failed"));
     FUZZ_CHECK(second == first, how + QStringLiteral(":\n") + QString::fromUtf8(first) + QStringLiteral("\n") + QString::fromUtf8(second));
 
-    FUZZ_CHECK(outsideOrders() == othersBefore, how + QStringLiteral(": written outside the orders folder"));
+    FUZZ_CHECK(FuzzSupport::outsideOrders() == othersBefore, how + QStringLiteral(": written outside the orders folder"));
 
     // Whatever the file held, what the order shows of it is a number.
     FuzzSupport::checkFiguresFinite(s_order, how);

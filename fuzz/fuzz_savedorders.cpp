@@ -176,15 +176,6 @@ bool listable(const QString &name, const QByteArray &bytes)
     return !name.startsWith(QLatin1Char('.')) && !Utils::isSaveLeftover(name) && Utils::dataToJsonObject(bytes, doc);
 }
 
-QStringList outsideOrders()
-{
-    QStringList entries = FuzzSupport::entriesBelow(Utils::dataFolder);
-    entries.erase(std::remove_if(entries.begin(), entries.end(),
-                                 [](const QString &e) { return e.startsWith(QLatin1String("Orders")); }),
-                  entries.end());
-    return entries;
-}
-
 SavedItem *itemOf(const QAbstractItemModel *model, int row)
 {
     return qobject_cast<SavedItem *>(model->index(row, 0).data(Qt::UserRole).value<QObject *>());
@@ -361,7 +352,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QByteArray ordersBefore = FuzzSupport::treeContent(Utils::ordersFolder);
     const QStringList entriesBefore = FuzzSupport::entriesBelow(Utils::ordersFolder);
-    const QStringList othersBefore = outsideOrders();
+    const QStringList othersBefore = FuzzSupport::outsideOrders();
 
     // As the page opens: the lists read in the direction chosen, all of them
     // shown whole.
@@ -472,6 +463,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(list.model->count() == rows - 1, relative + QStringLiteral(": still listed"));
     }
 
-    FUZZ_CHECK(outsideOrders() == othersBefore, QStringLiteral("written outside the orders folder"));
+    FUZZ_CHECK(FuzzSupport::outsideOrders() == othersBefore, QStringLiteral("written outside the orders folder"));
     return 0;
 }

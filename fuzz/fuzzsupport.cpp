@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +133,15 @@ void checkFiguresFinite(VelaOrder *order, const QString &how)
     check(QStringLiteral("items trade costs"), order->itemsTradeCosts());
     check(QStringLiteral("options trade costs"), order->optsTradeCosts());
     check(QStringLiteral("worked out balance"), order->calcBalance());
+}
+
+QStringList outsideOrders()
+{
+    QStringList entries = entriesBelow(Utils::dataFolder);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [](const QString &e) { return e.startsWith(QLatin1String("Orders")); }),
+                  entries.end());
+    return entries;
 }
 
 double cents(double value)

@@ -64,6 +64,9 @@ QStringList entriesBelow(const QString &folder);
 // Every regular file below `folder` with its bytes, as "path\n" + bytes
 // blocks in path order, for comparing whole trees.
 QByteArray treeContent(const QString &folder);
+// Every entry of the data folder outside its orders folder, as
+// entriesBelow gives them: what order work must leave alone.
+QStringList outsideOrders();
 // Removes everything inside `folder` and keeps the folder itself.
 void emptyFolder(const QString &folder);
 
