@@ -81,8 +81,10 @@ Dialog {
         RowLayout {
             Label { text: "Date"; Layout.preferredWidth: 110 }
             Label { text: "Amount"; Layout.preferredWidth: 100; horizontalAlignment: Text.AlignRight }
-            Label { text: "Method"; Layout.preferredWidth: 150 }
-            Label { text: "Notes"; Layout.fillWidth: true }
+            // Set in by the fields' own text margin, so each heading stands
+            // over its text rather than against the one before.
+            Label { text: "Method"; Layout.preferredWidth: 150; leftPadding: 12 }
+            Label { text: "Notes"; Layout.fillWidth: true; leftPadding: 12 }
         }
 
         ListView {
@@ -96,12 +98,14 @@ Dialog {
                 width: table.width
                 Button {
                     objectName: "dateButton"
+                    Accessible.name: "Payment date"
                     Layout.preferredWidth: 110
                     text: d !== "" ? Qt.formatDate(new Date(d), "dd/MM/yy") : ""
                     onClicked: calendar.openFor(index, d !== "" ? new Date(d) : new Date())
                 }
                 TextField {
                     objectName: "amountField"
+                    Accessible.name: "Payment amount"
                     Layout.preferredWidth: 100
                     horizontalAlignment: Text.AlignRight
                     text: a
@@ -109,18 +113,23 @@ Dialog {
                     onEditingFinished: rows.setProperty(index, "a", text)
                 }
                 ComboBox {
+                    objectName: "methodCombo"
+                    Accessible.name: "Payment method"
                     Layout.preferredWidth: 150
                     model: dlg.methods
                     currentIndex: Math.max(0, dlg.methods.indexOf(m))
                     onActivated: rows.setProperty(index, "m", dlg.methods[currentIndex])
                 }
                 TextField {
+                    objectName: "notesField"
+                    Accessible.name: "Payment notes"
                     Layout.fillWidth: true
                     text: n
                     onEditingFinished: rows.setProperty(index, "n", text)
                 }
                 Button {
                     objectName: "removeButton"
+                    Accessible.name: "Remove payment"
                     text: "X"
                     onClicked: { confirmRemove.row = index; confirmRemove.open() }
                 }

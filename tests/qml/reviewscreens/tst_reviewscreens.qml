@@ -79,4 +79,37 @@ ReviewCase {
         combo.activated(combo.currentIndex)
         picture("review-paid")
     }
+
+    // The payments of the order in their dialog, over the review window:
+    // an amount that is no number (from an order made elsewhere) shows as
+    // none, and every field of a row is reached with Tab.
+    function test_4_paymentsDialog() {
+        _myOrder.saveJson("payments", null)
+        _myOrder.updatePayment(-1, { a: "100.00", d: "2026-12-20T10:00:00.000", m: "cash", n: "Deposit at the visit" })
+        _myOrder.updatePayment(-1, { a: "Infinity", d: "2026-12-21T10:00:00.000", m: "cheque" })
+        var component = Qt.createComponent("qrc:/qml/payments/PaymentsDlg.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        var dialog = component.createObject(win.contentItem, { x: (win.width - 640) / 2, y: 80 })
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        compare(find("totalPaid").text, "Total Paid: 100.00")
+        picture("payments")
+
+        var amount = findIn(dialog, "amountField")
+        amount.forceActiveFocus()
+        var reached = []
+        for (var i = 0; i < 6; ++i) {
+            reached.push(win.activeFocusItem ? (win.activeFocusItem.objectName || win.activeFocusItem.toString()) : "")
+            keyClick(Qt.Key_Tab)
+        }
+        compare(reached.join(", "), "amountField, methodCombo, notesField, removeButton, dateButton, amountField")
+
+        findIn(dialog, "removeButton").clicked()
+        wait(400)
+        picture("payments-remove-question")
+        keyClick(Qt.Key_Escape)
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+        dialog.destroy()
+    }
 }
