@@ -18,11 +18,6 @@ namespace {
 
 const QString lineEnd = QStringLiteral("\r\n");
 
-// The most text a CSV of one order holds, as much as an order file that
-// can be imported: a multiple of an order file can ask for more lines than
-// memory holds, and the posting would stop the application making them.
-constexpr qint64 maxCsvChars = 64 * 1024 * 1024;
-
 } // namespace
 
 QString Documents::csvEscape(const QString &text)
@@ -123,7 +118,7 @@ QByteArray Documents::csvExport()
         };
         // One line per unit: the workshop counts lines, not multiples.
         const QString line = fields.join(QLatin1Char(',')) + lineEnd;
-        if (item->bl_multiple() > 0 && qint64(line.size()) * item->bl_multiple() > maxCsvChars - csv.size()) {
+        if (item->bl_multiple() > 0 && qint64(line.size()) * item->bl_multiple() > Utils::maxOrderFileBytes - csv.size()) {
             qCritical().noquote() << "No CSV of order" << order->orderID() << ": item" << r + 1 << "has"
                                   << item->bl_multiple() << "units, more lines than a file can list";
             return QByteArray();

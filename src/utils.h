@@ -22,6 +22,12 @@ class Utils
 public:
     Utils() = delete;
 
+    // The largest order file taken from outside (orders arrive as mail
+    // attachments), and so the most that any one file made from an order
+    // (its CSV, its supplier export) may hold: an order file's counts can
+    // ask for more lines or elements than memory or a disk holds.
+    static constexpr qint64 maxOrderFileBytes = 64 * 1024 * 1024;
+
     // ---- data folders and file helpers (utils.cpp) ----------------------
     static AppSettings *settings;
     static QString dataFolder;

@@ -17,9 +17,6 @@
 
 namespace {
 
-// Orders arrive as mail attachments; anything larger is no order file.
-constexpr qint64 maxImportBytes = 64 * 1024 * 1024;
-
 // An order ID from outside becomes a file name in the orders folder.
 bool acceptableOutsideId(const QString &id)
 {
@@ -74,7 +71,7 @@ void VelaOrder::incomingOrderFile(QString path)
     }
     // The file must be an order document before anything is copied.
     QFile in(path);
-    if (!fi.isFile() || fi.size() > maxImportBytes || !in.open(QIODevice::ReadOnly)) {
+    if (!fi.isFile() || fi.size() > Utils::maxOrderFileBytes || !in.open(QIODevice::ReadOnly)) {
         qCritical() << "Invalid import order file" << path;
         return;
     }

@@ -62,11 +62,6 @@ QDateTime documentTime(const QJsonObject &doc, const QString &key)
 }
 
 // "mult" of an item or an option: a count of at least 1.
-// The most an export of one order holds, as much as an order file that can
-// be imported: an option's count is written as that many elements, and an
-// order file's count can ask for more than a disk holds.
-constexpr qint64 maxExportBytes = 64 * 1024 * 1024;
-
 int multiple(const QJsonObject &json)
 {
     // A number rounds, a text must be a whole number; a count no int holds
@@ -434,7 +429,7 @@ void UploadToBdata::writeOptionList(const QJsonObject &option)
     // three elements.
     const int n = multiple(option);
     for (int i = 0; i < n; ++i) {
-        if (m_tooLarge || m_writer.device()->pos() > maxExportBytes) {
+        if (m_tooLarge || m_writer.device()->pos() > Utils::maxOrderFileBytes) {
             m_tooLarge = true;
             return;
         }
