@@ -50,9 +50,9 @@ Dialog {
             Layout.fillWidth: true
         }
         ButtonGroup { id: choices }
-        RadioButton { id: openChoice; objectName: "openChoice"; text: "Open the existing order"; ButtonGroup.group: choices }
-        RadioButton { id: replaceChoice; objectName: "replaceChoice"; text: "Replace the existing order"; ButtonGroup.group: choices }
-        RadioButton { id: copyChoice; objectName: "copyChoice"; text: "Make a copy with a new Order Ref"; ButtonGroup.group: choices }
+        RadioButton { id: openChoice; objectName: "openChoice"; Accessible.name: text; text: "Open the existing order"; ButtonGroup.group: choices }
+        RadioButton { id: replaceChoice; objectName: "replaceChoice"; Accessible.name: text; text: "Replace the existing order"; ButtonGroup.group: choices }
+        RadioButton { id: copyChoice; objectName: "copyChoice"; Accessible.name: text; text: "Make a copy with a new Order Ref"; ButtonGroup.group: choices }
     }
 
     onAccepted: {

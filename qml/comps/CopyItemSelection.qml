@@ -92,6 +92,7 @@ Dialog {
             id: selectAll
             objectName: "selectAllCheck"
             text: "select all"
+            Accessible.name: "Select all items"
             tristate: true
             enabled: itemList.count > 0
             Layout.preferredHeight: copyDialog.rowHeight
@@ -111,6 +112,7 @@ Dialog {
             model: orderItemsProxyModel
             delegate: CheckBox {
                 objectName: "copyRow" + index
+                Accessible.name: text
                 width: itemList.width
                 height: copyDialog.rowHeight
                 text: copyDialog.rowText(model.room, model.indexInRoom, model.bl_product,

@@ -137,23 +137,27 @@ Dialog {
         }
 
         RowLayout {
-            Button { objectName: "partPayment"; text: "Part Payment"; onClicked: dlg.addRow(0) }
+            Button { objectName: "partPayment"; text: "Part Payment"; Accessible.name: text; onClicked: dlg.addRow(0) }
             Button {
+                id: shareButton
                 objectName: "shareButton"
                 text: "%"
+                Accessible.name: "Pay a share of the balance"
                 visible: P.remains(dlg.balance)
-                onClicked: shareMenu.popup()
+                // Under the button, where a key press on it is as well as a click.
+                onClicked: shareMenu.popup(shareButton, 0, shareButton.height)
                 Menu {
                     id: shareMenu
                     Repeater {
                         model: [50, 20, 25, 33.33]
-                        MenuItem { text: modelData + "%"; onTriggered: dlg.addRow(P.share(dlg.balance, modelData)) }
+                        MenuItem { objectName: "share" + index; text: modelData + "%"; Accessible.name: "Pay " + text; onTriggered: dlg.addRow(P.share(dlg.balance, modelData)) }
                     }
                 }
             }
             Button {
                 objectName: "payBalance"
                 text: "Pay Balance"
+                Accessible.name: text
                 visible: P.remains(dlg.balance)
                 onClicked: dlg.addRow(dlg.balance)
             }

@@ -104,6 +104,24 @@ ReviewCase {
         }
         compare(reached.join(", "), "amountField, methodCombo, notesField, removeButton, dateButton, amountField")
 
+        var named = ["partPayment", "shareButton", "payBalance", "dateButton", "amountField", "methodCombo",
+                     "notesField", "removeButton"]
+        for (var n = 0; n < named.length; ++n)
+            verify(String(findIn(dialog, named[n]).Accessible.name).trim() !== "", named[n] + " has an accessible name")
+        var shareButton = findIn(dialog, "shareButton")
+        shareButton.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        var share = findIn(dialog, "share0")
+        tryCompare(share, "visible", true)
+        compare(share.Accessible.name, "Pay 50%")
+        // The shares open under the button, whatever opened them.
+        var at = share.mapToItem(shareButton, 0, 0)
+        verify(Math.abs(at.x) < 20 && at.y >= shareButton.height - 2 && at.y < shareButton.height + 20,
+               "the shares open under the button: " + at.x + ", " + at.y)
+        picture("payments-share-menu")
+        keyClick(Qt.Key_Escape)
+        tryCompare(share, "visible", false)
+
         findIn(dialog, "removeButton").clicked()
         wait(400)
         picture("payments-remove-question")
