@@ -85,6 +85,21 @@ bool ProductDb::createTables()
         qCritical().noquote() << QStringLiteral("Failed to open products db ") + db.lastError().text();
         return false;
     }
+    // A downloaded file may hold anything, and ours only ever holds the one
+    // table: a view named Products can list without end, and a trigger on it
+    // can make an add take other names with it. Such a file is left unused
+    // (and untouched) until "Clear all" or the next download replaces it.
+    {
+        QSqlQuery schema(db);
+        if (schema.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE tbl_name = 'Products' COLLATE NOCASE "
+                                       "AND type IN ('view', 'trigger')"))
+            && schema.next()) {
+            qCritical().noquote() << QStringLiteral("Failed to open products db: Products is a view or has a trigger");
+            schema.finish();
+            db.close();
+            return false;
+        }
+    }
     QSqlQuery query(db);
     if (!query.exec(kCreateTable)) {
         qCritical().noquote() << QStringLiteral("Failed to create table ") + query.lastError().text()

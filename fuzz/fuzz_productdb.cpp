@@ -570,17 +570,35 @@ void runFile(const QByteArray &bytes)
         QFile f(copy);
         FUZZ_CHECK(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size(), copy);
     }
-    bool readable = false;
-    const QList<Row> rows = tableRows(copy, kReference, &readable);
-    bool schemaRead = false, hasTable = false;
+    // Whether the schema reads, whether something named Products is there
+    // (then the table is not made), whether that is no plain table (a view or
+    // a table with a trigger, which is not used), and whether the file is
+    // intact; only then are its rows read, and they are what is listed.
+    bool schemaRead = false, hasTable = false, notPlain = false, intact = false, readable = false;
+    QList<Row> rows;
     {
-        QSqlDatabase db = QSqlDatabase::database(kReference, false);
+        QSqlDatabase db = QSqlDatabase::contains(kReference) ? QSqlDatabase::database(kReference, false)
+                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kReference);
+        db.setDatabaseName(copy);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QSqlQuery query(db);
-            schemaRead = query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view') "
-                                                   "AND name = 'Products' COLLATE NOCASE"))
-                         && query.next();
-            hasTable = schemaRead && query.value(0).toInt() > 0;
+            schemaRead = query.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE tbl_name = 'Products' COLLATE NOCASE"));
+            while (schemaRead && query.next()) {
+                const QString type = query.value(0).toString();
+                hasTable = hasTable || type == QLatin1String("table") || type == QLatin1String("view");
+                notPlain = notPlain || type == QLatin1String("view") || type == QLatin1String("trigger");
+            }
+            schemaRead = schemaRead && !query.lastError().isValid();
+            intact = schemaRead && query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()
+                     && query.value(0).toString() == QLatin1String("ok") && !query.next();
+            if (intact && hasTable && !notPlain
+                && query.exec(QStringLiteral("SELECT product, supplier, range, colour FROM Products"))) {
+                while (query.next())
+                    rows << Row{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                                query.value(3).toString()};
+                readable = !query.lastError().isValid();
+            }
         }
         db.close();
     }
@@ -588,8 +606,14 @@ void runFile(const QByteArray &bytes)
     Settings::set_productDbEnabled(true);
     {
         ProductDb_if editor;
+        FuzzSupport::resetMessages();
         const QStringList products = editor.products();
-        if (readable) {
+        // A read that fails lists nothing rather than a part of the names.
+        FUZZ_CHECK(FuzzSupport::lastProblem().isEmpty() || products.isEmpty(),
+                   QStringLiteral("a failed read listed ") + show(products));
+        if (schemaRead && notPlain)
+            FUZZ_CHECK(products.isEmpty(), QStringLiteral("a file whose Products is no plain table was used"));
+        if (readable && FuzzSupport::lastProblem().isEmpty()) {
             QStringList stored;
             for (const Row &r : rows) {
                 if (!stored.contains(r.at(0)))
@@ -611,7 +635,10 @@ void runFile(const QByteArray &bytes)
                 for (const QString &r : ranges.mid(0, 8)) {
                     if (++asked > 40)
                         break;
+                    FuzzSupport::resetMessages();
                     const QStringList colours = editor.colours(p, s, r);
+                    FUZZ_CHECK(FuzzSupport::lastProblem().isEmpty() || colours.isEmpty(),
+                               QStringLiteral("a failed read listed ") + show(colours));
                     for (const QStringList &list : {suppliers, ranges, colours}) {
                         for (int i = 0; i < list.size(); ++i) {
                             FUZZ_CHECK(!list.at(i).isEmpty(), QStringLiteral("an empty name listed"));

@@ -369,6 +369,44 @@ private slots:
         QVERIFY(QDir(ProductDb::filePath()).removeRecursively());
     }
 
+    // A downloaded file whose Products is no plain table is not used: a view
+    // could list without end, a trigger could take other names with an add.
+    // The file stays as it came, and "Clear all" gives a working one again.
+    void filesWithoutAPlainTableAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::newRow("view") << QByteArray("CREATE TABLE t (a TEXT, b TEXT, c TEXT, d TEXT);\n"
+                                            "INSERT INTO t VALUES ('V', 'S', 'R', 'C');\n"
+                                            "CREATE VIEW Products AS SELECT a AS product, b AS supplier, c AS range, "
+                                            "d AS colour FROM t;\n");
+        QTest::newRow("view in another case") << QByteArray("CREATE VIEW products AS SELECT 'V' AS product, 'S' AS supplier, "
+                                                            "'' AS range, '' AS colour;\n");
+        QTest::newRow("trigger") << QByteArray(
+            "CREATE TABLE Products (prodID INTEGER PRIMARY KEY, product TEXT, supplier TEXT, range TEXT, colour TEXT, "
+            "UNIQUE(product, supplier, range, colour));\n"
+            "INSERT INTO Products (product, supplier, range, colour) VALUES ('Kept', '', '', '');\n"
+            "CREATE TRIGGER t AFTER INSERT ON Products BEGIN DELETE FROM Products WHERE prodID <> new.prodID; END;\n");
+    }
+    void filesWithoutAPlainTableAreRefused()
+    {
+        QFETCH(QByteArray, sql);
+        QVERIFY(SqliteCli::build(ProductDb::filePath(), sql));
+        const QByteArray before = TestSupport::readFile(ProductDb::filePath());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open products db"));
+        ProductDb db;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open products db"));
+        QCOMPARE(db.products(), QStringList());
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("^Failed to open products db"));
+        QVERIFY(!db.addProduct("New"));
+        QVERIFY(!modified());
+        ProductDb::close();
+        QCOMPARE(TestSupport::readFile(ProductDb::filePath()), before);
+
+        db.clear();
+        QVERIFY(db.addProduct("After"));
+        QCOMPARE(db.products(), QStringList{"After"});
+    }
+
     // The editor's element: adds trim the new name; while the feature is
     // off it lists and adds nothing, but renames, removes and "Clear all"
     // still tidy the file.
