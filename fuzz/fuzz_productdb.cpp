@@ -573,7 +573,8 @@ void runFile(const QByteArray &bytes)
     // Whether the schema reads, whether something named Products is there
     // (then the table is not made), whether that is no plain table (a view or
     // a table with a trigger, which is not used), and whether the file is
-    // intact; only then are its rows read, and they are what is listed.
+    // intact, its index agreeing with its rows; only then are its rows read,
+    // and they are what is listed.
     bool schemaRead = false, hasTable = false, notPlain = false, intact = false, readable = false;
     QList<Row> rows;
     {
@@ -590,7 +591,7 @@ void runFile(const QByteArray &bytes)
                 notPlain = notPlain || type == QLatin1String("view") || type == QLatin1String("trigger");
             }
             schemaRead = schemaRead && !query.lastError().isValid();
-            intact = schemaRead && query.exec(QStringLiteral("PRAGMA quick_check")) && query.next()
+            intact = schemaRead && query.exec(QStringLiteral("PRAGMA integrity_check")) && query.next()
                      && query.value(0).toString() == QLatin1String("ok") && !query.next();
             if (intact && hasTable && !notPlain
                 && query.exec(QStringLiteral("SELECT product, supplier, range, colour FROM Products"))) {
