@@ -20,9 +20,23 @@ const QString kCreateTable = QStringLiteral(
 
 // Placeholder rows hold '' in their lower levels, never NULL: a NULL would
 // escape both the uniqueness rule and the placeholder deletes.
+// SQLite keeps the names as UTF-8 and hands them back as UTF-16, giving
+// U+FFFE and U+FFFF back as U+FFFD and a lone surrogate half as another
+// character: the editor could then neither rename nor remove the name it
+// lists. Such characters go in as U+FFFD, so a name comes back as it went in.
 QString boundText(const QString &s)
 {
-    return s.isNull() ? QStringLiteral("") : s;
+    if (s.isNull())
+        return QStringLiteral("");
+    QString text = s;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate() || c.unicode() >= 0xFFFE)
+            text[i] = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 bool anyEmpty(const QStringList &names)

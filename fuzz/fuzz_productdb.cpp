@@ -14,9 +14,9 @@
 //    "ls <product>\t<name>..." (suppliers appended to a list that already
 //    holds catalogue names); and "close" (the sync closes the connection),
 //    "on" and "off" (the editor opened again with the feature switched on or
-//    off). A name is its bytes as UTF-8 with the escapes \n \t \0 \\ and
-//    \xHH, or "$0".."$9" for a name of a short pool that differ only in
-//    case, blanks or SQL wildcards.
+//    off). A name is its bytes as UTF-8 with the escapes \n \t \0 \\,
+//    \xHH (a byte) and \uHHHH (a UTF-16 unit), or "$0".."$9" for a name of
+//    a short pool that differ only in case, blanks or SQL wildcards.
 //
 // Always, for a script: after every call the table's rows, read through a
 // connection of the target's own, are those of a plain model of the tree
@@ -92,6 +92,33 @@ QList<Row> modelRows(const Model &model)
 bool anyBlank(const QStringList &names)
 {
     return std::any_of(names.cbegin(), names.cend(), [](const QString &n) { return n.trimmed().isEmpty(); });
+}
+
+// The file holds text as UTF-8: U+FFFE, U+FFFF and a surrogate half without
+// its partner are stored as U+FFFD, every other character as it is.
+QString stored(const QString &name)
+{
+    QString out;
+    for (int i = 0; i < name.size(); ++i) {
+        const ushort c = name.at(i).unicode();
+        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < name.size() && name.at(i + 1).unicode() >= 0xDC00
+                          && name.at(i + 1).unicode() < 0xE000;
+        if (pair) {
+            out += name.mid(i, 2);
+            ++i;
+        } else {
+            out += (c >= 0xD800 && c < 0xE000) || c == 0xFFFE || c == 0xFFFF ? QChar(0xFFFD) : QChar(c);
+        }
+    }
+    return out;
+}
+
+QStringList stored(const QStringList &names)
+{
+    QStringList out;
+    for (const QString &n : names)
+        out << stored(n);
+    return out;
 }
 
 // The children of the name at `path` (the products for an empty path), or
@@ -306,7 +333,7 @@ void checkLists(Run &run, const QStringList &args)
     };
     walk(run.model, {});
     for (int n = 1; n <= qMin(3, args.size()); ++n)
-        paths << args.mid(0, n);
+        paths << stored(args.mid(0, n));
 
     for (const QStringList &path : qAsConst(paths)) {
         Model &m = run.model;
@@ -347,6 +374,8 @@ QByteArray unescape(const QByteArray &in)
             out += '\t';
         else if (e == '0')
             out += '\0';
+        else if (e == 'u')
+            out += "\\u";
         else if (e == 'x' && i + 2 < in.size()) {
             bool ok = false;
             const int v = in.mid(i + 1, 2).toInt(&ok, 16);
@@ -358,6 +387,24 @@ QByteArray unescape(const QByteArray &in)
             }
         } else {
             out += e;
+        }
+    }
+    return out;
+}
+
+// The escape \uHHHH, which unescape leaves in the text, is one UTF-16 unit:
+// also a surrogate half, which no UTF-8 text can carry.
+QString unescapeUnits(const QString &in)
+{
+    QString out;
+    for (int i = 0; i < in.size(); ++i) {
+        bool ok = false;
+        const ushort unit = in.midRef(i + 2, 4).toUShort(&ok, 16);
+        if (in.at(i) == QLatin1Char('\\') && in.midRef(i + 1, 1) == QLatin1String("u") && in.size() >= i + 6 && ok) {
+            out += QChar(unit);
+            i += 5;
+        } else {
+            out += in.at(i);
         }
     }
     return out;
@@ -381,7 +428,7 @@ QStringList parseArgs(const QByteArray &rest)
         if (a.size() == 2 && a.at(0) == '$' && a.at(1) >= '0' && a.at(1) <= '9')
             args << pool().at(a.at(1) - '0');
         else
-            args << QString::fromUtf8(unescape(a));
+            args << unescapeUnits(QString::fromUtf8(unescape(a)));
     }
     return args;
 }
@@ -451,7 +498,7 @@ void runCall(Run &run, const QByteArray &op, const QStringList &a)
         else
             run.editor->addColour(arg(0), arg(1), arg(2), arg(3));
         if (acts)
-            outcome = modelAdd(run.model, names) ? 1 : -1;
+            outcome = modelAdd(run.model, stored(names)) ? 1 : -1;
     } else if (op == "Ap" || op == "As" || op == "Ar" || op == "Ac") {
         const int n = op == "Ap" ? 1 : op == "As" ? 2 : op == "Ar" ? 3 : 4;
         QStringList names = a.mid(0, n);
@@ -466,7 +513,7 @@ void runCall(Run &run, const QByteArray &op, const QStringList &a)
         else
             result = run.capture->addColour(names.at(0), names.at(1), names.at(2), names.at(3));
         checkResult = true;
-        outcome = modelAdd(run.model, names) ? 1 : -1;
+        outcome = modelAdd(run.model, stored(names)) ? 1 : -1;
     } else if (op == "up" || op == "us" || op == "ur" || op == "uc") {
         const int n = op == "up" ? 1 : op == "us" ? 2 : op == "ur" ? 3 : 4;
         QStringList names = a.mid(0, n + 1);
@@ -482,7 +529,7 @@ void runCall(Run &run, const QByteArray &op, const QStringList &a)
             run.editor->updateRange(names.at(0), names.at(1), was, now);
         else
             run.editor->updateColour(names.at(0), names.at(1), names.at(2), was, now);
-        outcome = modelRename(run.model, names, was, now.trimmed());
+        outcome = modelRename(run.model, stored(names), stored(was), stored(now.trimmed()));
     } else if (op == "rp" || op == "rs" || op == "rr" || op == "rc") {
         const int n = op == "rp" ? 1 : op == "rs" ? 2 : op == "rr" ? 3 : 4;
         QStringList names = a.mid(0, n);
@@ -496,7 +543,7 @@ void runCall(Run &run, const QByteArray &op, const QStringList &a)
             run.editor->removeRange(names.at(0), names.at(1), names.at(2));
         else
             run.editor->removeColour(names.at(0), names.at(1), names.at(2), names.at(3));
-        outcome = modelRemove(run.model, names);
+        outcome = modelRemove(run.model, stored(names));
     } else if (op == "clear") {
         run.editor->clear();
         run.model.clear();
@@ -507,7 +554,7 @@ void runCall(Run &run, const QByteArray &op, const QStringList &a)
         QStringList list = before;
         run.capture->suppliers(arg(0), list);
         Model &m = run.model;
-        const QMap<QString, Node> *kids = kidsAt(m, {arg(0)});
+        const QMap<QString, Node> *kids = kidsAt(m, {stored(arg(0))});
         checkLevel(list, kids ? kids->keys() : QStringList(), before, run.call);
     } else if (op == "close") {
         ProductDb::close();

@@ -324,6 +324,40 @@ private slots:
         QCOMPARE(tableRows(), Rows{row("Other", "S", "R", "C")});
     }
 
+    // A character the file cannot give back as it was is stored as the
+    // replacement character, so the name listed is the one found again.
+    void namesComeBackAsListed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("listed");
+        const QString r(QChar::ReplacementCharacter);
+        QTest::newRow("U+FFFF") << QStringLiteral("Bay") + QChar(0xFFFF) << QStringLiteral("Bay") + r;
+        QTest::newRow("U+FFFE") << QChar(0xFFFE) + QStringLiteral("Bay") << r + QStringLiteral("Bay");
+        QTest::newRow("lone high half") << QStringLiteral("Ba") + QChar(0xD800) + QStringLiteral("y")
+                                        << QStringLiteral("Ba") + r + QStringLiteral("y");
+        QTest::newRow("lone low half") << QChar(0xDC00) + QStringLiteral("Bay") << r + QStringLiteral("Bay");
+        QTest::newRow("a pair stays") << QStringLiteral("Bay ") + QString::fromUtf8("\xf0\x9f\xaa\x9f")
+                                      << QStringLiteral("Bay ") + QString::fromUtf8("\xf0\x9f\xaa\x9f");
+    }
+    void namesComeBackAsListed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, listed);
+        ProductDb db;
+        QVERIFY(db.addSupplier("P", name));
+        QVERIFY(db.addSupplier("P", "Other"));
+        QStringList list;
+        db.suppliers("P", list);
+        QVERIFY(list.contains(listed));
+        QVERIFY(!db.addSupplier("P", listed));
+
+        db.updateSupplier("P", listed, "Renamed");
+        QCOMPARE(tableRows(), (Rows{row("P", "Other", "", ""), row("P", "Renamed", "", "")}));
+        db.updateSupplier("P", "Renamed", name);
+        db.removeSupplier("P", listed);
+        QCOMPARE(tableRows(), Rows{row("P", "Other", "", "")});
+    }
+
     // "Clear all" leaves an empty table in a new file, is sent to the cloud
     // like any other edit, and the open editor goes on adding.
     void clearEmptiesTheFile()
