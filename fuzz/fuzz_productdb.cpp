@@ -226,7 +226,9 @@ QString show(const QStringList &names)
     for (const QString &n : names) {
         QString e;
         for (const QChar ch : n)
-            e += ch.unicode() < 0x20 || ch.unicode() == '|' ? QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0')) : QString(ch);
+            e += ch.unicode() < 0x20 || ch.unicode() == '|'
+                     ? QStringLiteral("\\x%1").arg(ch.unicode(), 2, 16, QLatin1Char('0'))
+                     : QString(ch);
         out << e;
     }
     return out.join(QLatin1Char('|'));
@@ -242,11 +244,9 @@ QString showRows(const QList<Row> &rows)
 
 // The rows of the table, read through a connection of our own, so that
 // what the database object reads is checked against what the file holds.
-QList<Row> tableRows(const QString &path, const QString &connection, bool *ok = nullptr)
+QList<Row> tableRows(const QString &path, const QString &connection)
 {
     QList<Row> rows;
-    if (ok)
-        *ok = false;
     {
         QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -258,8 +258,6 @@ QList<Row> tableRows(const QString &path, const QString &connection, bool *ok = 
                 while (query.next())
                     rows << Row{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                                 query.value(3).toString()};
-                if (ok)
-                    *ok = true;
             }
         }
         db.close();
@@ -290,7 +288,8 @@ void checkLevel(const QStringList &listed, const QStringList &names, const QStri
         seen << n;
     }
     for (const QString &n : names)
-        FUZZ_CHECK(listed.contains(n, Qt::CaseInsensitive), what + QStringLiteral(": ") + show({n}) + QStringLiteral(" not listed in ") + show(listed));
+        FUZZ_CHECK(listed.contains(n, Qt::CaseInsensitive),
+                   what + QStringLiteral(": ") + show({n}) + QStringLiteral(" not listed in ") + show(listed));
 }
 
 QStringList reader(Run &run, bool viaEditor, int level, const QStringList &path)
@@ -318,7 +317,8 @@ void checkLists(Run &run, const QStringList &args)
 {
     const QList<Row> expected = modelRows(run.model);
     const QList<Row> rows = tableRows(ProductDb::filePath(), kCheck);
-    FUZZ_CHECK(rows == expected, run.call + QStringLiteral(": rows ") + showRows(rows) + QStringLiteral(" model ") + showRows(expected));
+    FUZZ_CHECK(rows == expected,
+               run.call + QStringLiteral(": rows ") + showRows(rows) + QStringLiteral(" model ") + showRows(expected));
 
     QList<QStringList> paths{{}};
     std::function<void(const QMap<QString, Node> &, const QStringList &)> walk = [&](const QMap<QString, Node> &kids,
@@ -350,7 +350,8 @@ void checkLists(Run &run, const QStringList &args)
                 // Products come back as stored, also those differing only in case.
                 QStringList sorted = listed;
                 sorted.sort();
-                FUZZ_CHECK(sorted == names, what + QStringLiteral(": products ") + show(sorted) + QStringLiteral(" stored ") + show(names));
+                FUZZ_CHECK(sorted == names,
+                           what + QStringLiteral(": products ") + show(sorted) + QStringLiteral(" stored ") + show(names));
             } else {
                 checkLevel(listed, names, {}, what);
             }
