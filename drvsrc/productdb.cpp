@@ -150,6 +150,12 @@ QStringList ProductDb::products()
     }
     while (query.next())
         list.append(query.value(0).toString());
+    // A damaged file can fail part way through the rows: a part of the names
+    // would pass for all of them.
+    if (query.lastError().isValid()) {
+        logFailure(query, statement);
+        return QStringList();
+    }
     return list;
 }
 
@@ -167,10 +173,15 @@ void ProductDb::readList(const QString &statement, const QStringList &names, QSt
         logFailure(query, statement);
         return;
     }
+    const int given = list.size();
     while (query.next()) {
         const QString name = query.value(0).toString();
         if (!name.isEmpty() && !list.contains(name, Qt::CaseInsensitive))
             list.append(name);
+    }
+    if (query.lastError().isValid()) {
+        logFailure(query, statement);
+        list.erase(list.begin() + given, list.end());
     }
 }
 

@@ -441,6 +441,21 @@ private slots:
         QCOMPARE(db.products(), QStringList{"After"});
     }
 
+    // A damaged file whose index fails part way through a read: the read is
+    // logged as failed and lists nothing, rather than some of the names.
+    void readFailingPartWayListsNothing()
+    {
+        QVERIFY(TestSupport::writeFile(ProductDb::filePath(),
+                                       TestSupport::readFile(TestSupport::dataPath("productdb/damaged_index.db3"))));
+        ProductDb db;
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("malformed.*\r\nSELECT DISTINCT product from Products"));
+        QCOMPARE(db.products(), QStringList());
+        QStringList list{"Catalogue"};
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("malformed.*\r\nSELECT DISTINCT supplier from Products"));
+        db.suppliers("P08", list);
+        QCOMPARE(list, QStringList{"Catalogue"});
+    }
+
     // The editor's element: adds trim the new name; while the feature is
     // off it lists and adds nothing, but renames, removes and "Clear all"
     // still tidy the file.
