@@ -374,6 +374,9 @@ void BtDevice::disconnectFromDevice()
 {
     if (m_controller && m_controller->state() != QLowEnergyController::UnconnectedState) {
         qDebug() << "controller->state()=" << m_controller->state();
+        // Readings still on their way from the meter belong to a link that
+        // is going: they must not become measures or show it ready again.
+        releaseService();
         update_state(6);
         m_controller->disconnectFromDevice();
     }

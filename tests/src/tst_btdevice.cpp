@@ -450,6 +450,24 @@ private slots:
         QTRY_VERIFY(listed.isNull());
     }
 
+    // The meter may still have readings on their way when the fitter
+    // presses Disconnect; none of them may become a measure of a link that
+    // is going, nor show it as ready again.
+    void readingsWhileDisconnecting()
+    {
+        SimulatedMeter sim;
+        sim.addDevice(meter());
+        BtDevice bt(&sim);
+        bt.startDeviceDiscovery();
+        QVERIFY(ready(bt));
+        sim.notify(distanceCharacteristic, floatBytes(1.0f));
+        QSignalSpy stateSpy(&bt, &BtDevice::stateChanged);
+        bt.disconnectFromDevice();
+        QTRY_COMPARE(bt.message(), QStringLiteral("Disconnected"));
+        QCOMPARE(bt.measures(), QStringList());
+        QCOMPARE(states(stateSpy), (QList<int>{6, 2}));
+    }
+
     void meterDropsLink()
     {
         SimulatedMeter sim;
