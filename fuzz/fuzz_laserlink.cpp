@@ -547,6 +547,8 @@ void makeLink(Page &page)
     page.bt = new BtDevice(s_radio);
     s_radio->bt = page.bt;
     s_radio->expectedMeasures.clear();
+    page.lastSignalled.clear();
+    page.measureSignals = 0;
     QObject::connect(page.bt, &BtDevice::measuresChanged, [&page](const QStringList &m) {
         page.lastSignalled = m;
         ++page.measureSignals;
