@@ -41,7 +41,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <QtEndian>
 
 #include <cmath>
 #include <cstring>
