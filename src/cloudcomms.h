@@ -85,6 +85,10 @@ public:
     Q_INVOKABLE QString restoreOrders(bool checkLastModified);
     Q_INVOKABLE void versionCheck();
     Q_INVOKABLE QVariantList getVersionCheckResult() const { return m_versionCheckResult; }
+    // What the version file at `path` asks of the user of version `running`
+    // today: [false] (no prompt, or a file that cannot say) or [true,
+    // expired, message], the version check's result.
+    static QVariantList versionCheckResultFrom(const QString &path, const QString &running);
 
     // Deciphers protected data with the scrambler key of the settings
     // ("scramblerKey_s"). An empty result fails and leaves the decipher
@@ -199,6 +203,12 @@ public:
     // The account's user names and IDs into `users` and `uidList`; a failed
     // listing keeps the lists as they were.
     void refreshUserList();
+    // The user ID a key of the account's user listing names; empty for
+    // none, and for a name that is not one plain path element.
+    static QString userIdFromKey(const QString &key);
+    // The name in a user record as the store holds it (Base64 of the
+    // enciphered record); false when the body is no record.
+    bool userNameFromRecord(const QByteArray &body, QString &name);
 
     // tracking copies (cloudcomms_tracking.cpp)
 public:
@@ -214,6 +224,20 @@ public:
     // The card's "due" from the service's due days by product and supplier;
     // false when the service settings could not be fetched (no "due" set).
     bool dueDateByProduct(QJsonObject &card);
+    // The card's "due" from the service settings file at `path` (the local
+    // copy dueDateByProduct keeps): the card's date, or today, plus the
+    // most due days of a key its items match; no "due" for no days.
+    static void dueDateFromSettings(const QString &path, QJsonObject &card);
+    // The card an order document makes over the card store's reply `body`
+    // (the service's own card; a stub or nothing means none yet): Invalid
+    // for a card that is not JSON, else the card with every key of the
+    // order over it and whether it still needs a due date (not for one the
+    // service has confirmed and dated).
+    enum class CardMerge { Invalid, FirstCard, Merged };
+    static CardMerge mergeTrackingCard(const QByteArray &body, const QJsonObject &order, QJsonObject &card,
+                                       bool &needsDueDate);
+    // The event record in a reply body: its object, empty when it is none.
+    static QJsonObject eventRecordFrom(const QByteArray &body);
     // The service's event record of an order; empty when there is none.
     // Leaves lastMessage as it was: the order screen asks for it at any
     // time, also while a posting waits for the network.

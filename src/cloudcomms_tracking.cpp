@@ -76,36 +76,20 @@ bool CloudComms::saveOrderInS3(const QString &orderID, const QString &file, cons
             return false;
         }
         const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
-        if (reply->error() == QNetworkReply::NoError && body.size() > shortestCard) {
-            QJsonObject existing;
-            if (!Utils::dataToJsonObject(body, existing)) {
-                m_lastMessage = QStringLiteral("The order tracking card of order %1 is not valid JSON; "
-                                               "the order was not sent.")
-                                    .arg(orderID);
-                return false;
-            }
-            // Whether the service has confirmed the card and dated it is its
-            // own record, read before the order's values go over it.
-            const bool needsDueDate = !existing.contains(QStringLiteral("due"))
-                || !Utils::jsonBool(existing, QStringLiteral("confirm"), false);
-            card = existing;
-            for (auto it = order.constBegin(); it != order.constEnd(); ++it)
-                card.insert(it.key(), it.value());
-            // The card always takes the type of this posting (the order's
-            // "listID" was copied over it), so the service files it in the
-            // list of the new type whatever alwaysMoveList_b says.
-            if (confirmed && needsDueDate)
-                dueDateByProduct(card);
-        } else if (reply->error() == QNetworkReply::NoError || reply->error() == QNetworkReply::ContentNotFoundError) {
-            // No card yet: the order document is the first one.
-            if (confirmed)
-                dueDateByProduct(order);
-            card = order;
-        } else {
+        if (reply->error() != QNetworkReply::NoError && reply->error() != QNetworkReply::ContentNotFoundError) {
             replyError(reply.data(), false);
             m_lastMessage = trackingFailure(orderID, m_lastMessage);
             return false;
         }
+        bool needsDueDate = true;
+        if (mergeTrackingCard(body, order, card, needsDueDate) == CardMerge::Invalid) {
+            m_lastMessage = QStringLiteral("The order tracking card of order %1 is not valid JSON; "
+                                           "the order was not sent.")
+                                .arg(orderID);
+            return false;
+        }
+        if (confirmed && needsDueDate)
+            dueDateByProduct(card);
     }
 
     const QString tagging = ordSaveTag;
@@ -194,7 +178,38 @@ bool CloudComms::dueDateByProduct(QJsonObject &card)
             Utils::settings->remove(QStringLiteral("kvsettingmod"));
     }
 
-    const IniFile ini(localPath);
+    dueDateFromSettings(localPath, card);
+    return true;
+}
+
+CloudComms::CardMerge CloudComms::mergeTrackingCard(const QByteArray &body, const QJsonObject &order,
+                                                    QJsonObject &card, bool &needsDueDate)
+{
+    if (body.size() <= shortestCard) {
+        // No card yet: the order document is the first one.
+        card = order;
+        needsDueDate = true;
+        return CardMerge::FirstCard;
+    }
+    QJsonObject existing;
+    if (!Utils::dataToJsonObject(body, existing))
+        return CardMerge::Invalid;
+    // Whether the service has confirmed the card and dated it is its own
+    // record, read before the order's values go over it.
+    needsDueDate =
+        !existing.contains(QStringLiteral("due")) || !Utils::jsonBool(existing, QStringLiteral("confirm"), false);
+    card = existing;
+    // The card always takes the type of this posting (the order's "listID"
+    // is copied over it), so the service files it in the list of the new
+    // type whatever alwaysMoveList_b says.
+    for (auto it = order.constBegin(); it != order.constEnd(); ++it)
+        card.insert(it.key(), it.value());
+    return CardMerge::Merged;
+}
+
+void CloudComms::dueDateFromSettings(const QString &path, QJsonObject &card)
+{
+    const IniFile ini(path);
     const QString group = QStringLiteral("duedays/");
     QStringList keys;
     QString defaultKey;
@@ -234,7 +249,6 @@ bool CloudComms::dueDateByProduct(QJsonObject &card)
             base = Clock::now().date();
         card.insert(QStringLiteral("due"), base.addDays(days).toString(Qt::ISODate));
     }
-    return true;
 }
 
 QJsonObject CloudComms::getEventInfo(int staffID, const QString &kvid)
@@ -252,6 +266,11 @@ QJsonObject CloudComms::getEventInfo(int staffID, const QString &kvid)
     if (replyError(reply.data(), true))
         body = reply->readAll();
     m_lastMessage = before;
+    return eventRecordFrom(body);
+}
+
+QJsonObject CloudComms::eventRecordFrom(const QByteArray &body)
+{
     QJsonObject record;
     if (!body.isEmpty() && !Utils::dataToJsonObject(body, record))
         record = QJsonObject();

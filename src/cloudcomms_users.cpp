@@ -99,18 +99,14 @@ void CloudComms::refreshUserList()
     QStringList names;
     QStringList ids;
     for (const QString &key : keys) {
-        const QString id = key.section(QLatin1Char('/'), -1);
+        const QString id = userIdFromKey(key);
         if (id.isEmpty())
             continue;
         const auto reply = getCloudReply(nullptr, QStringLiteral("uids/") + id, QByteArray(), nullptr);
         if (!reply || reply->error() != QNetworkReply::NoError)
             continue;
-        QByteArray envelope = QByteArray::fromBase64(reply->readAll().trimmed());
-        QByteArray plain;
-        if (!readEncData(envelope, plain))
-            continue;
         QString name;
-        if (!recordName(plain, name))
+        if (!userNameFromRecord(reply->readAll(), name))
             continue;
         names << name;
         ids << id;
@@ -118,4 +114,20 @@ void CloudComms::refreshUserList()
     Settings::set_accountUserNames(names);
     Settings::set_accountUserIds(ids);
     Settings::sync();
+}
+
+QString CloudComms::userIdFromKey(const QString &key)
+{
+    // The ID names the user's record here, and later the user's transfer
+    // folder in the store and the orders sent to it: ".." or a separator
+    // would point those at another folder, so such a key names nobody.
+    const QString id = key.section(QLatin1Char('/'), -1);
+    return Utils::isSafePathElement(id) ? id : QString();
+}
+
+bool CloudComms::userNameFromRecord(const QByteArray &body, QString &name)
+{
+    QByteArray envelope = QByteArray::fromBase64(body.trimmed());
+    QByteArray plain;
+    return readEncData(envelope, plain) && recordName(plain, name);
 }

@@ -113,20 +113,25 @@ void CloudComms::_versionCheck()
         downloadVersionFile(&settings, setup.dataFolder, setup.contentBucket);
     }
 
-    const QString versionFile = InstallerStart::versionFile(setup.dataFolder);
-    if (!QFileInfo(versionFile).isFile())
-        return;
-    const IniFile ini(versionFile);
+    m_versionCheckResult =
+        versionCheckResultFrom(InstallerStart::versionFile(setup.dataFolder), Settings::version(&settings));
+}
+
+QVariantList CloudComms::versionCheckResultFrom(const QString &path, const QString &running)
+{
+    const QVariantList noPrompt{false};
+    if (!QFileInfo(path).isFile())
+        return noPrompt;
+    const IniFile ini(path);
     if (ini.formatError())
-        return;
+        return noPrompt;
     const QString group = versionGroup + QLatin1Char('/');
 
-    const QVersionNumber running =
-        QVersionNumber::fromString(Settings::version(&settings));
+    const QVersionNumber runningVersion = QVersionNumber::fromString(running);
     const QVersionNumber latest =
         QVersionNumber::fromString(ini.text(group + QStringLiteral("version"), QStringLiteral("0.0.0")));
-    if (running.isNull() || latest.isNull() || !(running < latest))
-        return;
+    if (runningVersion.isNull() || latest.isNull() || !(runningVersion < latest))
+        return noPrompt;
 
     // Nobody is asked before the release day; after it the older version
     // may be used for the published number of days.
@@ -134,7 +139,7 @@ void CloudComms::_versionCheck()
     const QDate releaseDay =
         QDateTime::fromSecsSinceEpoch(ini.value(group + QStringLiteral("lastUpdate"), 0).toLongLong()).date();
     if (today < releaseDay)
-        return;
+        return noPrompt;
     const QDate deadline = releaseDay.addDays(ini.value(group + QStringLiteral("updateMaxDelay"), 0).toLongLong());
     const qint64 daysLeft = today.daysTo(deadline);
 
@@ -142,8 +147,8 @@ void CloudComms::_versionCheck()
                                         : QStringLiteral("You have %1 left with this version.").arg(daysText(daysLeft));
     const QString message = QStringLiteral("A new version (%1) is available.\nYou are currently using version "
                                            "(%2).\n%3\nPlease update now.")
-                                .arg(latest.toString(), running.toString(), notice);
-    m_versionCheckResult = QVariantList{true, daysLeft < 1, message};
+                                .arg(latest.toString(), runningVersion.toString(), notice);
+    return QVariantList{true, daysLeft < 1, message};
 }
 
 void CloudComms::installLatestVersion()

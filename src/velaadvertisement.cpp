@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -97,8 +98,12 @@ void VelaAdvertisement::getAds(QList<int> &sums, QList<QStringList> &texts)
     const QStringList ads = ini.list(QStringLiteral("ads"));
     int sum = 0;
     for (int i = 0; i + 5 <= ads.size(); i += 5) {
-        // A weight that is no number, or below 0, means not shown.
-        sum += qMax(0, ads.at(i).trimmed().toInt());
+        // A weight that is no number, or below 0, means not shown. The sums
+        // stay within an int: a weight that would carry them past it adds
+        // nothing, and its advertisement is not shown this cycle.
+        const int weight = qMax(0, ads.at(i).trimmed().toInt());
+        if (weight <= std::numeric_limits<int>::max() - sum)
+            sum += weight;
         sums.append(sum);
         QStringList group = ads.mid(i + 1, 4);
         for (QString &text : group)

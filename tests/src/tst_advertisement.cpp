@@ -124,6 +124,8 @@ private slots:
     void linkAndImage();
     void switchedOffClearsThePanel();
     void adsFromIncompleteList();
+    void runningSums_data();
+    void runningSums();
     void refreshStartsANewCycle();
 
 private:
@@ -332,6 +334,36 @@ void TestAdvertisement::adsFromIncompleteList()
     VelaAdvertisement::getAds(sums, texts);
     QVERIFY(sums.isEmpty());
     QVERIFY(texts.isEmpty());
+}
+
+void TestAdvertisement::runningSums_data()
+{
+    QTest::addColumn<QStringList>("weights");
+    QTest::addColumn<QList<int>>("sums");
+
+    QTest::newRow("plain weights") << QStringList{"3", "1", "2"} << QList<int>{3, 4, 6};
+    QTest::newRow("below 0 and no number") << QStringList{"-4", "often", "2"} << QList<int>{0, 0, 2};
+    // A sum past the int would go negative and draw nothing sensible.
+    QTest::newRow("sums past the int") << QStringList{"2000000000", "2000000000", "5"}
+                                       << QList<int>{2000000000, 2000000000, 2000000005};
+    QTest::newRow("one weight at the int") << QStringList{"1", "2147483647"} << QList<int>{1, 1};
+}
+
+void TestAdvertisement::runningSums()
+{
+    QFETCH(QStringList, weights);
+    QFETCH(QList<int>, sums);
+
+    QList<Ad> ads;
+    for (int i = 0; i < weights.size(); ++i)
+        ads.append({weights.at(i), QStringLiteral("https://vela.test/%1").arg(i), QStringLiteral("n%1.png").arg(i),
+                    QStringLiteral("w%1.png").arg(i)});
+    QVERIFY(installAds(ads));
+    QList<int> read;
+    QList<QStringList> texts;
+    VelaAdvertisement::getAds(read, texts);
+    QCOMPARE(read, sums);
+    QCOMPARE(texts.size(), weights.size());
 }
 
 void TestAdvertisement::refreshStartsANewCycle()

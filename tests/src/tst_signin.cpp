@@ -57,6 +57,8 @@ private slots:
     void signInJobReportsItsText();
 
     void userList();
+    void userListSkipsKeysThatNameNoUser_data();
+    void userListSkipsKeysThatNameNoUser();
     void userListFailureKeepsLists_data();
     void userListFailureKeepsLists();
 
@@ -232,6 +234,33 @@ void TestSignIn::userList()
     const QString listLine = requests[0].value("requestline").toString();
     QVERIFY2(listLine.contains(QStringLiteral("prefix=jo%40example.com%2Fuids%2F")), qPrintable(listLine));
     QVERIFY(requests[5].value("requestline").toString().contains(QStringLiteral("/jo%40example.com/uids/carl?")));
+}
+
+void TestSignIn::userListSkipsKeysThatNameNoUser_data()
+{
+    QTest::addColumn<QString>("id");
+
+    QTest::newRow("parent folder") << "..";
+    QTest::newRow("this folder") << ".";
+    QTest::newRow("backslash") << "a\\b";
+    QTest::newRow("drive colon") << "c:x";
+}
+
+void TestSignIn::userListSkipsKeysThatNameNoUser()
+{
+    QFETCH(QString, id);
+    const QString prefix = account + QStringLiteral("/uids/");
+    CloudComms comms;
+    // Should the key be taken, its record answers the second request.
+    QVERIFY(startScript({answer(200, listing({prefix + id, prefix + "anna"}).toUtf8()),
+                         answer(200, userRecord("4:Mallory")), answer(200, userRecord("1:Anna Smith"))}));
+    m_script.clearRequests();
+    comms.refreshUserList();
+    const QList<QJsonObject> requests = m_script.requests();
+    m_script.stop();
+
+    QCOMPARE(Utils::settings->getList(QStringLiteral("uidList")).toStringList(), QStringList{QStringLiteral("anna")});
+    QCOMPARE(requests.size(), 2);
 }
 
 void TestSignIn::userListFailureKeepsLists_data()
