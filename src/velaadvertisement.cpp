@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDebug>
+#include <QFile>
 #include <QImage>
 #include <QSettings>
 
@@ -29,16 +30,24 @@ QString weightsFile()
     return VelaAdvertisement::adFolder() + QStringLiteral("/ad_weights.ini");
 }
 
-QList<int> readWeights(const QSettings &ini)
+// The weights file can come with the advertisement archive, so it is read
+// as outside input: the settings reader would also take the stream forms
+// of its own values ("@Variant(...)"), whose counts it believes and
+// allocates for before it reads a byte.
+QList<int> readWeights()
 {
     QList<int> weights;
-    for (const QString &entry : ini.value(weightsKey).toStringList())
+    for (const QString &entry : IniFile(weightsFile()).list(weightsKey))
         weights.append(entry.trimmed().toInt());
     return weights;
 }
 
-void writeWeights(QSettings &ini, const QList<int> &weights)
+void writeWeights(const QList<int> &weights)
 {
+    // The settings writer reads the file it updates first; what it would
+    // find there is the file's old content, which is not kept anyway.
+    QFile::remove(weightsFile());
+    QSettings ini(weightsFile(), QSettings::IniFormat);
     QStringList entries;
     for (const int w : weights)
         entries.append(QString::number(w));
@@ -82,8 +91,7 @@ void VelaAdvertisement::refreshAdData()
     if (comms.checkForNewZip(QStringLiteral("ad_data"), &prefix, &bucket) != 1)
         return;
     // New advertisements, new weights: the next pick starts a new cycle.
-    QSettings weights(weightsFile(), QSettings::IniFormat);
-    writeWeights(weights, QList<int>{0});
+    writeWeights(QList<int>{0});
 }
 
 void VelaAdvertisement::getAds(QList<int> &sums, QList<QStringList> &texts)
@@ -120,13 +128,12 @@ void VelaAdvertisement::reload(bool fat)
         return;
     }
 
-    QSettings weightsIni(weightsFile(), QSettings::IniFormat);
-    if (IniFile(dataFile()).formatError() || weightsIni.status() != QSettings::NoError) {
+    if (IniFile(dataFile()).formatError() || IniFile(weightsFile()).formatError()) {
         qInfo() << "ad data/weights not present";
         return;
     }
 
-    QList<int> left = readWeights(weightsIni);
+    QList<int> left = readWeights();
     QList<int> sums;
     QList<QStringList> texts;
     getAds(sums, texts);
@@ -134,8 +141,8 @@ void VelaAdvertisement::reload(bool fat)
     // A cycle is over, or none has started: every advertisement gets its
     // full weight again.
     if (std::all_of(left.cbegin(), left.cend(), [](int w) { return w == 0; })) {
-        writeWeights(weightsIni, sums);
-        left = readWeights(weightsIni);
+        writeWeights(sums);
+        left = readWeights();
     }
     // Weights of another set of advertisements (the archive changed without
     // a new cycle) say nothing about these.
@@ -152,7 +159,7 @@ void VelaAdvertisement::reload(bool fat)
     // It has one showing fewer left: every sum from it on drops by one.
     for (int i = chosen; i < left.size(); ++i)
         left[i] = qMax(0, left.at(i) - 1);
-    writeWeights(weightsIni, left);
+    writeWeights(left);
 
     const QStringList &ad = texts.at(chosen);
     const QUrl link(ad.value(1), QUrl::StrictMode);

@@ -120,6 +120,8 @@ private slots:
     void oneAdvertisementOfWeightTwo();
     void nothingShown_data();
     void nothingShown();
+    void unreadableWeightsStartACycle_data();
+    void unreadableWeightsStartACycle();
     void linkAndImage_data();
     void linkAndImage();
     void switchedOffClearsThePanel();
@@ -257,6 +259,29 @@ void TestAdvertisement::nothingShown()
     QCOMPARE(links.count(), 0);
     if (!weights.isEmpty())
         QCOMPARE(storedWeights(), weights);
+}
+
+void TestAdvertisement::unreadableWeightsStartACycle_data()
+{
+    QTest::addColumn<QByteArray>("weights");
+
+    // The settings reader's stream form of a list of 0x7fffffff entries,
+    // which it would allocate for before reading any.
+    QTest::newRow("stream form of a huge list") << QByteArray("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)");
+    QTest::newRow("stream form of a list") << QByteArray("@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2)");
+}
+
+void TestAdvertisement::unreadableWeightsStartACycle()
+{
+    QFETCH(QByteArray, weights);
+    QVERIFY(installAds(threeAds()));
+    QVERIFY(TestSupport::writeFile(adFile(QStringLiteral("ad_weights.ini")), "[General]\nweights=" + weights + "\n"));
+    // r = 3 of the full sums 3, 4, 6 picks the second advertisement.
+    m_random.setValues({randomFor(3, 6)});
+    VelaAdvertisement panel;
+    panel.reload(false);
+    QCOMPARE(shownAd(panel, 3, false), 1);
+    QCOMPARE(storedWeights(), (QStringList{"3", "3", "5"}));
 }
 
 void TestAdvertisement::linkAndImage_data()
