@@ -47,7 +47,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QUrl>
 #include <QVersionNumber>
 
@@ -208,9 +207,8 @@ QString adFile(const QString &name)
 
 QList<int> storedWeights()
 {
-    QSettings ini(adFile(QStringLiteral("ad_weights.ini")), QSettings::IniFormat);
     QList<int> weights;
-    for (const QString &w : ini.value(QStringLiteral("weights")).toStringList())
+    for (const QString &w : IniFile(adFile(QStringLiteral("ad_weights.ini"))).list(QStringLiteral("weights")))
         weights.append(w.trimmed().toInt());
     return weights;
 }
@@ -264,8 +262,12 @@ void advertisements(const Input &in)
         FUZZ_CHECK(FuzzSupport::treeContent(folder) == weightsBefore, QStringLiteral("weights changed while off"));
         return;
     }
-    if (IniFile(adFile(QStringLiteral("ad_data.ini"))).formatError())
+    if (IniFile(adFile(QStringLiteral("ad_data.ini"))).formatError()
+        || IniFile(adFile(QStringLiteral("ad_weights.ini"))).formatError()) {
+        FUZZ_CHECK(link.isEmpty() && panel.isEmpty(), QStringLiteral("advertisement shown from files that do not read"));
+        FUZZ_CHECK(FuzzSupport::treeContent(folder) == weightsBefore, QStringLiteral("weights changed without a draw"));
         return;
+    }
 
     // A new cycle starts from the full weights.
     const bool newCycle = std::all_of(before.cbegin(), before.cend(), [](int w) { return w == 0; });

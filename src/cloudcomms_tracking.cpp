@@ -247,7 +247,11 @@ void CloudComms::dueDateFromSettings(const QString &path, QJsonObject &card)
         QDate base = Utils::parseDateTime(Utils::jsonString(card.value(QStringLiteral("date")))).date();
         if (!base.isValid())
             base = Clock::now().date();
-        card.insert(QStringLiteral("due"), base.addDays(days).toString(Qt::ISODate));
+        // A day past year 9999 has no ISO text; an empty "due" would read
+        // as no date to the service and to the order.
+        const QString due = base.addDays(days).toString(Qt::ISODate);
+        if (!due.isEmpty())
+            card.insert(QStringLiteral("due"), due);
     }
 }
 

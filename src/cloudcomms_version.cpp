@@ -17,6 +17,7 @@
 #include <QVersionNumber>
 
 #include <cstdlib>
+#include <limits>
 
 // The version check runs in a second CloudComms on a worker thread and hands
 // its result back by signal. The worker owns everything it touches there:
@@ -135,13 +136,22 @@ QVariantList CloudComms::versionCheckResultFrom(const QString &path, const QStri
 
     // Nobody is asked before the release day; after it the older version
     // may be used for the published number of days.
+    // A time some million years away stays that far: beyond it the date
+    // conversion overflows and would put the release day anywhere, or
+    // nowhere, which counted as today.
+    const qint64 farthest = Q_INT64_C(100000000000000);
+    const qint64 released =
+        qBound(-farthest, ini.value(group + QStringLiteral("lastUpdate"), 0).toLongLong(), farthest);
     const QDate today = Clock::now().date();
-    const QDate releaseDay =
-        QDateTime::fromSecsSinceEpoch(ini.value(group + QStringLiteral("lastUpdate"), 0).toLongLong()).date();
+    const QDate releaseDay = QDateTime::fromSecsSinceEpoch(released).date();
     if (today < releaseDay)
         return noPrompt;
-    const QDate deadline = releaseDay.addDays(ini.value(group + QStringLiteral("updateMaxDelay"), 0).toLongLong());
-    const qint64 daysLeft = today.daysTo(deadline);
+    // Counted from the days since the release, so that a delay of any size
+    // gives its days left instead of running the deadline past the calendar.
+    const qint64 delay = ini.value(group + QStringLiteral("updateMaxDelay"), 0).toLongLong();
+    const qint64 since = releaseDay.daysTo(today);
+    const qint64 daysLeft =
+        delay < std::numeric_limits<qint64>::min() + since ? std::numeric_limits<qint64>::min() : delay - since;
 
     const QString notice = daysLeft < 1 ? QStringLiteral("This version has now expired.")
                                         : QStringLiteral("You have %1 left with this version.").arg(daysText(daysLeft));

@@ -230,6 +230,8 @@ void TestTracking::card_data()
     QTest::newRow("a default of 0 gives no due date") << QStringLiteral("tracking/settings-default0.ini") << true
                                                       << items({{"Venetian", "Acme Ltd"}}) << date << QByteArray()
                                                       << "";
+    QTest::newRow("due days past the calendar give no due date")
+        << QStringLiteral("tracking/settings-pastcalendar.ini") << true << rollerAcme << date << QByteArray() << "";
     QTest::newRow("a quote gets no due date") << ini << false << rollerAcme << date << QByteArray() << "";
     QTest::newRow("no order date counts from today") << ini << true << rollerAcme << "" << QByteArray()
                                                      << Clock::now().date().addDays(14).toString(Qt::ISODate);

@@ -90,6 +90,8 @@ private slots:
 
     void result_data();
     void result();
+    void timesAtTheEndsOfTheCalendar_data();
+    void timesAtTheEndsOfTheCalendar();
     void askedOnlyForAChange();
     void offline_data();
     void offline();
@@ -206,6 +208,47 @@ void TestVersionCheck::result()
     Utils::settings->sync();
     QVERIFY(m_setup->put(contentBucket, QStringLiteral("vchk.ini"), versionFile(published, releaseTime(released), maxDelay)));
 
+    VersionComms comms;
+    bool workerGone = false;
+    QCOMPARE(runCheck(comms, &workerGone), expected);
+    QVERIFY(workerGone);
+}
+
+void TestVersionCheck::timesAtTheEndsOfTheCalendar_data()
+{
+    QTest::addColumn<QByteArray>("lastUpdate");
+    QTest::addColumn<QByteArray>("maxDelay");
+    QTest::addColumn<QVariantList>("expected");
+
+    const QString head = QStringLiteral("A new version (4.2.0) is available.\nYou are currently using version (4.1.4).\n");
+    const QString tail = QStringLiteral("\nPlease update now.");
+    const QByteArray yesterday = QByteArray::number(releaseTime(-1));
+
+    // A deadline past the calendar's end is far ahead, not gone.
+    QTest::newRow("delay of the largest number")
+        << yesterday << QByteArray("9223372036854775807")
+        << QVariantList{true, false, head + "You have 9223372036854775806 days left with this version." + tail};
+    QTest::newRow("delay of the smallest number")
+        << yesterday << QByteArray("-9223372036854775808")
+        << QVariantList{true, true, head + "This version has now expired." + tail};
+    // A release time past what a date can hold is still ahead.
+    QTest::newRow("release time past the calendar") << QByteArray("9300000000000000") << QByteArray("3")
+                                                    << QVariantList{false};
+    QTest::newRow("release time before the calendar")
+        << QByteArray("-9300000000000000") << QByteArray("3")
+        << QVariantList{true, true, head + "This version has now expired." + tail};
+}
+
+void TestVersionCheck::timesAtTheEndsOfTheCalendar()
+{
+    QFETCH(QByteArray, lastUpdate);
+    QFETCH(QByteArray, maxDelay);
+    QFETCH(QVariantList, expected);
+
+    Utils::settings->setValue(QStringLiteral("version"), QStringLiteral("4.1.4"));
+    Utils::settings->sync();
+    QVERIFY(m_setup->put(contentBucket, QStringLiteral("vchk.ini"),
+                         "[VelaMobile]\nversion=4.2.0\nlastUpdate=" + lastUpdate + "\nupdateMaxDelay=" + maxDelay + "\n"));
     VersionComms comms;
     bool workerGone = false;
     QCOMPARE(runCheck(comms, &workerGone), expected);
