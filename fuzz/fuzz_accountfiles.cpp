@@ -205,11 +205,12 @@ QString adFile(const QString &name)
     return VelaAdvertisement::adFolder() + QLatin1Char('/') + name;
 }
 
-QList<int> storedWeights()
+// The weights file's entries; as showings left, an entry below 0 is none.
+QList<int> storedWeights(bool asShowings)
 {
     QList<int> weights;
     for (const QString &w : IniFile(adFile(QStringLiteral("ad_weights.ini"))).list(QStringLiteral("weights")))
-        weights.append(w.trimmed().toInt());
+        weights.append(asShowings ? qMax(0, w.trimmed().toInt()) : w.trimmed().toInt());
     return weights;
 }
 
@@ -244,11 +245,11 @@ void advertisements(const Input &in)
     for (int i = 0; i < sums.size(); ++i)
         FUZZ_CHECK(sums.at(i) >= (i ? sums.at(i - 1) : 0), QStringLiteral("running sums ") + listText(sums));
 
-    QList<int> before = storedWeights();
+    QList<int> before = storedWeights(true);
     const QByteArray weightsBefore = FuzzSupport::treeContent(folder);
     VelaAdvertisement panel;
     panel.reload(in.header.contains("fat"));
-    const QList<int> after = storedWeights();
+    const QList<int> after = storedWeights(false);
 
     const QString link = panel.adLink();
     if (!link.isEmpty()) {

@@ -37,8 +37,10 @@ QString weightsFile()
 QList<int> readWeights()
 {
     QList<int> weights;
+    // An entry below 0 has no showings left; kept, it would be written back
+    // below 0 by every draw after it.
     for (const QString &entry : IniFile(weightsFile()).list(weightsKey))
-        weights.append(entry.trimmed().toInt());
+        weights.append(qMax(0, entry.trimmed().toInt()));
     return weights;
 }
 

@@ -4,6 +4,7 @@
 
 #include "appsettings.h"
 #include "clock.h"
+#include "inifile.h"
 #include "randomsource.h"
 #include "utils.h"
 #include "velaadvertisement.h"
@@ -77,10 +78,12 @@ QList<Ad> threeAds()
             {"2", "http://vela.test/c", "c.png", "c-wide.png"}};
 }
 
+// Read fresh each time: the settings reader keeps what it read by the file's
+// size and time to the millisecond, and this test writes the file itself
+// right after the panel did.
 QStringList storedWeights()
 {
-    QSettings ini(adFile(QStringLiteral("ad_weights.ini")), QSettings::IniFormat);
-    return ini.value(QStringLiteral("weights")).toStringList();
+    return IniFile(adFile(QStringLiteral("ad_weights.ini"))).list(QStringLiteral("weights"));
 }
 
 // Which advertisement the panel shows, by its image colour; -1 for none,
@@ -120,8 +123,8 @@ private slots:
     void oneAdvertisementOfWeightTwo();
     void nothingShown_data();
     void nothingShown();
-    void unreadableWeightsStartACycle_data();
-    void unreadableWeightsStartACycle();
+    void weightsFileFromOutside_data();
+    void weightsFileFromOutside();
     void linkAndImage_data();
     void linkAndImage();
     void switchedOffClearsThePanel();
@@ -261,27 +264,38 @@ void TestAdvertisement::nothingShown()
         QCOMPARE(storedWeights(), weights);
 }
 
-void TestAdvertisement::unreadableWeightsStartACycle_data()
+void TestAdvertisement::weightsFileFromOutside_data()
 {
     QTest::addColumn<QByteArray>("weights");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QStringList>("left");
 
     // The settings reader's stream form of a list of 0x7fffffff entries,
-    // which it would allocate for before reading any.
-    QTest::newRow("stream form of a huge list") << QByteArray("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)");
-    QTest::newRow("stream form of a list") << QByteArray("@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2)");
+    // which it would allocate for before reading any; both forms read as no
+    // weights, and a new cycle starts.
+    QTest::newRow("stream form of a huge list")
+        << QByteArray("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)") << 1 << QStringList{"3", "3", "5"};
+    QTest::newRow("stream form of a list") << QByteArray("@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2)") << 1
+                                           << QStringList{"3", "3", "5"};
+    // Below 0 is no showing left: a cycle that is over, or one whose first
+    // advertisement is used up.
+    QTest::newRow("entries below 0 at the end of a cycle") << QByteArray("-5, 0, 0") << 1 << QStringList{"3", "3", "5"};
+    QTest::newRow("entry below 0 in a cycle") << QByteArray("-5, 3, 4") << 1 << QStringList{"0", "2", "3"};
 }
 
-void TestAdvertisement::unreadableWeightsStartACycle()
+void TestAdvertisement::weightsFileFromOutside()
 {
     QFETCH(QByteArray, weights);
+    QFETCH(int, shown);
+    QFETCH(QStringList, left);
     QVERIFY(installAds(threeAds()));
     QVERIFY(TestSupport::writeFile(adFile(QStringLiteral("ad_weights.ini")), "[General]\nweights=" + weights + "\n"));
-    // r = 3 of the full sums 3, 4, 6 picks the second advertisement.
+    // The draw r = 3 of 6 showings, r = 2 of 4.
     m_random.setValues({randomFor(3, 6)});
     VelaAdvertisement panel;
     panel.reload(false);
-    QCOMPARE(shownAd(panel, 3, false), 1);
-    QCOMPARE(storedWeights(), (QStringList{"3", "3", "5"}));
+    QCOMPARE(shownAd(panel, 3, false), shown);
+    QCOMPARE(storedWeights(), left);
 }
 
 void TestAdvertisement::linkAndImage_data()
