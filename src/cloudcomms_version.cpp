@@ -135,10 +135,10 @@ QVariantList CloudComms::versionCheckResultFrom(const QString &path, const QStri
         return noPrompt;
 
     // Nobody is asked before the release day; after it the older version
-    // may be used for the published number of days.
-    // A time some million years away stays that far: beyond it the date
-    // conversion overflows and would put the release day anywhere, or
-    // nowhere, which counted as today.
+    // may be used for the published number of days. A release time some
+    // million years away is kept at that distance: beyond it the date
+    // conversion overflows and gives a wrong day, or none, which had
+    // counted as released today.
     const qint64 farthest = Q_INT64_C(100000000000000);
     const qint64 released =
         qBound(-farthest, ini.value(group + QStringLiteral("lastUpdate"), 0).toLongLong(), farthest);
