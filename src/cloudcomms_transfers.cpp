@@ -23,11 +23,12 @@ const QString postcheckKey = QStringLiteral("postcheck");
 constexpr int minimumTransferSize = 50;
 
 // The target user ID becomes a folder of the transfer key, so it must be
-// one plain name: a "/" would file the order in another user's folder and
-// a blank cannot be a user ID.
+// one plain name, as the user list only offers: a "/", or a ".." that a
+// store resolves in the key's path, would file the order in another
+// folder, and a blank cannot be a user ID.
 bool usableTarget(const QString &target)
 {
-    if (target.isEmpty() || target.contains(QLatin1Char('/')))
+    if (!Utils::isSafePathElement(target))
         return false;
     for (const QChar c : target) {
         if (c.isSpace())

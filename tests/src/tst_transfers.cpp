@@ -203,6 +203,8 @@ void TestTransfers::unusableTargetsArePassedOver()
     QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("c-2")), orderBytes(QStringLiteral("c-2"), "bob/../carl")));
     QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("c-3")), orderBytes(QStringLiteral("c-3"), "bob smith")));
     QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("c-4")), orderBytes(QStringLiteral("c-4"), "Carl")));
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("c-5")), orderBytes(QStringLiteral("c-5"), "..")));
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("c-6")), orderBytes(QStringLiteral("c-6"), "bob\\..\\carl")));
     TransferComms comms;
     QSignalSpy results(&comms, &CloudComms::asyncResult);
 
@@ -215,7 +217,7 @@ void TestTransfers::unusableTargetsArePassedOver()
     QCOMPARE(comms.lastMessage(), QString());
     QCOMPARE(results.count(), 1);
     const QString text = results.at(0).at(0).toString();
-    for (const char *name : {"c-0", "c-1", "c-2", "c-3"}) {
+    for (const char *name : {"c-0", "c-1", "c-2", "c-3", "c-5", "c-6"}) {
         QVERIFY2(text.contains(QLatin1String(name)), qPrintable(text));
         QVERIFY(QFileInfo::exists(xfer(QLatin1String(name))));
     }
