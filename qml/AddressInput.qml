@@ -264,6 +264,7 @@ Page {
                         Keys.onEnterPressed: emailPopup.openFor()
                         Keys.onSpacePressed: emailPopup.openFor()
                         MouseArea {
+                            objectName: "customerEmailArea"
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: emailPopup.openFor()

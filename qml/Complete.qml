@@ -256,6 +256,7 @@ Page {
                 // The address is entered on the customer page.
                 MouseArea {
                     id: noEmailMouse
+                    objectName: "noEmailArea"
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor

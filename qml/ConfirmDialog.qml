@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "comps/dialogbuttons.js" as Buttons
 import "qrc:/CustomStyles" 1.0
 
 // A yes/no question. A page may switch the buttons for one showing (say to
@@ -27,6 +28,9 @@ Dialog {
     contentWidth: labelwidth
 
     onClosed: standardButtons = defaultButtons
+    // "restoreConfirmYes": the buttons are named after the question's dialog.
+    onStandardButtonsChanged: Buttons.nameStandardButtons(dlg, objectName)
+    Component.onCompleted: Buttons.nameStandardButtons(dlg, objectName)
 
     contentItem: Label {
         id: questionLabel

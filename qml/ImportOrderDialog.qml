@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import "comps/dialogbuttons.js" as Buttons
 
 // Asks what to do with an imported order whose ID is already saved.
 Dialog {
@@ -14,6 +15,7 @@ Dialog {
     // The keyboard starts on the first choice: Tab moves between them,
     // Space picks one and Enter is OK.
     onOpened: openChoice.forceActiveFocus()
+    Component.onCompleted: Buttons.nameStandardButtons(dlg, "importOrder")
 
     property string orderID
     property string path

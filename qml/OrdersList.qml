@@ -644,6 +644,7 @@ Item {
         anchors.fill: parent
         color: Style.fieldFill
         MouseArea {
+            objectName: "pageCoverArea"
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             onWheel: wheel.accepted = true
@@ -893,6 +894,7 @@ Item {
 
         // Nothing behind the cover is reached while it shows.
         MouseArea {
+            objectName: "documentCoverArea"
             anchors.fill: parent
             acceptedButtons: Qt.AllButtons
             onWheel: wheel.accepted = true

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "comps/dialogbuttons.js" as Buttons
 
 // Asks which room to work on next. The capture page acts on selectedRoom:
 // "add..." asks for a new room name, a room of the order shows its first
@@ -38,18 +39,7 @@ Dialog {
         }
     }
 
-    // The standard buttons carry neither a name to find them by nor one for
-    // screen readers of their own.
-    function nameButton(role, name) {
-        var b = standardButton(role)
-        b.objectName = name
-        b.Accessible.name = b.text
-    }
-
-    Component.onCompleted: {
-        nameButton(Dialog.Ok, "selectRoomOk")
-        nameButton(Dialog.Cancel, "selectRoomCancel")
-    }
+    Component.onCompleted: Buttons.nameStandardButtons(selectRoomDialog, "selectRoom")
 
     onAboutToShow: roomCombo.forceActiveFocus()
 

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "html.js" as Html
+import "dialogbuttons.js" as Buttons
 
 // Chooses the items that receive a copy of one item: the other items of its
 // room, or with copyToAll the items of the whole order. Each listed item's
@@ -144,6 +145,7 @@ Dialog {
     onClosed: finished()
 
     Component.onCompleted: {
+        Buttons.nameStandardButtons(copyDialog, "copyItems")
         _myOrder.sortOrdersBy("room")
         open()
     }

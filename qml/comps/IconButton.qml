@@ -43,6 +43,7 @@ Rectangle {
 
     MouseArea {
         id: mouse
+        objectName: "iconButtonArea"
         anchors.fill: parent
         hoverEnabled: true
         onClicked: control.clicked()

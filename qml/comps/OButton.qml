@@ -66,6 +66,7 @@ Rectangle {
 
     MouseArea {
         id: mouse
+        objectName: "buttonArea"
         anchors.fill: parent
         onClicked: control.click()
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/qml"
 import "payments.js" as P
+import "../comps/dialogbuttons.js" as Buttons
 
 // The payments taken for the open order, edited row by row. The rows are
 // written back into the order when the dialog closes.
@@ -28,6 +29,8 @@ Dialog {
     readonly property real balance: order ? P.balance(order.partsPrice, order.fittingCost, order.discount, paid) : 0
 
     ListModel { id: rows }
+
+    Component.onCompleted: Buttons.nameStandardButtons(dlg, "payments")
 
     function load() {
         rows.clear()
@@ -166,10 +169,12 @@ Dialog {
 
     Dialog {
         id: confirmRemove
+        objectName: "removePaymentDialog"
         property int row: -1
         anchors.centerIn: parent
         modal: true
         standardButtons: Dialog.Yes | Dialog.No
+        Component.onCompleted: Buttons.nameStandardButtons(confirmRemove, "removePayment")
         Label { text: "<b>Remove this payment?"; textFormat: Text.StyledText }
         onAccepted: if (row >= 0 && row < rows.count) rows.remove(row)
     }

@@ -12,7 +12,6 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickItem>
 
 bool ReviewFixture::installCatalogue()
 {
@@ -118,59 +117,6 @@ QString ReviewFixture::imageOf(const QString &dataUrl) const
                        "print('png %dx%d%s' % (w, h, ' blue' if blue else ' blank'))\n"),
         {dataUrl}, &out);
     return rc == 0 ? QString::fromUtf8(out).trimmed() : QStringLiteral("python failed");
-}
-
-namespace {
-
-QString accessibleNameOf(const QObject *item)
-{
-    // Accessible.name lives on the item's attached object, a child of it.
-    for (const QObject *child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child->property("name").toString();
-    }
-    return QString();
-}
-
-void collectUnnamed(QQuickItem *item, QStringList &out)
-{
-    if (!item->isVisible() || !item->isEnabled() || item->opacity() == 0)
-        return;
-    const QMetaObject *meta = item->metaObject();
-    bool mouseArea = false;
-    for (const QMetaObject *m = meta; m && !mouseArea; m = m->superClass())
-        mouseArea = qstrcmp(m->className(), "QQuickMouseArea") == 0;
-    // An area for the right button only opens the context menu of the
-    // control it lies on, which is the one named.
-    if (mouseArea && !(item->property("acceptedButtons").toInt() & Qt::LeftButton))
-        mouseArea = false;
-    const QVariant policy = item->property("focusPolicy");
-    const bool focusable = (policy.isValid() && policy.toInt() != Qt::NoFocus)
-                           || item->activeFocusOnTab();
-    if (mouseArea || focusable) {
-        const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(meta->className()),
-                                                         item->objectName().isEmpty()
-                                                             ? item->property("text").toString()
-                                                             : item->objectName());
-        if (item->objectName().isEmpty())
-            out << what + QStringLiteral(" (no objectName)");
-        if (focusable && accessibleNameOf(item).isEmpty())
-            out << what + QStringLiteral(" (no accessible name)");
-    }
-    for (QQuickItem *child : item->childItems())
-        collectUnnamed(child, out);
-}
-
-} // namespace
-
-QStringList ReviewFixture::unnamedControls(QObject *root) const
-{
-    QStringList out;
-    if (auto *item = qobject_cast<QQuickItem *>(root))
-        collectUnnamed(item, out);
-    else if (root && root->property("contentItem").value<QQuickItem *>())
-        collectUnnamed(root->property("contentItem").value<QQuickItem *>(), out);
-    return out;
 }
 
 QStringList ReviewFixture::scratchFiles() const

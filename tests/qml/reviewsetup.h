@@ -43,11 +43,6 @@ public:
     // with blue ink on it ("blank" without), read by python3; else what is
     // wrong with it.
     Q_INVOKABLE QString imageOf(const QString &dataUrl) const;
-    // The controls below root that a person or a test drives (items that
-    // take the focus, mouse areas) and that are shown, lacking an
-    // objectName or, for focusable ones, an accessible name; each as
-    // "<class> <objectName or text>".
-    Q_INVOKABLE QStringList unnamedControls(QObject *root) const;
     // Files in the data folder's tmp/.
     Q_INVOKABLE QStringList scratchFiles() const;
 };

@@ -1,1 +1,1 @@
-vela_quick_test(${test_name} QML importdialog)
+vela_quick_test(${test_name} QML importdialog SHOTS screenshots/${test_name} SOURCES windowharness.h windowharness.cpp)

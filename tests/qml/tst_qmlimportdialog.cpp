@@ -1,5 +1,8 @@
 #include "testsupport.h"
+#include "windowharness.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QtQuickTest>
 
 // Qt Quick test of the dialog that asks what to do with an imported order
@@ -9,6 +12,15 @@ class ImportDialogSetup : public QObject
     Q_OBJECT
 public:
     ImportDialogSetup() { TestSupport::isolateHome(); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->rootContext()->setContextProperty(QStringLiteral("testTools"), &m_tools);
+    }
+
+private:
+    TestTools m_tools;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(qmlimportdialog, ImportDialogSetup)

@@ -239,6 +239,84 @@ QObject *TestTools::find(QObject *root, const QString &objectName) const
     return findIn(root, objectName, seen);
 }
 
+static QString accessibleNameOf(const QObject *item)
+{
+    // Accessible.name lives on the item's attached object, a child of it.
+    for (const QObject *child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child->property("name").toString();
+    }
+    return QString();
+}
+
+static void collectUnnamed(QQuickItem *item, QStringList &out)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() == 0)
+        return;
+    const QMetaObject *meta = item->metaObject();
+    bool mouseArea = false;
+    for (const QMetaObject *m = meta; m && !mouseArea; m = m->superClass())
+        mouseArea = qstrcmp(m->className(), "QQuickMouseArea") == 0;
+    // An area for the right button only opens the context menu of the
+    // control it lies on, which is the one named.
+    if (mouseArea && !(item->property("acceptedButtons").toInt() & Qt::LeftButton))
+        mouseArea = false;
+    const QVariant policy = item->property("focusPolicy");
+    const bool focusable = (policy.isValid() && policy.toInt() != Qt::NoFocus) || item->activeFocusOnTab();
+    // The editor of an editable spin box or combo box takes the focus for
+    // the control it is the content of: a reader names it by the control.
+    const QQuickItem *named = item;
+    if (QQuickItem *owner = item->parentItem()) {
+        if (owner->property("focusPolicy").isValid() && owner->property("contentItem").value<QQuickItem *>() == item)
+            named = owner;
+    }
+    if (mouseArea || focusable) {
+        QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(named->metaObject()->className()),
+                                                   named->objectName().isEmpty() ? named->property("text").toString()
+                                                                                 : named->objectName());
+        // Where a nameless control lies, so that it can be found in the QML.
+        if (named->objectName().isEmpty()) {
+            QQuickItem *outer = named->parentItem();
+            while (outer && outer->objectName().isEmpty())
+                outer = outer->parentItem();
+            if (outer)
+                what += QStringLiteral(" in ") + outer->objectName();
+        }
+        if (named->objectName().isEmpty())
+            out << what + QStringLiteral(" (no objectName)");
+        if (focusable && accessibleNameOf(named).isEmpty())
+            out << what + QStringLiteral(" (no accessible name)");
+    }
+    for (QQuickItem *child : item->childItems())
+        collectUnnamed(child, out);
+}
+
+// A popup's header, footer and background lie beside its content item,
+// on the popup's own item; a window's open popups lie on its overlay, below
+// its content item. A root that is not shown is reported: a check of it
+// would pass without looking at anything.
+QStringList TestTools::unnamedControls(QObject *root) const
+{
+    QQuickItem *item = qobject_cast<QQuickItem *>(root);
+    if (auto *w = qobject_cast<QQuickWindow *>(root))
+        item = w->contentItem();
+    else if (!item && root && root->inherits("QQuickPopup")) {
+        item = root->property("contentItem").value<QQuickItem *>();
+        if (item && item->parentItem())
+            item = item->parentItem();
+    } else if (!item && root)
+        item = root->property("contentItem").value<QQuickItem *>();
+    if (!item)
+        return {QStringLiteral("%1 is no item").arg(root ? QString::fromLatin1(root->metaObject()->className())
+                                                          : QStringLiteral("null"))};
+    if (!item->isVisible())
+        return {QStringLiteral("%1 %2 is not shown").arg(QString::fromLatin1(root->metaObject()->className()),
+                                                          root->objectName())};
+    QStringList out;
+    collectUnnamed(item, out);
+    return out;
+}
+
 // The system clock runs until a test fixes the time: a peer that checks
 // signed request times against its own clock needs the real one.
 void TestTools::setClock(const QString &isoTime)

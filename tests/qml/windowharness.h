@@ -104,8 +104,8 @@ private:
 };
 
 // Tools for the QML side: the application's clock, object lookup through
-// the whole object tree (pages, popups and loaders included) and pictures
-// of a window.
+// the whole object tree (pages, popups and loaders included), the controls
+// left without a name and pictures of a window.
 class TestTools : public QObject
 {
     Q_OBJECT
@@ -114,6 +114,11 @@ public:
     ~TestTools() override;
 
     Q_INVOKABLE QObject *find(QObject *root, const QString &objectName) const;
+    // The controls below root (an item, a popup or a window) that a person
+    // or a test drives (items that take the focus, mouse areas for the left
+    // button) and that are shown, lacking an objectName or, for focusable
+    // ones, an accessible name; each as "<class> <objectName or text>".
+    Q_INVOKABLE QStringList unnamedControls(QObject *root) const;
     // Fixes the application's clock at a time (the system clock until then).
     Q_INVOKABLE void setClock(const QString &isoTime);
     Q_INVOKABLE void advanceClock(int seconds);
