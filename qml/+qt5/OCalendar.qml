@@ -86,6 +86,7 @@ Frame {
         MonthGrid {
             id: grid
             objectName: "calendarGrid"
+            Accessible.name: "Days of " + title
             Layout.fillWidth: true
             month: cal.shownMonth
             year: cal.shownYear
@@ -116,6 +117,7 @@ Frame {
                 }
 
                 MouseArea {
+                    objectName: "calendarDayArea"
                     anchors.fill: parent
                     onClicked: cal.pick(model.year, model.month, model.day)
                 }

@@ -151,6 +151,7 @@ Dialog {
                 onClicked: shareMenu.popup(shareButton, 0, shareButton.height)
                 Menu {
                     id: shareMenu
+                    objectName: "shareMenu"
                     Repeater {
                         model: [50, 20, 25, 33.33]
                         MenuItem { objectName: "share" + index; text: modelData + "%"; Accessible.name: "Pay " + text; onTriggered: dlg.addRow(P.share(dlg.balance, modelData)) }
@@ -183,6 +184,7 @@ Dialog {
     // month with its day selected.
     Popup {
         id: calendar
+        objectName: "calendarPopup"
         property int row: -1
         modal: true
         anchors.centerIn: parent

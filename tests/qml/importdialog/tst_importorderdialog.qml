@@ -136,6 +136,14 @@ Item {
             compare(root.customerPages, 1)
         }
 
+        // Every control of the open dialog, its buttons too, can be found
+        // by name and is named for a screen reader.
+        function test_everyControlIsNamed() {
+            ask()
+            compare(testTools.unnamedControls(dlg), [])
+            close()
+        }
+
         function test_escapeCloses() {
             ask()
             keyClick(Qt.Key_Escape)

@@ -88,6 +88,40 @@ Item {
             tryCompare(dlg, "visible", false)
         }
 
+        // Every control of the dialog with payment rows, of the calendar and
+        // of the question before a row goes can be found by name and is
+        // named for a screen reader.
+        function test_everyControlIsNamed_data() {
+            return [
+                { tag: "rows", open: "" },
+                { tag: "calendar", open: "dateButton", popup: "calendarPopup" },
+                { tag: "shares", open: "shareButton", popup: "shareMenu" },
+                { tag: "remove question", open: "removeButton", popup: "removePaymentDialog" }
+            ]
+        }
+        function test_everyControlIsNamed(d) {
+            _myOrder.clear(true)
+            _myOrder.updatePayment(-1, { a: "20.00", d: "2026-01-10T10:00:00.000", m: "cash" })
+            _myOrder.updatePayment(-1, { a: "5.00", d: "2026-02-01T10:00:00.000" })
+            _myOrder.fittingCost = 40
+            dlg.open()
+            tryCompare(dlg, "opened", true)
+            compare(testTools.unnamedControls(dlg), [])
+            if (d.open !== "") {
+                var button = null
+                tryVerify(function () { button = Find.child(dlg, d.open); return button !== null })
+                mouseClick(button)
+                var popup = Find.child(dlg, d.popup)
+                verify(popup, d.popup)
+                tryCompare(popup, "opened", true)
+                compare(testTools.unnamedControls(popup), [])
+                popup.close()
+                tryCompare(popup, "visible", false)
+            }
+            dlg.close()
+            tryCompare(dlg, "visible", false)
+        }
+
         // A payment's date is picked from the month calendar, which opens
         // on the payment's own month; the day stays the day picked.
         function test_dateFromTheCalendar() {
