@@ -267,7 +267,8 @@ static void collectUnnamed(QQuickItem *item, QStringList &out)
     // the control it is the content of: a reader names it by the control.
     const QQuickItem *named = item;
     if (QQuickItem *owner = item->parentItem()) {
-        if (owner->property("focusPolicy").isValid() && owner->property("contentItem").value<QQuickItem *>() == item)
+        if ((owner->inherits("QQuickSpinBox") || owner->inherits("QQuickComboBox"))
+            && owner->property("contentItem").value<QQuickItem *>() == item)
             named = owner;
     }
     if (mouseArea || focusable) {
