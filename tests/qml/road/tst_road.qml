@@ -87,10 +87,13 @@ CaptureCase {
 
     // ---- tools ---------------------------------------------------------
 
+    // Each stop of the road, with the page as the road filled it: every
+    // control shown can be found by name and is named for a screen reader.
     function picture(name) {
+        settle()
+        compare(testTools.unnamedControls(win), [], name)
         if (!roadTools.pictures)
             return
-        settle()
         waitForRendering(win.contentItem, 5000)
         wait(300)
         var path = testTools.grab(win, name)
