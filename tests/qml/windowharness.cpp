@@ -288,6 +288,11 @@ static void collectUnnamed(QQuickItem *item, QStringList &out)
         if (focusable && accessibleNameOf(named).isEmpty())
             out << what + QStringLiteral(" (no accessible name)");
     }
+    // The web view's own items (the engine's view and its drawing surface)
+    // are made by the web view module in C++; a reader reaches into the
+    // page through the page's own accessibility, under the view's name.
+    if (item->inherits("QQuickWebView"))
+        return;
     for (QQuickItem *child : item->childItems())
         collectUnnamed(child, out);
 }
