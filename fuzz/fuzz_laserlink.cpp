@@ -67,7 +67,7 @@ const int kAddressCount = int(sizeof kAddresses / sizeof kAddresses[0]);
 // Names as meters and their neighbours advertise them; the script's bytes
 // follow.
 const char *const kNamePrefixes[] = {"",       "DISTO ", "disto", "Disto D2", "WDM ",  "Stabila ",
-                                     "DEWALT", "STANLEY ", "Leica DISTO ", "BOSCH ", " DISTO", "\xc3\xa9 "};
+                                     "DEWALT", "STANLEY ", "Leica DISTO ", "ACME ", " DISTO", "\xc3\xa9 "};
 
 const QStringList kDefaultFilter{QStringLiteral("DISTO"), QStringLiteral("WDM"), QStringLiteral("STABILA"),
                                  QStringLiteral("DEWALT"), QStringLiteral("STANLEY")};
@@ -498,9 +498,9 @@ QStringList filterFor(quint8 choice)
 {
     switch (choice % 5) {
     case 1:
-        return {QStringLiteral("BOSCH")};
+        return {QStringLiteral("ACME")};
     case 2:
-        return {QStringLiteral("DISTO"), QStringLiteral("bosch")};
+        return {QStringLiteral("DISTO"), QStringLiteral("acme")};
     case 3:
         return {};
     default:

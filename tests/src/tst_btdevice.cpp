@@ -126,12 +126,12 @@ private slots:
         QTest::newRow("leading space") << defaults << " DISTO D2" << true << false;
         QTest::newRow("empty name") << defaults << "" << true << false;
         QTest::newRow("classic only") << defaults << "DISTO D2" << false << false;
-        QTest::newRow("other maker") << defaults << "Bosch GLM 50" << true << false;
-        const QVariant bosch = QStringList{QStringLiteral("BOSCH")};
-        QTest::newRow("setting accepts its word") << bosch << "Bosch GLM 50" << true << true;
-        QTest::newRow("setting replaces the defaults") << bosch << "DISTO D2" << true << false;
+        QTest::newRow("other maker") << defaults << "Acme LM 50" << true << false;
+        const QVariant acme = QStringList{QStringLiteral("ACME")};
+        QTest::newRow("setting accepts its word") << acme << "Acme LM 50" << true << true;
+        QTest::newRow("setting replaces the defaults") << acme << "DISTO D2" << true << false;
         QTest::newRow("lower-case setting never matches")
-            << QVariant(QStringList{QStringLiteral("bosch")}) << "bosch GLM 50" << true << false;
+            << QVariant(QStringList{QStringLiteral("acme")}) << "acme LM 50" << true << false;
         QTest::newRow("empty setting accepts nothing") << QVariant(QString()) << "DISTO D2" << true << false;
     }
     void nameFilter()
