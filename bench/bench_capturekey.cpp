@@ -82,7 +82,7 @@ void chooseRoller(VelaOrder *o, int width, int drop)
     o->supplierSelected(o->supplierCBModel()->index(QStringLiteral("Acme Blinds")));
     o->rangeSelected(o->rangeCBModel()->index(QStringLiteral("Alpha")));
     o->colourSelected(o->colourCBModel()->index(QStringLiteral("White")));
-    for (const auto &c : {qMakePair(QStringLiteral("Motor"), QStringLiteral("Somfy Motor")),
+    for (const auto &c : {qMakePair(QStringLiteral("Motor"), QStringLiteral("Solva Motor")),
                           qMakePair(QStringLiteral("Pelmet"), QStringLiteral("Pelmet Box")),
                           qMakePair(QStringLiteral("Finish"), QStringLiteral("Gloss"))}) {
         if (item->getOptionGroup(c.first))

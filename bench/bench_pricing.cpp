@@ -108,7 +108,7 @@ struct Order
         o->addBlind(room);
         VelaOrderItem *item = select(width, drop);
         static const QList<QPair<QString, QString>> choices{
-            {"Brackets", "Ceiling"},    {"Chain", "Metal Chain"},   {"Motor", "Somfy Motor"},
+            {"Brackets", "Ceiling"},    {"Chain", "Metal Chain"},   {"Motor", "Solva Motor"},
             {"Pelmet", "Pelmet Box"},   {"Finish", "Gloss"},        {"Side", "Left"},
             {"Fascia", "Fascia Round"}, {"Cord", "Long Cord"},      {"Tassel", "Wooden Tassel"},
             {"Bottom Bar", "Oval Bar"}, {"Valance", "Valance"}};

@@ -273,22 +273,22 @@ private Q_SLOTS:
         QTest::newRow("hide defaults, html")
             << true << 0 << 0 << false << false
             << sep + "<i>Control</i>: Chain " + sep + "<i>Brackets</i>: Top fix (x 3)" + sep + "Lined: true" + sep +
-                   "Motor &lt;b&gt;: Somfy &amp; Co";
+                   "Motor &lt;b&gt;: Solva &amp; Co";
         QTest::newRow("show all, html, worksheet mode")
             << true << 2 << 1 << false << false
             << sep + "<i>Colour</i>: White" + sep + "<i>Control</i>: Chain (default)" + sep +
-                   "<i>Brackets</i>: Top fix (x 3)" + sep + "Lined: true" + sep + "Motor &lt;b&gt;: Somfy &amp; Co";
+                   "<i>Brackets</i>: Top fix (x 3)" + sep + "Lined: true" + sep + "Motor &lt;b&gt;: Solva &amp; Co";
         QTest::newRow("plain, not escaped")
             << false << 0 << 0 << false << false
-            << "Control: Chain \nBrackets: Top fix (x 3)\nLined: true\nMotor <b>: Somfy & Co";
+            << "Control: Chain \nBrackets: Top fix (x 3)\nLined: true\nMotor <b>: Solva & Co";
         QTest::newRow("hide all") << true << 1 << 0 << false << false << "";
         QTest::newRow("sorted by seq, underlined")
             << true << 2 << 0 << true << true
             << sep + "<u>Brackets</u>: Top fix (x 3)" + sep + "<u>Colour</u>: White" + sep + "<u>Control</u>: Chain " +
-                   sep + "Lined: true" + sep + "Motor &lt;b&gt;: Somfy &amp; Co";
+                   sep + "Lined: true" + sep + "Motor &lt;b&gt;: Solva &amp; Co";
         QTest::newRow("sortable without the setting")
             << false << 2 << 0 << true << false
-            << "Colour: White\nControl: Chain \nBrackets: Top fix (x 3)\nLined: true\nMotor <b>: Somfy & Co";
+            << "Colour: White\nControl: Chain \nBrackets: Top fix (x 3)\nLined: true\nMotor <b>: Solva & Co";
     }
     void optionsText()
     {
@@ -306,7 +306,7 @@ private Q_SLOTS:
         group(&item, QStringLiteral("Control"), QStringLiteral("Chain (default)"), QStringLiteral("Cord"), 9);
         group(&item, QStringLiteral("Empty"), QString(), QString(), 0);
         group(&item, QStringLiteral("Brackets"), QStringLiteral("Top fix"), QString(), 2, 3);
-        item.set_dataMap({{"Motor <b>", "Somfy & Co"}, {"Lined", true}, {"Blackout", false}, {"Empty", ""}});
+        item.set_dataMap({{"Motor <b>", "Solva & Co"}, {"Lined", true}, {"Blackout", false}, {"Empty", ""}});
         Documents d(nullptr);
         d.setTextMode(mode);
         QCOMPARE(d.optionsText(&item, html, sortable, visibility), text);

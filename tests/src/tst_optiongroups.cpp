@@ -121,7 +121,7 @@ private slots:
             << "Chain" << QStringList{"", "Plastic Chain (Default)", "Metal Chain", "Weighted Chain", "Discount Chain", kAdd}
             << "Plastic Chain (Default)" << "Plastic Chain (Default)" << "" << false << false << 3 << "";
         QTest::newRow("codes mean no add entry")
-            << "Motor" << QStringList{"", "Somfy Motor", "Battery Motor"} << "" << "" << "" << false << false << 2
+            << "Motor" << QStringList{"", "Solva Motor", "Battery Motor"} << "" << "" << "" << false << false << 2
             << "Motors need a socket within 1m";
         QTest::newRow("quantity group without default")
             << "Finish" << QStringList{"", "Gloss", "Wider Finish", "Bad Cost", "Mystery", kAdd} << "" << "" << "" << false

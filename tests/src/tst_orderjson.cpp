@@ -169,7 +169,7 @@ class TestOrderJson : public QObject
         // Not stored: a group the catalogue marks with "-", a group without a choice.
         auto *motor = new OptionGroup(kitchen);
         motor->set_optionGroup(QStringLiteral("Motor-"));
-        motor->set_description(QStringLiteral("Somfy"));
+        motor->set_description(QStringLiteral("Solva"));
         kitchen->appendOptionGroup(motor);
         auto *chain = new OptionGroup(kitchen);
         chain->set_optionGroup(QStringLiteral("Chain"));

@@ -402,7 +402,7 @@ private slots:
         // Motors grid, 1600 in the 3000 column, 1500 in the 2000 line:
         // 150.00; xg_Motor markup 20: 180.00; plus fixed 25 x 1.2 = 30.00.
         // Trade price 150 + 25.
-        QTest::newRow("price table plus fixed") << 1600 << 1500 << "Motor" << "Somfy Motor" << "210.00" << 175.0;
+        QTest::newRow("price table plus fixed") << 1600 << 1500 << "Motor" << "Solva Motor" << "210.00" << 175.0;
         // No Batteries.csv: Batteries_A.csv for band A: 110.00 x 1.2.
         QTest::newRow("price table by band") << 1600 << 1500 << "Motor" << "Battery Motor" << "132.00" << 110.0;
         // 10% of the item price (1600 x 1500 in band A: 75.00 x 1.62 =
@@ -556,7 +556,7 @@ private slots:
         TestOrder::addOption(item, "Pelmet", "Pelmet Wood");                  // 20.00
         TestOrder::addOption(item, "Finish", "Gloss", true, 3);                // multi: 3 x 12.99 = 38.97
         OptionGroup *valance = TestOrder::addOption(item, "Valance", "Valance", false, 3); // not multi: 10.00 once
-        OptionGroup *typed = TestOrder::addOption(item, "Motor", "Somfy Motor");
+        OptionGroup *typed = TestOrder::addOption(item, "Motor", "Solva Motor");
         typed->set_manualPrice(true); // typed on the options screen: 199.00, not 210.00
         typed->set_price("199.00");
         QSignalSpy exSpy(o.get(), &VelaOrder::blindpriceexChanged);

@@ -121,7 +121,7 @@ private slots:
         item->set_dataMap({{"Ref", 12}, {"Fabric", "Blue"}});
         // One option 3 times per item: trade 25 at 20% markup = 30 each,
         // margin 5, no VAT; 3 x 2 = 6 of them.
-        OptionGroup *motor = TestOrder::addOption(item, "Motor", "Somfy Motor", true, 3);
+        OptionGroup *motor = TestOrder::addOption(item, "Motor", "Solva Motor", true, 3);
         motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
         // A typed price without calculation data, once per item.
         OptionGroup *typed = TestOrder::addOption(item, "Tassel", "Gold");
@@ -138,7 +138,7 @@ private slots:
         const QStringList expected{
             "Roller, Acme Blinds, Alpha, White|432.00|6.00|170.00|420.00",
             "Control: Chain Left",
-            "Motor : Somfy Motor  x 3|180.00||30.00|180.00",
+            "Motor : Solva Motor  x 3|180.00||30.00|180.00",
             "Tassel : Gold|25.00|||25.00",
             "Motorised : Yes||||",
             "Fabric: Blue|||",
@@ -213,7 +213,7 @@ private slots:
         TestOrder o;
         VelaOrderItem *item = o.addItem("Roller", "Acme Blinds", "Alpha", "White", 1200, 1500);
         item->set_bl_multiple(items);
-        OptionGroup *motor = TestOrder::addOption(item, "Motor", "Somfy Motor", true, options);
+        OptionGroup *motor = TestOrder::addOption(item, "Motor", "Solva Motor", true, options);
         motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
         QCOMPARE(o->reviewData(0).last().section('|', 1, 1), price);
     }
@@ -292,7 +292,7 @@ private slots:
             item->set_bl_color("Charcoal");
         } else if (change == "no row") {
             QVERIFY(TestSupport::writeDataFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
-                                                         "Somfy Motor,M1,,price table,Motors,fixed,25\n"));
+                                                         "Solva Motor,M1,,price table,Motors,fixed,25\n"));
         } else if (change == "bad cost") {
             QVERIFY(TestSupport::writeDataFile(motorCsv, "extra,code,default,pricing a,cost a,pricing b,cost b\n"
                                                          "Battery Motor,M2,,fixed,abc,,\n"));
@@ -345,7 +345,7 @@ private slots:
         a->set_bl_multiple(2);
         a->set_calcMap(workedItemMap());
         a->set_item_price(210);
-        OptionGroup *motor = TestOrder::addOption(a, "Motor", "Somfy Motor", true, 3);
+        OptionGroup *motor = TestOrder::addOption(a, "Motor", "Solva Motor", true, 3);
         motor->set_optsCalcMap({{"tradePrice", 25.0}, {"markup", 20.0}});
         a->update_extras_price(90); // 3 x 30
         // Quantity 0 shows as 1 but counts nothing; an excluded item shows
@@ -718,7 +718,7 @@ private slots:
         // (margin 30 - 25 - 1.50), the cord 2 at its typed 4.00.
         QVERIFY2(shown.contains("loaded item 0 Roller, Acme Blinds, Alpha, White|432.00|6.00|170.00|420.00"),
                  qPrintable(shown.join('\n')));
-        QVERIFY2(shown.contains("loaded item 0 Motor : Somfy Motor  x 3|180.00|1.50|21.00|171.00"),
+        QVERIFY2(shown.contains("loaded item 0 Motor : Solva Motor  x 3|180.00|1.50|21.00|171.00"),
                  qPrintable(shown.join('\n')));
         QVERIFY2(shown.contains("loaded item 0 Cord : Brass|8.00|||8.00"), qPrintable(shown.join('\n')));
         // Trade 80 sold at 50% markup, from the stored map also once

@@ -67,13 +67,13 @@ Item {
         function test_optionViewReachesQml() {
             verify(_myOrder.getOptionsProxyModel() === null)
             _myOrder.addBlind("Kitchen")
-            _myOrder.addOption("Motor", "Somfy Motor", false)
+            _myOrder.addOption("Motor", "Solva Motor", false)
             var view = _myOrder.getOptionsProxyModel()
             verify(view !== null)
             compare(view.rowCount(), 1)
             var option = _myOrder.getOption(0)
             compare(option.optionGroup, "Motor")
-            compare(option.description, "Somfy Motor")
+            compare(option.description, "Solva Motor")
             verify(_myOrder.getOption(1) === null)
         }
 

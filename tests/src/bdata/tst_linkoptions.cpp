@@ -435,7 +435,7 @@ private slots:
         OptionGroup *bracket = codeGroup(item, QStringLiteral("Bracket"), codes, "B1");
         // Listed after the bracket, so its description of X is the one a
         // table of every group's codes would keep.
-        codeGroup(item, QStringLiteral("Motor"), {{"M0", "None"}, {"X", "Somfy motor"}}, "M0");
+        codeGroup(item, QStringLiteral("Motor"), {{"M0", "None"}, {"X", "Solva motor"}}, "M0");
         QSignalSpy changed(o.get(), &VelaOrder::changedOptions);
         o->checkLinkOptions();
         QCOMPARE(bracket->descList(), list);
