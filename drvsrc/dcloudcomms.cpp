@@ -88,7 +88,7 @@ bool DCloudComms::copyLocalToCloud(QAmazonConnection *connection, const QString 
         return false;
     }
     if (reply->error() == QNetworkReply::NoError)
-        return true;
+        return checkReply(reply.data(), false);
     checkReply(reply.data(), true);
     return false;
 }
@@ -103,6 +103,13 @@ bool DCloudComms::checkReply(QNetworkReply *reply, bool needData)
         // The reply's own text names the signed address.
         m_lastError = QAmazonConnection::stripUrlFromError(reply->errorString());
         QAmazonConnection::networkErrorText(reply->error(), m_lastError);
+        return false;
+    }
+    // Statuses below 400 are no network error; a redirect (the store's
+    // PermanentRedirect for a bucket in another region) stored nothing.
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && (status < 200 || status > 299)) {
+        m_lastError = QStringLiteral("Unexpected answer from the cloud (status %1)").arg(status);
         return false;
     }
     if (needData && reply->bytesAvailable() <= 0) {

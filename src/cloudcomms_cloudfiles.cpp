@@ -20,6 +20,13 @@ QByteArray bucketOrAccount(const QByteArray *bucket)
 
 } // namespace
 
+bool CloudComms::askedIfChanged(const QNetworkReply &reply)
+{
+    // "Not modified" answers only a request that named the copy it has.
+    const QNetworkRequest request = reply.request();
+    return request.hasRawHeader("If-Modified-Since") || request.hasRawHeader("If-None-Match");
+}
+
 QSharedPointer<QNetworkReply> CloudComms::getCloudReply(QAmazonConnection *connection, const QString &key,
                                                         const QByteArray &ifModifiedSince, QByteArray *bucket)
 {
@@ -63,12 +70,14 @@ int CloudComms::getCloudDataIfModified(QAmazonConnection *connection, QByteArray
         m_lastMessage = connection->lastError;
         return QNetworkReply::UnknownNetworkError;
     }
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304) {
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304 && askedIfChanged(*reply)) {
         m_lastMessage.clear();
         return 304;
     }
-    if (!replyError(reply.data(), false))
-        return int(reply->error());
+    if (!replyError(reply.data(), false)) {
+        // A refusal the network layer took for no error is still no data.
+        return reply->error() != QNetworkReply::NoError ? int(reply->error()) : int(QNetworkReply::ProtocolFailure);
+    }
     out = reply->readAll();
     if (lastModified)
         *lastModified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime().toUTC();

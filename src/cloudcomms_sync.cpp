@@ -232,7 +232,7 @@ int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray 
         m_lastMessage = m_connection->lastError;
         return -1;
     }
-    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304)
+    if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 304 && askedIfChanged(*reply))
         return 0;
     if (!replyError(reply.data(), true))
         return -1;

@@ -6,6 +6,8 @@
 #include "dcloudcomms.h"
 #include "utils.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -47,6 +49,7 @@ private slots:
     void missingFile();
     void emptyFile();
     void refusedUpload();
+    void redirectedUpload();
     void noCredentials();
     void syncSelectionDoesNothing();
     void qmlType();
@@ -155,6 +158,34 @@ void TestDCloudComms::refusedUpload()
     int code = 0;
     m_store->get(accountBucket, dbKey(), &code);
     QCOMPARE(code, int(QNetworkReply::ContentNotFoundError));
+}
+
+// A store in front of the bucket that sends the upload elsewhere (a bucket
+// of another region) has stored nothing: the edits are sent again later.
+void TestDCloudComms::redirectedUpload()
+{
+    QVERIFY(TestSupport::writeFile(dbPath(), "SQLite format 3 with products"));
+    Utils::settings->setValue(QStringLiteral("dbmod"), true);
+    QTemporaryDir scriptDir;
+    const QString script = scriptDir.filePath(QStringLiteral("script.json"));
+    const QJsonObject answer{
+        {QStringLiteral("status"), 307},
+        {QStringLiteral("headers"),
+         QJsonObject{{QStringLiteral("Location"), QStringLiteral("http://vela-acct-test.s3.eu-west-2.vela.test/")}}},
+        {QStringLiteral("body"), QStringLiteral("<Error><Code>TemporaryRedirect</Code></Error>")}};
+    QVERIFY(TestSupport::writeFile(
+        script, QJsonDocument(QJsonObject{{QStringLiteral("responses"), QJsonArray{answer}}}).toJson()));
+    LoopbackPeer redirecting;
+    QVERIFY(redirecting.start(QStringLiteral(VELA_PYTHON), {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), script,
+                                                            QStringLiteral("--lifetime"), QStringLiteral("60")}));
+    redirecting.useAsProxy();
+    const auto backToStore = qScopeGuard([this] { m_peer.useAsProxy(); });
+    DCloudComms sync;
+    QTest::ignoreMessage(QtCriticalMsg, "Failed to upload products db");
+    sync.syncDB();
+    QCOMPARE(dbmod(), true);
+    QCOMPARE(sync.lastError(), QStringLiteral("Unexpected answer from the cloud (status 307)"));
+    QCOMPARE(redirecting.requests().size(), 1);
 }
 
 void TestDCloudComms::noCredentials()

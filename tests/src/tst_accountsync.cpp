@@ -8,6 +8,8 @@
 #include "startup.h"
 #include "utils.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 // Account data sync against a real S3-compatible store on loopback: the
@@ -74,11 +76,21 @@ private slots:
     void partnerSuppliers();
     void singleFiles();
     void productDbDownload();
+    void answerThatIsNoDownload_data();
+    void answerThatIsNoDownload();
+    void archiveNotModifiedUnasked();
+    void redirectedUpload();
 
 private:
+    // Answers the requests of this process from a script instead of the
+    // store, until the test ends.
+    bool startScript(const QJsonObject &answer);
+
     QTemporaryDir m_storeDir;
     LoopbackPeer m_peer;
     QScopedPointer<Store> m_store;
+    QTemporaryDir m_scriptDir;
+    LoopbackPeer m_script;
 };
 
 void TestAccountSync::initTestCase()
@@ -103,9 +115,25 @@ void TestAccountSync::cleanupTestCase()
     LoopbackPeer::clearProxy();
 }
 
+bool TestAccountSync::startScript(const QJsonObject &answer)
+{
+    const QString path = m_scriptDir.filePath(QStringLiteral("script.json"));
+    const QJsonObject script{{QStringLiteral("responses"), QJsonArray{answer}}};
+    if (!TestSupport::writeFile(path, QJsonDocument(script).toJson()))
+        return false;
+    if (!m_script.start(QStringLiteral(VELA_PYTHON),
+                        {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), path, QStringLiteral("--lifetime"),
+                         QStringLiteral("60")}))
+        return false;
+    m_script.useAsProxy();
+    return true;
+}
+
 void TestAccountSync::init()
 {
     Clock::install(nullptr);
+    m_script.stop();
+    m_peer.useAsProxy();
     configure();
     Utils::settings->remove(QStringLiteral("catalogues_sl"));
 }
@@ -609,6 +637,89 @@ void TestAccountSync::productDbDownload()
     QCOMPARE(TestSupport::readFile(db), QByteArray("SQLite format 3"));
     QCOMPARE(Utils::settings->boolValue(QStringLiteral("dbmod")), false);
     QCOMPARE(comms.lastMessage(), QStringLiteral("before"));
+}
+
+namespace {
+
+// What a store in front of the bucket answers: a redirect for a bucket of
+// another region, a "not modified" nobody asked for, a piece of the object.
+QJsonObject storeAnswer(int status, const QString &body, const QJsonObject &headers = QJsonObject())
+{
+    return QJsonObject{{QStringLiteral("status"), status}, {QStringLiteral("headers"), headers},
+                       {QStringLiteral("body"), body}};
+}
+
+const QString permanentRedirect = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>PermanentRedirect</Code><Message>The bucket you "
+    "are attempting to access must be addressed using the specified endpoint.</Message>"
+    "<Endpoint>vela-acct-test.s3.eu-west-2.vela.test</Endpoint></Error>");
+
+} // namespace
+
+void TestAccountSync::answerThatIsNoDownload_data()
+{
+    QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<bool>("localCopy"); // and a stored time, sent as the condition
+    const QJsonObject xml{{QStringLiteral("Content-Type"), QStringLiteral("application/xml")},
+                          {QStringLiteral("Location"), QStringLiteral("http://vela-acct-test.s3.eu-west-2.vela.test/")}};
+    QTest::newRow("permanent redirect") << storeAnswer(301, permanentRedirect, xml) << true;
+    QTest::newRow("temporary redirect, no copy") << storeAnswer(307, permanentRedirect, xml) << false;
+    QTest::newRow("not modified, unasked") << storeAnswer(304, QString()) << false;
+    QTest::newRow("partial content")
+        << storeAnswer(206, QStringLiteral("[Gen"), {{QStringLiteral("Content-Range"), QStringLiteral("bytes 0-3/40")}})
+        << true;
+}
+
+void TestAccountSync::answerThatIsNoDownload()
+{
+    QFETCH(QJsonObject, answer);
+    QFETCH(bool, localCopy);
+    SyncComms comms;
+    const QString local = dataPath(QStringLiteral("tmp/answered.ini"));
+    QFile::remove(local);
+    if (localCopy)
+        QVERIFY(TestSupport::writeFile(local, "[General]\ndisable_ads=false\n"));
+    const QDateTime stored(QDate(2024, 5, 1), QTime(9, 30), Qt::UTC);
+    QVariant lastModified = localCopy ? QVariant(stored) : QVariant();
+    const QVariant before = lastModified;
+    QVERIFY(startScript(answer));
+
+    const int code = comms.copyFileFromCloud(local, account + QStringLiteral("/loc.ini"), &lastModified, nullptr);
+    QVERIFY2(code != 0 && code != 304, qPrintable(QString::number(code)));
+    QCOMPARE(QFileInfo::exists(local), localCopy);
+    if (localCopy)
+        QCOMPARE(TestSupport::readFile(local), QByteArray("[General]\ndisable_ads=false\n"));
+    QCOMPARE(lastModified, before);
+    QCOMPARE(comms.lastMessage(), QStringLiteral("Unexpected answer from the cloud (status %1)")
+                                      .arg(answer.value(QStringLiteral("status")).toInt()));
+}
+
+// Without the folder the archive is asked for whole: a "not modified" then
+// must not leave the data check saying there is nothing new.
+void TestAccountSync::archiveNotModifiedUnasked()
+{
+    SyncComms comms;
+    const QString name = QStringLiteral("Unasked");
+    QDir(dataPath(name)).removeRecursively();
+    Utils::settings->remove(name);
+    QVERIFY(startScript(storeAnswer(304, QString())));
+    QCOMPARE(comms.checkForNewZip(name), -1);
+    QVERIFY(!QFileInfo::exists(dataPath(name)));
+    QVERIFY(!Utils::settings->contains(name));
+    QCOMPARE(comms.lastMessage(), QStringLiteral("Unexpected answer from the cloud (status 304)"));
+}
+
+// A store that sends the upload elsewhere has stored nothing.
+void TestAccountSync::redirectedUpload()
+{
+    SyncComms comms;
+    const QString local = dataPath(QStringLiteral("tmp/backup.zip"));
+    QVERIFY(TestSupport::writeFile(local, "PK backup"));
+    QVERIFY(startScript(storeAnswer(301, permanentRedirect)));
+    QString tag = QStringLiteral("30day");
+    QVERIFY(!comms.copyLocalToCloud(nullptr, local, account + QStringLiteral("/b/anna.zip"), &tag, nullptr));
+    QCOMPARE(comms.lastMessage(), QStringLiteral("Unexpected answer from the cloud (status 301)"));
+    QCOMPARE(m_script.requests().size(), 1);
 }
 
 VELA_TEST_MAIN(TestAccountSync)

@@ -343,6 +343,17 @@ private slots:
         QTest::newRow("empty, data needed") << "/empty" << true << false << false << "Cloud data found but 0 bytes";
         QTest::newRow("empty, no data needed") << "/empty" << false << false << true << unchanged;
         QTest::newRow("data") << "/status/200" << true << false << true << unchanged;
+        // Below 400 the network layer sees no error, yet none of these
+        // carries the object or stored it.
+        QTest::newRow("redirect") << "/status/301" << false << false << false
+                                  << "Unexpected answer from the cloud (status 301)";
+        QTest::newRow("temporary redirect") << "/status/307" << false << false << false
+                                            << "Unexpected answer from the cloud (status 307)";
+        QTest::newRow("not modified") << "/status/304" << false << false << false
+                                      << "Unexpected answer from the cloud (status 304)";
+        QTest::newRow("partial content") << "/status/206" << true << false << false
+                                         << "Unexpected answer from the cloud (status 206)";
+        QTest::newRow("created") << "/status/201" << false << false << true << unchanged;
     }
 
     void replyError()
