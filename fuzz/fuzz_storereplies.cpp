@@ -47,9 +47,11 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QUrl>
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -393,10 +395,32 @@ Comms *s_comms = nullptr;
 QtMessageHandler s_previousHandler = nullptr;
 QString s_leak;
 
+// The signatures of the requests the peer saw: what a signed address
+// would carry into a text, besides the key id.
+QStringList signaturesSeen()
+{
+    QStringList out;
+    for (const Served &s : s_peer->served()) {
+        const int at = s.target.indexOf("Signature=");
+        if (at < 0)
+            continue;
+        QByteArray value = s.target.mid(at + 10);
+        value = value.left(value.indexOf('&'));
+        if (value.size() < 8)
+            continue;
+        out << QString::fromLatin1(value) << QUrl::fromPercentEncoding(value);
+    }
+    return out;
+}
+
 bool showsSecret(const QString &text)
 {
-    return text.contains(QString::fromLatin1(kSecret)) || text.contains(QString::fromLatin1(kKeyId))
-        || text.contains(QLatin1String("Signature=")) || text.contains(QLatin1String("AWSAccessKeyId"));
+    if (text.contains(QString::fromLatin1(kSecret)) || text.contains(QString::fromLatin1(kKeyId)))
+        return true;
+    if (!s_peer)
+        return false;
+    const QStringList signatures = signaturesSeen();
+    return std::any_of(signatures.cbegin(), signatures.cend(), [&text](const QString &sig) { return text.contains(sig); });
 }
 
 void watchingHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -727,6 +751,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         versionFile(exists, stored, how);
         break;
     }
+    checkShown(s_comms->m_lastMessage, how);
     s_comms->dropConnection();
     s_peer->closeAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
