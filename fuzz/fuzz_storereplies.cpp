@@ -95,6 +95,10 @@ struct Answer
     {
         if (noBody(method))
             return Whole;
+        // Chunks and a length at once contradict each other; which one the
+        // client follows is its own choice.
+        if (chunked && lengths > 0)
+            return Unknown;
         if (chunked)
             return cutAt < 0 || cutAt >= wire.size() ? Whole : Short;
         if (lengths == 1 && length >= 0)
@@ -480,12 +484,18 @@ void checkDownloaded(const QByteArray &got, const QString &how)
     FUZZ_CHECK(success2xx(a) && a->status != 206, how + QStringLiteral(": done on status ")
                    + QString::number(a ? a->status : 503));
     const Answer::Framing framing = a->framing(s->method);
-    FUZZ_CHECK(framing != Answer::Short, how + QStringLiteral(": done from an answer cut short"));
+    FUZZ_CHECK(framing != Answer::Short,
+               how + QStringLiteral(": done from an answer cut short: kept %1 bytes, %2 of %3 on the wire")
+                         .arg(got.size())
+                         .arg(a->sentBody().size())
+                         .arg(a->wire.size())
+                   + QStringLiteral("\n") + QString::fromLatin1(got.toHex()));
     if (a->encoded)
         return;
     const QByteArray expected = a->noBody(s->method) ? QByteArray() : a->delivered();
     if (framing == Answer::Unknown)
-        FUZZ_CHECK(expected.startsWith(got), how + QStringLiteral(": bytes that were not sent"));
+        FUZZ_CHECK(expected.startsWith(got) || a->sentBody().startsWith(got),
+                   how + QStringLiteral(": bytes that were not sent"));
     else
         FUZZ_CHECK(got == expected, how + QStringLiteral(": %1 bytes kept, %2 sent").arg(got.size()).arg(expected.size()));
 }
