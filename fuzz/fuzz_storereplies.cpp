@@ -475,6 +475,30 @@ bool success2xx(const Answer *a)
     return a && a->status >= 200 && a->status <= 299;
 }
 
+// The store's plain success: status 200, the body whole with its one
+// right length, headers of the kinds the store sends. The operation must
+// take it, so that no check above is met by refusing everything.
+bool plainSuccess()
+{
+    const QList<Served> &all = s_peer->served();
+    if (all.size() != 1 || all.first().answer != 0)
+        return false;
+    const Answer &a = *s_peer->answerFor(all.first());
+    if (a.status != 200 || a.chunked || a.encoded || a.lengths != 1 || a.length != a.body.size()
+        || (a.end != Answer::Keep && a.end != Answer::Close))
+        return false;
+    static const QByteArrayList kinds{"content-length", "content-type", "etag", "last-modified", "server", "date"};
+    for (const auto &h : a.headers) {
+        const QByteArray name = h.first.toLower();
+        bool plainValue = true;
+        for (const char c : h.second)
+            plainValue = plainValue && c >= 0x20 && c < 0x7f;
+        if (!plainValue || !(kinds.contains(name) || name.startsWith("x-amz-")))
+            return false;
+    }
+    return true;
+}
+
 // A download reported as done: whole, from a success, exactly its body.
 void checkDownloaded(const QByteArray &got, const QString &how)
 {
@@ -544,6 +568,7 @@ void singleFile(bool exists, bool stored, bool conditional, const QString &how)
             checkStoredTime(lastModified, how);
         return;
     }
+    FUZZ_CHECK(!plainSuccess(), how + QStringLiteral(": the store's plain success refused: %1").arg(code));
     FUZZ_CHECK(nowExists == exists && (!exists || now == kOldCopy), how + QStringLiteral(": failure touched the file"));
     FUZZ_CHECK(lastModified == before, how + QStringLiteral(": stored time changed without a download"));
     if (code == 304)
@@ -670,7 +695,7 @@ void upload(const QByteArray &body, const QString &how)
     if (done)
         checkUploaded(body, how);
     else
-        checkShown(s_comms->m_lastMessage, how);
+        FUZZ_CHECK(!plainSuccess(), how + QStringLiteral(": the store's plain success refused"));
 }
 
 void productDbUpload(const QByteArray &body, const QString &how)
@@ -679,10 +704,12 @@ void productDbUpload(const QByteArray &body, const QString &how)
     Settings::set_productDbModified(true);
     DCloudComms drive;
     drive.syncDB();
-    if (!Settings::productDbModified())
+    if (!Settings::productDbModified()) {
         checkUploaded(body, how);
-    else
+    } else {
         checkShown(drive.lastError(), how);
+        FUZZ_CHECK(!plainSuccess(), how + QStringLiteral(": the store's plain success refused"));
+    }
 }
 
 void configure(quint16 port)
