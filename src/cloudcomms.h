@@ -101,8 +101,9 @@ public:
                                     QByteArray &mailCredential, QString *failure = nullptr);
 
     // Judges a finished reply: false for no reply, a network error (text in
-    // lastMessage), a status that is no success, or no bytes when needData. Texts never carry an address,
-    // so signed query strings cannot reach the page or the log.
+    // lastMessage), a status that is no success, or no bytes when needData.
+    // Texts never carry an address, so signed query strings cannot reach
+    // the page or the log.
     bool replyError(QNetworkReply *reply, bool needData);
     // Whether the reply's request carried a condition (If-Modified-Since or
     // If-None-Match), the only kind a "not modified" answers.
