@@ -12,6 +12,7 @@ the service's answer depends on the recipient:
   fail500@...   500
   stall@...     no answer for 8 s
   notqueued@... 200 with a body that does not confirm queueing
+  redirect@...  302 to another address, with a body that says it queued
   anything else 200 {"message": "Queued. Thank you."}
 
 GET /_requests returns the recorded requests as JSON (bytes in base64),
@@ -62,10 +63,12 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         sys.stderr.write("mailpeer: " + (fmt % args) + "\n")
 
-    def answer(self, status, body, content_type="application/json"):
+    def answer(self, status, body, content_type="application/json", location=None):
         data = body.encode("utf-8")
         self.send_response(status)
         self.send_header("Content-Type", content_type)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
         self.wfile.write(data)
@@ -129,6 +132,8 @@ class Handler(BaseHTTPRequestHandler):
         elif to.startswith("stall@"):
             time.sleep(8)
             self.answer(200, '{"message": "Queued. Thank you."}')
+        elif to.startswith("redirect@"):
+            self.answer(302, '{"message": "Queued. Thank you."}', location="http://127.0.0.1:9/v3/moved/messages")
         elif to.startswith("notqueued@"):
             self.answer(200, '{"message": "Domain is disabled"}')
         else:

@@ -213,6 +213,9 @@ private slots:
         QTest::newRow("bad request") << "bad@shop.example" << "Bad email request. Check all emails are valid" << 1;
         QTest::newRow("server error") << "fail500@shop.example"
                                       << "Error transferring  - server replied: Internal Server Error" << 1;
+        QTest::newRow("redirect that says queued") << "redirect@shop.example"
+                                                   << "The mail service did not take the mail (it answered with status 302)."
+                                                   << 1;
         QTest::newRow("answer without queueing") << "notqueued@shop.example" << "{\"message\": \"Domain is disabled\"}" << 1;
     }
 
