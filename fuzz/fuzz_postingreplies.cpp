@@ -25,8 +25,9 @@
 // answered with that request's success; an order left in "post/" keeps its
 // bytes (unless the run had to rewrite it) and the run says why it failed;
 // every order is in exactly one state folder; no request is made for an
-// order once it is filed as posted, and no mail goes twice; no credential
-// or signature of a request shows in a result text or a log line.
+// order once it is filed as posted, and no mail goes again after an answer
+// that could be read; no credential or signature of a request shows in a
+// result text or a log line.
 
 #include "fuzzsupport.h"
 
@@ -555,21 +556,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const bool noRecipient = options.contains('n');
     bool signedIn = false;
-    QMap<QString, int> businessMails;
-    QMap<QString, int> customerMails;
+    bool anyMail = false;
+    // A mail goes again only after an answer that could not be read: the
+    // network layer then sends the request once more on a new connection,
+    // as the next run would, since nobody can tell whether the service
+    // took it. After an answer that was read, the mail is never made again.
+    QMap<QPair<QString, int>, Verdict> lastMailAnswer;
     for (const Exchange &e : qAsConst(s_peer->exchanges)) {
         if (e.kind == Kind::SignIn && e.verdict != Verdict::Refused)
             signedIn = true;
-        if (e.kind == Kind::BusinessMail)
-            ++businessMails[e.order];
-        if (e.kind == Kind::CustomerMail)
-            ++customerMails[e.order];
+        if (e.kind != Kind::BusinessMail && e.kind != Kind::CustomerMail)
+            continue;
+        anyMail = true;
+        const QPair<QString, int> mail(e.order, int(e.kind));
+        FUZZ_CHECK(!lastMailAnswer.contains(mail) || lastMailAnswer.value(mail) == Verdict::Unclear,
+                   how + QStringLiteral(": mail %1 of %2 made again after a readable answer").arg(int(e.kind)).arg(e.order));
+        lastMailAnswer.insert(mail, e.verdict);
     }
-    for (auto it = businessMails.cbegin(); it != businessMails.cend(); ++it)
-        FUZZ_CHECK(it.value() == 1, how + QStringLiteral(": business mail of %1 made %2 times").arg(it.key()).arg(it.value()));
-    for (auto it = customerMails.cbegin(); it != customerMails.cend(); ++it)
-        FUZZ_CHECK(it.value() == 1, how + QStringLiteral(": customer mail of %1 made %2 times").arg(it.key()).arg(it.value()));
-    FUZZ_CHECK(signedIn || (businessMails.isEmpty() && customerMails.isEmpty()), how + QStringLiteral(": mail without a sign-in"));
+    FUZZ_CHECK(signedIn || !anyMail, how + QStringLiteral(": mail without a sign-in"));
 
     bool allPosted = true;
     for (auto it = queued.cbegin(); it != queued.cend(); ++it) {
