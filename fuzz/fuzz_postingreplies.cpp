@@ -260,6 +260,14 @@ private:
         if (lower.contains("content-length") || lower.contains("transfer-encoding") || lower.contains("\r\n\r\n")
             || lower.contains("\n\n"))
             return Verdict::Unclear;
+        // A header line without a name is read by each client in its own
+        // way (the network layer then reads the body up to the end of the
+        // connection, whatever length follows).
+        const QList<QByteArray> lines = a.head.split('\n');
+        for (int i = 1; i < lines.size(); ++i) {
+            if (!lines.at(i).trimmed().isEmpty() && !lines.at(i).contains(':'))
+                return Verdict::Unclear;
+        }
         if (code >= 300)
             return Verdict::Refused;
         const bool bodiless = code == 204 || code == 205;
