@@ -47,6 +47,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkProxy>
 #include <QPointer>
 #include <QSignalSpy>
@@ -375,13 +376,18 @@ Peer *s_peer = nullptr;
 VelaOrder *s_order = nullptr;
 QStringList *s_log = nullptr;
 QtMessageHandler s_previousHandler = nullptr;
+// The mails' plain text is made on worker threads, which log too.
+QMutex s_logLock;
 
 void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (s_log)
-        s_log->append(text);
-    if (s_peer && text.startsWith(QLatin1String("mgPost ")))
-        s_peer->currentOrder = text.mid(7).trimmed();
+    {
+        const QMutexLocker lock(&s_logLock);
+        if (s_log)
+            s_log->append(text);
+        if (s_peer && text.startsWith(QLatin1String("mgPost ")))
+            s_peer->currentOrder = text.mid(7).trimmed();
+    }
     if (s_previousHandler)
         s_previousHandler(type, context, text);
 }
@@ -526,7 +532,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     s_peer->signatures.clear();
     s_peer->currentOrder.clear();
     s_peer->violation.clear();
-    s_log->clear();
+    {
+        const QMutexLocker lock(&s_logLock);
+        s_log->clear();
+    }
     writeSettings(options);
     // The account's data check ran a moment ago, so creating the cloud job
     // object makes no request of its own: every answer goes to the posting.
@@ -630,7 +639,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (const QString &text : qAsConst(results))
         checkHidden(text, input, QStringLiteral("result"));
-    for (const QString &line : qAsConst(*s_log))
+    QStringList logged;
+    {
+        const QMutexLocker lock(&s_logLock);
+        logged = *s_log;
+    }
+    for (const QString &line : qAsConst(logged))
         checkHidden(line, input, QStringLiteral("log line"));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -25,6 +26,8 @@ namespace FuzzSupport {
 
 namespace {
 
+// Worker threads of the library (the mails' plain text) log too.
+QMutex s_problemLock;
 QString s_lastProblem;
 bool s_verbose = false;
 QTemporaryDir *s_data = nullptr;
@@ -32,8 +35,10 @@ QTemporaryDir *s_scratch = nullptr;
 
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &text)
 {
-    if (type == QtCriticalMsg || type == QtWarningMsg || type == QtFatalMsg)
+    if (type == QtCriticalMsg || type == QtWarningMsg || type == QtFatalMsg) {
+        const QMutexLocker lock(&s_problemLock);
         s_lastProblem = text;
+    }
     if (s_verbose || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", qPrintable(text));
     if (type == QtFatalMsg)
@@ -168,11 +173,13 @@ QString scratchFolder()
 
 QString lastProblem()
 {
+    const QMutexLocker lock(&s_problemLock);
     return s_lastProblem;
 }
 
 void resetMessages()
 {
+    const QMutexLocker lock(&s_problemLock);
     s_lastProblem.clear();
 }
 
