@@ -433,6 +433,11 @@ QString QAmazonConnection::stripUrlFromError(const QString &text)
     return SecretMask::mask(stripped);
 }
 
+bool QAmazonConnection::isSuccessStatus(int status)
+{
+    return status == 0 || (status >= 200 && status <= 299 && status != 206);
+}
+
 void QAmazonConnection::networkErrorText(int code, QString &text)
 {
     switch (code) {

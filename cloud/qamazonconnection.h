@@ -92,6 +92,12 @@ public:
     // Replaces text (the reply's own error text) by the user message for
     // the known network error codes; clears it for no error.
     static void networkErrorText(int code, QString &text);
+    // Whether an HTTP status (0: none) is a peer taking the request and
+    // answering it whole. The network layer reports statuses from 400 on as
+    // errors only; a redirect (the store's PermanentRedirect for a bucket
+    // in another region), an interim answer or a partial content stored,
+    // sent or carried nothing, whatever its body holds.
+    static bool isSuccessStatus(int status);
 
     // How long a request may go without any data flowing.
     static constexpr int transferTimeoutMs = 5000;

@@ -105,10 +105,8 @@ bool DCloudComms::checkReply(QNetworkReply *reply, bool needData)
         QAmazonConnection::networkErrorText(reply->error(), m_lastError);
         return false;
     }
-    // Statuses below 400 are no network error; a redirect (the store's
-    // PermanentRedirect for a bucket in another region) stored nothing.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && (status < 200 || status > 299)) {
+    if (!QAmazonConnection::isSuccessStatus(status)) {
         m_lastError = QStringLiteral("Unexpected answer from the cloud (status %1)").arg(status);
         return false;
     }

@@ -139,12 +139,9 @@ bool CloudComms::replyError(QNetworkReply *reply, bool needData)
         }
         return false;
     }
-    // The network layer reports statuses from 400 on as errors only. A
-    // redirect (the store's PermanentRedirect for a bucket in another
-    // region), a "not modified" nobody asked for or a partial content
-    // carries no object and stored none, whatever its body holds.
+    // A "not modified" reaches here only when nobody asked for it.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 0 && (status < 200 || status > 299 || status == 206)) {
+    if (!QAmazonConnection::isSuccessStatus(status)) {
         m_lastMessage = QStringLiteral("Unexpected answer from the cloud (status %1)").arg(status);
         return false;
     }

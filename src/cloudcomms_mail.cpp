@@ -187,11 +187,10 @@ bool CloudComms::sendMultiPart(const QString &to, const QString *replyTo, const 
         return false;
     }
 
-    // A redirect or an interim answer is no error to the network layer,
-    // which follows no redirect: the service did not take the mail, whatever
-    // the body of that answer says.
+    // A redirect is followed by nobody: the service did not take the mail,
+    // whatever the body of that answer says.
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 300 || (status > 0 && status < 200)) {
+    if (!QAmazonConnection::isSuccessStatus(status)) {
         qDebug().noquote() << "Not sent, status" << status;
         return fail(QStringLiteral("The mail service did not take the mail (it answered with status %1).").arg(status));
     }

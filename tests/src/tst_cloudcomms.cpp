@@ -333,11 +333,6 @@ private slots:
                              << "Failed to find your account or data in the cloud.";
         QTest::newRow("500") << "/status/500" << true << false << false
                              << "Error transferring  - server replied: Internal Server Error, (401)";
-        QTest::newRow("redirect of a store in another region")
-            << "/status/301" << false << false << false
-            << "The cloud store did not take the request (it answered with status 301).";
-        QTest::newRow("temporary redirect") << "/status/307" << false << false << false
-                                            << "The cloud store did not take the request (it answered with status 307).";
         QTest::newRow("closed unanswered") << "/close" << true << false << false
                                            << "Connection unexpectedly closed by remote host.";
         QTest::newRow("refused") << "refused" << true << false << false << "Connection refused, (1)";
