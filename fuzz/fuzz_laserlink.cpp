@@ -62,7 +62,7 @@ const QBluetoothUuid kCharacteristics[] = {kDistance, kSecond, kNearDistance,
 
 const char *const kAddresses[] = {"00:11:22:33:44:55", "66:77:88:99:AA:BB", "01:02:03:04:05:06",
                                   "C0:FF:EE:00:00:01"};
-const int kAddressCount = int(sizeof kAddresses / sizeof kAddresses[0]);
+static_assert(sizeof kAddresses / sizeof kAddresses[0] == 4, "addresses are picked by two bits");
 
 // Names as meters and their neighbours advertise them; the script's bytes
 // follow.
