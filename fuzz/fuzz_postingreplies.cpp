@@ -511,12 +511,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     s->setValue(QStringLiteral("busem_s"), kBusiness);
     s->setValue(QStringLiteral("bus_s"), QStringLiteral("Blinds Ltd"));
     s->sync();
-    for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
-        const QString name = QString::fromLatin1(fixture).section(QLatin1Char('/'), 1);
-        const QString target = Utils::cfgFolder + QLatin1Char('/') + name;
-        QFile::remove(target);
-        QFile::copy(TestSupport::dataPath(QString::fromLatin1(fixture)), target);
-    }
+    FUZZ_CHECK(TestSupport::installDocumentTemplates(), QStringLiteral("document templates"));
     s_order = FuzzSupport::makeOrder();
     s_log = new QStringList;
     s_previousHandler = qInstallMessageHandler(captureMessages);

@@ -199,12 +199,7 @@ void PostingPeers::configure()
     s->setValue(QStringLiteral("netCheckEndpoint_s"), webBase() + QStringLiteral("/head-only"));
     s->setValue(QStringLiteral("fixMissingCodes"), false);
     s->sync();
-    for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
-        const QString name = QString::fromLatin1(fixture).section(QLatin1Char('/'), 1);
-        const QString target = Utils::cfgFolder + QLatin1Char('/') + name;
-        QFile::remove(target);
-        QFile::copy(TestSupport::dataPath(QString::fromLatin1(fixture)), target);
-    }
+    TestSupport::installDocumentTemplates();
 }
 
 QString PostingPeers::mailBase() const

@@ -94,11 +94,7 @@ private slots:
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();
         Utils::settings->setValue(QStringLiteral("fixMissingCodes"), false);
-        for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
-            const QString target = Utils::cfgFolder + QLatin1Char('/') + QString::fromLatin1(fixture).section('/', 1);
-            QFile::remove(target);
-            QVERIFY(QFile::copy(TestSupport::dataPath(QString::fromLatin1(fixture)), target));
-        }
+        QVERIFY(TestSupport::installDocumentTemplates());
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openFile");
     }
 

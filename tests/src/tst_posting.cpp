@@ -202,12 +202,7 @@ private slots:
         QVERIFY(m_mail.start(mailDomainForTest, QStringLiteral("mail-credential"), 250));
 
         // The account templates of the document tests.
-        for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
-            const QString name = QString::fromLatin1(fixture).section(QLatin1Char('/'), 1);
-            const QString target = Utils::cfgFolder + QLatin1Char('/') + name;
-            QFile::remove(target);
-            QVERIFY(QFile::copy(TestSupport::dataPath(QString::fromLatin1(fixture)), target));
-        }
+        QVERIFY(TestSupport::installDocumentTemplates());
     }
 
     void cleanupTestCase()

@@ -79,6 +79,18 @@ bool installCatalogueFixture()
     return CatalogueFiles::install(dataPath(QStringLiteral("catalogue")));
 }
 
+bool installDocumentTemplates()
+{
+    bool ok = true;
+    for (const char *fixture : {"documents/quote.m", "worksheet/job.m"}) {
+        const QString name = QString::fromLatin1(fixture).section(QLatin1Char('/'), 1);
+        const QString target = Utils::cfgFolder + QLatin1Char('/') + name;
+        QFile::remove(target);
+        ok = QFile::copy(dataPath(QString::fromLatin1(fixture)), target) && ok;
+    }
+    return ok;
+}
+
 void selectMainCatalogue()
 {
     CatalogueFiles::selectMain();

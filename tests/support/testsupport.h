@@ -43,6 +43,12 @@ bool copyTree(const QString &from, const QString &to);
 // Utils::init, replacing the trees of a previous test.
 bool installCatalogueFixture();
 
+// Puts the document tests' templates of the customer document and the
+// worksheet (tests/data/documents/quote.m, tests/data/worksheet/job.m) into
+// the configuration folder of Utils::init, as the account download leaves
+// them, replacing earlier copies.
+bool installDocumentTemplates();
+
 // Makes the data folder's main catalogue (V3VelaData) the current one, as
 // Utils::init leaves it, with no other catalogue chosen and the partner
 // prefixes of the fixture's partner tags ("[P]" and "[N]").
