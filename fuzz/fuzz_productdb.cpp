@@ -242,16 +242,23 @@ QString showRows(const QList<Row> &rows)
     return out.join(QLatin1Char(' '));
 }
 
+// A connection of our own to the file, which it never writes.
+QSqlDatabase readOnly(const QString &path, const QString &connection)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
+                                                         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    return db;
+}
+
 // The rows of the table, read through a connection of our own, so that
 // what the database object reads is checked against what the file holds.
 QList<Row> tableRows(const QString &path, const QString &connection)
 {
     QList<Row> rows;
     {
-        QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db = readOnly(path, connection);
         if (db.open()) {
             QSqlQuery query(db);
             if (query.exec(QStringLiteral("SELECT product, supplier, range, colour FROM Products"))) {
@@ -626,10 +633,7 @@ void runFile(const QByteArray &bytes)
     bool schemaRead = false, hasTable = false, notPlain = false, intact = false, readable = false;
     QList<Row> rows;
     {
-        QSqlDatabase db = QSqlDatabase::contains(kReference) ? QSqlDatabase::database(kReference, false)
-                                                             : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kReference);
-        db.setDatabaseName(copy);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db = readOnly(copy, kReference);
         if (db.open()) {
             QSqlQuery query(db);
             schemaRead = query.exec(QStringLiteral("SELECT type FROM sqlite_master WHERE tbl_name = 'Products' COLLATE NOCASE"));
