@@ -271,7 +271,9 @@ private:
         }
         if (code >= 300)
             return Verdict::Refused;
-        const bool bodiless = code == 204 || code == 205;
+        // Only a 204 has no body by its framing; a 205 should have none,
+        // but one sent is read like any other.
+        const bool bodiless = code == 204;
         if (a.ending == Ending::Reset && (bodiless || sent >= declared))
             return Verdict::Unclear;
         if (!bodiless && sent < declared)
