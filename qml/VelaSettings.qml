@@ -978,6 +978,8 @@ Page {
         objectName: "quickFixPopup"
         parent: Overlay.overlay
         modal: true
+        // The keyboard moves into the popup with it.
+        focus: true
         width: 360
         x: parent ? Math.round((parent.width - width) / 2) : 0
         y: Style.dialogTop

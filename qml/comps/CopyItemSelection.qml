@@ -12,8 +12,12 @@ Dialog {
     id: copyDialog
     objectName: "copyItemSelection"
     modal: true
+    // The keyboard moves into the dialog with it: Tab walks its ticks and
+    // buttons, not the page behind.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     standardButtons: Dialog.Ok | Dialog.Cancel
+    onOpened: selectAll.forceActiveFocus()
     width: Math.min(750, parent ? parent.width : 750)
     x: parent ? (parent.width - width) / 2 : 0
     contentHeight: Math.min(parent ? parent.height : listHeight, listHeight)

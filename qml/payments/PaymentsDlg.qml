@@ -11,6 +11,9 @@ Dialog {
     id: dlg
     objectName: "paymentsDialog"
     modal: true
+    // The keyboard moves into the dialog, and into each question and
+    // calendar it opens, with it: Tab walks its rows, Escape closes it.
+    focus: true
     title: "Payments for " + (order ? order.orderID : "")
     standardButtons: Dialog.Close
     width: 640
@@ -174,6 +177,7 @@ Dialog {
         property int row: -1
         anchors.centerIn: parent
         modal: true
+        focus: true
         standardButtons: Dialog.Yes | Dialog.No
         Component.onCompleted: Buttons.nameStandardButtons(confirmRemove, "removePayment")
         Label { text: "<b>Remove this payment?"; textFormat: Text.StyledText }
@@ -187,6 +191,7 @@ Dialog {
         objectName: "calendarPopup"
         property int row: -1
         modal: true
+        focus: true
         anchors.centerIn: parent
         function openFor(r, when) {
             row = r

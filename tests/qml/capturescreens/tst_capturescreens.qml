@@ -126,4 +126,42 @@ CaptureCase {
         list.positionViewAtEnd()
         picture("capture-long-extras-end")
     }
+
+    // What Tab reaches from the item with the focus, one press at a time.
+    function tabWalk(presses) {
+        var reached = []
+        for (var i = 0; i < presses; ++i) {
+            keyClick(Qt.Key_Tab)
+            var f = win.activeFocusItem
+            reached.push(f ? (f.objectName || (f.parent ? f.parent.objectName : "")) : "")
+        }
+        return reached
+    }
+
+    function test_6_roomAndCopyDialogs() {
+        click("sizesTab")
+        click("newRoomButton")
+        var rooms = tryFind("selectRoomDialog")
+        tryVerify(function () { return rooms.opened }, 3000, "room question open")
+        picture("capture-room-question")
+        var reached = tabWalk(3)
+        for (var name of ["roomCombo", "selectRoomOk", "selectRoomCancel"])
+            verify(reached.indexOf(name) >= 0, name + " reached with Tab: " + reached)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !rooms.visible }, 3000, "room question closed")
+
+        click("newItemButton")
+        click("itemButton0")
+        click("productTab")
+        click("copyAllButton")
+        var copy = tryFind("copyItemSelection")
+        tryVerify(function () { return copy.opened }, 3000, "copy dialog open")
+        picture("capture-copy-items")
+        reached = tabWalk(2 + find("copyItemList").count + 2)
+        for (var wanted of ["selectAllCheck", "copyItemsOk", "copyItemsCancel"])
+            verify(reached.indexOf(wanted) >= 0, wanted + " reached with Tab: " + reached)
+        verify(reached.some(function (n) { return n.indexOf("copyRow") === 0 }), "a row reached with Tab: " + reached)
+        keyClick(Qt.Key_Escape)
+        tryVerify(function () { return !copy.visible }, 3000, "copy dialog closed")
+    }
 }

@@ -307,6 +307,10 @@ WindowCase {
         click("quickFixesLink")
         var popup = find("quickFixPopup")
         tryCompare(popup, "opened", true)
+        // The keyboard is in the popup, not on the page behind it.
+        keyClick(Qt.Key_Tab)
+        verify(win.activeFocusItem && testTools.find(popup, win.activeFocusItem.objectName) === win.activeFocusItem,
+               "Tab stays in the popup: " + (win.activeFocusItem ? win.activeFocusItem.objectName : "nothing"))
         // Whether the dialog is up while the installer is fetched; the
         // recorded call returns at once, as only a failed download does.
         var dlg = find("downloadingDialog")

@@ -94,6 +94,10 @@ ReviewCase {
         tryCompare(dialog, "opened", true)
         compare(find("totalPaid").text, "Total Paid: 100.00")
         picture("payments")
+        // The keyboard is in the dialog, not on the page behind it.
+        keyClick(Qt.Key_Tab)
+        verify(win.activeFocusItem && testTools.find(dialog, win.activeFocusItem.objectName) === win.activeFocusItem,
+               "Tab stays in the dialog: " + (win.activeFocusItem ? win.activeFocusItem.objectName : "nothing"))
 
         var amount = findIn(dialog, "amountField")
         amount.forceActiveFocus()
@@ -122,10 +126,21 @@ ReviewCase {
         keyClick(Qt.Key_Escape)
         tryCompare(share, "visible", false)
 
+        findIn(dialog, "dateButton").clicked()
+        var calendar = findIn(dialog, "calendarPopup")
+        tryCompare(calendar, "opened", true)
+        picture("payments-calendar")
+        keyClick(Qt.Key_Escape)
+        tryCompare(calendar, "visible", false)
+
         findIn(dialog, "removeButton").clicked()
+        var question = findIn(dialog, "removePaymentDialog")
+        tryCompare(question, "opened", true)
         wait(400)
         picture("payments-remove-question")
         keyClick(Qt.Key_Escape)
+        tryCompare(question, "visible", false)
+        verify(dialog.visible, "Escape closes the question, not the payments")
         dialog.close()
         tryCompare(dialog, "visible", false)
         dialog.destroy()
