@@ -210,13 +210,6 @@ Input parse(const QByteArray &bytes)
     return in;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
-}
-
 QString show(double v)
 {
     return QString::number(v, 'g', 17);
@@ -574,13 +567,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                             : Utils::productsFolder + QLatin1Char('/') + in.p.product;
     QDir().mkpath(productDir);
     for (const auto &f : in.files)
-        writeFile(productDir + QLatin1Char('/') + f.first, f.second);
+        FuzzSupport::writeFile(productDir + QLatin1Char('/') + f.first, f.second);
     if (in.p.partner) {
         // The user has taken the product into the account's list.
         const QString own = adjusted + QStringLiteral("/__") + in.p.product;
-        writeFile(own + QStringLiteral("/tags_adj.ini"), "user_excluded=boolean:::false\n");
+        FuzzSupport::writeFile(own + QStringLiteral("/tags_adj.ini"), "user_excluded=boolean:::false\n");
         if (!in.adjustments.isEmpty())
-            writeFile(own + QStringLiteral("/customise.ini"), in.adjustments);
+            FuzzSupport::writeFile(own + QStringLiteral("/customise.ini"), in.adjustments);
     }
 
     Utils::settings->setValue(QStringLiteral("swarn_b"), in.p.shortTexts);

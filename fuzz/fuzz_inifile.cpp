@@ -63,13 +63,6 @@ bool tagTrue(const QString &text)
     return parts.size() >= 2 && parts.at(1).contains(QLatin1String("true"));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
-}
-
 QString show(const QVariant &v)
 {
     return v.type() == QVariant::StringList ? v.toStringList().join(QStringLiteral("|")) : v.toString();
@@ -247,15 +240,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString tagFile = Utils::accountTagFile();
     FUZZ_CHECK(tagFile == Utils::dataFolder + QLatin1Char('/') + kAccount + QStringLiteral("_tags.ini"), tagFile);
-    writeFile(tagFile, bytes);
+    FuzzSupport::writeFile(tagFile, bytes);
     const IniFile ini(tagFile);
     checkReader(ini);
     checkAccountTags(ini);
 
     const QString tags = Utils::dataFolder + QStringLiteral("/Vela Partners/Products/__") + kProduct + QStringLiteral("/tags.ini");
     const QString adjusted = Utils::dataFolder + QStringLiteral("/Vela Partners_adj/Products/__") + kProduct + QStringLiteral("/tags_adj.ini");
-    writeFile(tags, bytes);
-    writeFile(adjusted, bytes);
+    FuzzSupport::writeFile(tags, bytes);
+    FuzzSupport::writeFile(adjusted, bytes);
     checkPartnerTags(IniFile(tags), IniFile(adjusted));
 
     checkMerge(ini, size % 2 == 0);

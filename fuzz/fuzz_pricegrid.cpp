@@ -89,13 +89,6 @@ Params readParams(const QByteArray &line)
     return p;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
-}
-
 void removeFile(const QString &path)
 {
     FUZZ_CHECK(!QFile::exists(path) || QFile::remove(path), path);
@@ -279,11 +272,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString file = folder + QLatin1Char('/') + (p.extras ? QStringLiteral("Table") : p.band) + QStringLiteral(".csv");
     const QString localSettings = folder + QStringLiteral("/setting.ini");
     const QString partnerSettings = s_partner + QLatin1Char('/') + product + prices + QStringLiteral("/setting.ini");
-    writeFile(file, gridBytes);
+    FuzzSupport::writeFile(file, gridBytes);
     removeFile(localSettings);
     removeFile(partnerSettings);
     if (withSettings)
-        writeFile(p.partnerSettings ? partnerSettings : localSettings, settingsBytes);
+        FuzzSupport::writeFile(p.partnerSettings ? partnerSettings : localSettings, settingsBytes);
 
     PriceLookup::Context context;
     context.band = p.band;

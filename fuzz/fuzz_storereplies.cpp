@@ -446,14 +446,6 @@ QByteArray fileBytes(const QString &path, bool *exists)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(bytes);
-}
-
 // The time a Last-Modified gives, where it is the store's own form.
 QDateTime storeDate(const QByteArray &text)
 {
@@ -554,7 +546,7 @@ void singleFile(bool exists, bool stored, bool conditional, const QString &how)
     const QString path = localPath();
     QFile::remove(path);
     if (exists)
-        writeFile(path, kOldCopy);
+        FuzzSupport::writeFile(path, kOldCopy);
     QVariant lastModified = stored ? QVariant(kStoredTime) : QVariant();
     const QVariant before = lastModified;
     const int code = s_comms->copyFileFromCloud(path, kAccount + QStringLiteral("/loc.ini"),
@@ -586,7 +578,7 @@ void versionFile(bool exists, bool stored, const QString &how)
     const QString path = InstallerStart::versionFile(Utils::dataFolder);
     QFile::remove(path);
     if (exists)
-        writeFile(path, kOldCopy);
+        FuzzSupport::writeFile(path, kOldCopy);
     if (stored)
         settings->setValue(key, kStoredTime);
     else
@@ -618,7 +610,7 @@ void productArchive(bool exists, bool stored, const QString &how)
     QDir(folder + QStringLiteral(".save")).removeRecursively();
     QFile::remove(folder + QStringLiteral(".zip"));
     if (exists)
-        writeFile(folder + QStringLiteral("/Products/Roller.csv"), "Range,Colour\nOld,White\n");
+        FuzzSupport::writeFile(folder + QStringLiteral("/Products/Roller.csv"), "Range,Colour\nOld,White\n");
     if (stored)
         Utils::settings->setValue(kArchive, kStoredTime);
     else
@@ -654,7 +646,7 @@ void productArchive(bool exists, bool stored, const QString &how)
 void restore(const QString &how)
 {
     FuzzSupport::emptyFolder(Utils::ordersFolder);
-    writeFile(Utils::ordersFolder + QStringLiteral("/o/keep.json"), "{\"id\":\"fz-1\"}");
+    FuzzSupport::writeFile(Utils::ordersFolder + QStringLiteral("/o/keep.json"), "{\"id\":\"fz-1\"}");
     const QByteArray before = FuzzSupport::treeContent(Utils::ordersFolder);
     const QString text = s_comms->restoreOrders(false);
     checkShown(text, how);
@@ -688,7 +680,7 @@ void checkUploaded(const QByteArray &body, const QString &how)
 void upload(const QByteArray &body, const QString &how)
 {
     const QString path = FuzzSupport::scratchFolder() + QStringLiteral("/backup.zip");
-    writeFile(path, body);
+    FuzzSupport::writeFile(path, body);
     QString tag = QStringLiteral("30day");
     s_comms->m_lastMessage.clear();
     const bool done = s_comms->copyLocalToCloud(nullptr, path, kAccount + QStringLiteral("/b/fz.zip"), &tag, nullptr);
@@ -700,7 +692,7 @@ void upload(const QByteArray &body, const QString &how)
 
 void productDbUpload(const QByteArray &body, const QString &how)
 {
-    writeFile(ProductDb::filePath(), body);
+    FuzzSupport::writeFile(ProductDb::filePath(), body);
     Settings::set_productDbModified(true);
     DCloudComms drive;
     drive.syncDB();

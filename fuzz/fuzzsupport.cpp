@@ -166,6 +166,13 @@ double plainRound(double value, const Rounding &r)
     return x < 0 ? 0.0 : x;
 }
 
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), path);
+}
+
 QString scratchFolder()
 {
     return s_scratch ? s_scratch->path() : QString();

@@ -70,6 +70,10 @@ QStringList outsideOrders();
 // Removes everything inside `folder` and keeps the folder itself.
 void emptyFolder(const QString &folder);
 
+// Writes the bytes as the file at path, making its folder first; an input
+// that cannot be put in place stops the run, as no check could hold then.
+void writeFile(const QString &path, const QByteArray &bytes);
+
 // The fuzz input as bytes, without copying.
 inline QByteArray bytes(const uint8_t *data, size_t size)
 {
