@@ -99,6 +99,10 @@ bool ProductDb::createTables()
         qCritical().noquote() << QStringLiteral("Failed to open products db ") + db.lastError().text();
         return false;
     }
+    // A downloaded file may be damaged: with the check of each cell's place
+    // in its page, a damaged page is always an error, never a read of
+    // whatever lies beyond the page.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cell_size_check = ON"));
     // A downloaded file may hold anything, and ours only ever holds the one
     // table: a view named Products can list without end, and a trigger on it
     // can make an add take other names with it. Such a file is left unused
