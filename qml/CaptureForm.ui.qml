@@ -469,7 +469,6 @@ Item {
                             id: advertisement
                             objectName: "captureAdvertisement"
                             page: "comps/Advertisement.qml"
-                            showPending: false
                             active: true
                             Layout.fillWidth: true
                             Layout.preferredHeight: pageAvailable && item && !item.empty ? Style.advertHeight : 0

@@ -162,7 +162,6 @@ Item {
         id: advertisement
         objectName: "advertisementLoader"
         page: "comps/Advertisement.qml"
-        showPending: false
         active: true
         anchors.left: helpBox.right
         anchors.right: parent.right

@@ -876,8 +876,6 @@ Page {
             objectName: "productsLoader"
             anchors.fill: parent
             page: "ProductDbEditor.qml"
-            pendingHeading: "Manually added products"
-            pendingDescription: "Products, suppliers, ranges and colours added on this device are listed, added, edited and removed here."
         }
         Connections {
             target: productsLoader.item

@@ -261,8 +261,6 @@ ApplicationWindow {
             objectName: "customerLoader"
             anchors.fill: parent
             page: "AddressInput.qml"
-            pendingHeading: "Customer"
-            pendingDescription: "The customer's name, address, e-mail and phone, the appointment and the order's notes are entered here."
             visible: mainPage.state === "Customer"
         }
         Connections {
@@ -281,8 +279,6 @@ ApplicationWindow {
             objectName: "captureLoader"
             anchors.fill: parent
             page: "Capture.qml"
-            pendingHeading: "Survey"
-            pendingDescription: "Rooms and measured items are entered here: sizes, product, supplier, range, colour and extras, each item priced as it is chosen."
             visible: mainPage.state === "Capture"
         }
 
@@ -291,8 +287,6 @@ ApplicationWindow {
             objectName: "reviewLoader"
             anchors.fill: parent
             page: "Review.qml"
-            pendingHeading: "Review"
-            pendingDescription: "The order's items and prices are looked over here, with discount, deposit and payments."
             visible: mainPage.state === "Review"
         }
 
@@ -301,8 +295,6 @@ ApplicationWindow {
             objectName: "completeLoader"
             anchors.fill: parent
             page: "Complete.qml"
-            pendingHeading: "Complete"
-            pendingDescription: "The finished order is signed, its documents chosen and it is queued for sending here."
             visible: mainPage.state === "Complete"
         }
         Connections {
@@ -317,8 +309,6 @@ ApplicationWindow {
             objectName: "ordersLoader"
             anchors.fill: parent
             page: "OrdersList.qml"
-            pendingHeading: "Orders"
-            pendingDescription: "The saved orders are listed here by state: inbox, in progress, queued for sending and sent, with sending of the queued orders."
             visible: mainPage.state === "SavedOrders"
         }
         Connections {
@@ -334,8 +324,6 @@ ApplicationWindow {
             objectName: "settingsLoader"
             anchors.fill: parent
             page: "VelaSettings.qml"
-            pendingHeading: "Settings"
-            pendingDescription: "The device's account and settings."
             visible: mainPage.state === "SettingsState"
         }
         Connections {
@@ -390,7 +378,6 @@ ApplicationWindow {
         id: updateNotifyLoader
         objectName: "updateNotifyLoader"
         page: "comps/UpdateNotify.qml"
-        showPending: false
     }
     Connections {
         target: updateNotifyLoader.item
@@ -403,7 +390,6 @@ ApplicationWindow {
         id: bluetoothLoader
         objectName: "bluetoothLoader"
         page: "BtDevice.qml"
-        showPending: false
     }
     Connections {
         target: bluetoothLoader.item

@@ -120,24 +120,26 @@ WindowCase {
         verify(find("customerPage").visible)
     }
 
-    function test_pendingPagesSayWhatWillBeThere_data() {
+    function test_everyStateShowsItsPage_data() {
         return [
-            { tag: "Customer", state: "Customer", loader: "customerLoader", heading: "Customer" },
-            { tag: "Capture", state: "Capture", loader: "captureLoader", heading: "Survey" },
-            { tag: "Review", state: "Review", loader: "reviewLoader", heading: "Review" },
-            { tag: "Complete", state: "Complete", loader: "completeLoader", heading: "Complete" },
-            { tag: "SavedOrders", state: "SavedOrders", loader: "ordersLoader", heading: "Orders" }
+            { tag: "Customer", state: "Customer", loader: "customerLoader", page: "customerPage" },
+            { tag: "Capture", state: "Capture", loader: "captureLoader", page: "capturePage" },
+            { tag: "Review", state: "Review", loader: "reviewLoader", page: "reviewPage" },
+            { tag: "Complete", state: "Complete", loader: "completeLoader", page: "completePage" },
+            { tag: "SavedOrders", state: "SavedOrders", loader: "ordersLoader", page: "ordersList" },
+            { tag: "Settings", state: "SettingsState", loader: "settingsLoader", page: "settingsPage" }
         ]
     }
-    function test_pendingPagesSayWhatWillBeThere(d) {
+    function test_everyStateShowsItsPage(d) {
         createWindow()
+        click("newOrderButton")
+        _myOrder.addBlind("Kitchen")
         win.mainPage.state = d.state
         var loader = find(d.loader)
-        if (loader.pageAvailable)
-            skip("the page is built")
+        tryVerify(function () { return loader.item !== null }, 5000, d.loader + " loaded")
+        verify(loader.pageAvailable)
+        compare(loader.item.objectName, d.page)
         verify(loader.item.visible)
-        compare(loader.item.heading, d.heading)
-        verify(loader.item.description.length > 20)
     }
 
     function test_leavingLoadsAndUnloads() {
