@@ -171,7 +171,7 @@ Dialog {
                 Accessible.name: "Date"
                 Accessible.description: text
                 Layout.preferredWidth: dlg.dateWidth
-                text: Apt.isValidDate(dlg.pickedDate) ? Qt.formatDate(dlg.pickedDate, "ddd d MMM yyyy") : ""
+                text: Apt.isValidDate(dlg.pickedDate) ? dlg.pickedDate.toLocaleDateString(Qt.locale("C"), "ddd d MMM yyyy") : ""
                 contentItem: Text {
                     text: dateField.text
                     font: dateField.font

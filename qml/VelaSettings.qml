@@ -726,11 +726,10 @@ Page {
                     editable: true
                     font.pixelSize: Style.textSize
                     value: Rules.vatBoxValue(localSettings.value("vr_d", 20))
-                    validator: DoubleValidator {
+                    validator: FigureValidator {
                         bottom: 0
                         top: Rules.vatMaxPercent
                         decimals: 2
-                        notation: DoubleValidator.StandardNotation
                     }
                     textFromValue: function (value, locale) { return Rules.vatText(value) }
                     valueFromText: function (text, locale) {

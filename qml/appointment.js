@@ -163,11 +163,12 @@ function isPast(appointment, now) {
 }
 
 // The appointment's type and date-time as the customer page shows them;
-// nothing without a valid appointment.
+// nothing without a valid appointment. Day and month names are English, as
+// on the documents, whatever language the computer is set to.
 function appointmentText(apType, appointment) {
     if (!isValidDate(appointment))
         return ""
-    var when = Qt.formatDateTime(appointment, "ddd MMM d h:mm a")
+    var when = appointment.toLocaleString(Qt.locale("C"), "ddd MMM d h:mm a")
     var type = String(apType === undefined || apType === null ? "" : apType).trim()
     return type !== "" ? type + " " + when : when
 }

@@ -1,4 +1,5 @@
 .pragma library
+.import "comps/fields.js" as Fields
 
 // The money of the review page and the small rules of its rows and of the
 // signature page, kept apart from the pages so that each is checked as a
@@ -12,7 +13,7 @@
 function readNumber(text) {
     if (typeof text === "number")
         return isFinite(text) ? text : 0
-    var v = parseFloat(String(text === undefined || text === null ? "" : text).replace(/,/g, ""))
+    var v = parseFloat(Fields.withoutThousandsCommas(text))
     return isFinite(v) ? v : 0
 }
 

@@ -103,7 +103,7 @@ Frame {
 
                 objectName: "calendarDay_" + model.year + "_" + (model.month + 1) + "_" + model.day
                 Accessible.role: Accessible.Button
-                Accessible.name: Qt.formatDate(Cal.dayDate(model.year, model.month, model.day), grid.locale.dateFormat(Locale.LongFormat))
+                Accessible.name: Cal.dayDate(model.year, model.month, model.day).toLocaleDateString(grid.locale, Locale.LongFormat)
                 implicitWidth: Style.calCell
                 implicitHeight: Style.calCell
                 border.color: Style.calFrame

@@ -18,6 +18,13 @@ function entryCursor(text, cursor) {
     return entryText(String(text).substring(0, cursor)).length
 }
 
+// A typed figure without the thousands commas a person may type
+// ("1,250.50"), which the figure fields let through: what is left is the
+// number, so 1,250.50 is never read as 1 (or as no number at all).
+function withoutThousandsCommas(text) {
+    return String(text === undefined || text === null ? "" : text).replace(/,/g, "")
+}
+
 // A whole-number field's text in its number's own form: "007" is "7", and
 // a zero (or nothing numeric) is the empty text. A lone "-" stays while a
 // negative number is being typed.

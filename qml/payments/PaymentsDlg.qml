@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import "qrc:/qml"
+import "../comps"
 import "payments.js" as P
 import "../comps/dialogbuttons.js" as Buttons
 
@@ -115,7 +116,7 @@ Dialog {
                     Layout.preferredWidth: 100
                     horizontalAlignment: Text.AlignRight
                     text: a
-                    validator: DoubleValidator { bottom: -10000; top: 10000; decimals: 2; notation: DoubleValidator.StandardNotation }
+                    validator: FigureValidator { bottom: -10000; top: 10000; decimals: 2 }
                     onEditingFinished: rows.setProperty(index, "a", text)
                 }
                 ComboBox {

@@ -1,4 +1,5 @@
 .pragma library
+.import "../comps/fields.js" as Fields
 
 // Money sums of the payments dialog, kept apart from the dialog so they can
 // be checked as a table.
@@ -10,7 +11,7 @@ function round2(v) {
 // A payment's amount as typed or stored: anything that is no finite number
 // ("", "abc", "Infinity", "1e999") is no amount, as the order reads it.
 function amount(text) {
-    var a = parseFloat(text)
+    var a = parseFloat(Fields.withoutThousandsCommas(text))
     return isFinite(a) ? a : NaN
 }
 
@@ -68,6 +69,6 @@ function rowsToSave(rows) {
 }
 
 function amountText(v) {
-    var n = Number(v)
+    var n = typeof v === "number" ? v : amount(v)
     return (isFinite(n) ? n : 0).toFixed(2)
 }

@@ -28,8 +28,7 @@ ColumnLayout {
             objectName: "retailPriceField"
             Accessible.name: "Retail Price"
             Layout.fillWidth: true
-            validator: DoubleValidator { bottom: 0; top: Calc.ranges.tradePrice.top; decimals: 2
-                                         notation: DoubleValidator.StandardNotation }
+            validator: FigureValidator { bottom: 0; top: Calc.ranges.tradePrice.top; decimals: 2 }
             onTextEdited: panel.edited = true
         }
         Label { text: "Discount" }
@@ -38,8 +37,8 @@ ColumnLayout {
             objectName: "retailDiscountField"
             Accessible.name: "Discount"
             Layout.fillWidth: true
-            validator: DoubleValidator { bottom: Calc.ranges.discount.bottom; top: Calc.ranges.discount.top
-                                         decimals: 2; notation: DoubleValidator.StandardNotation }
+            validator: FigureValidator { bottom: Calc.ranges.discount.bottom; top: Calc.ranges.discount.top
+                                         decimals: 2 }
             onTextEdited: panel.edited = true
         }
         Label { text: "Final Price"; font.bold: true }

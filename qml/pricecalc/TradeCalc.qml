@@ -147,8 +147,8 @@ ColumnLayout {
             Accessible.name: "Trade Price"
             Layout.fillWidth: true
             enabled: panel.tradeEditable
-            validator: DoubleValidator { bottom: Calc.ranges.tradePrice.bottom; top: Calc.ranges.tradePrice.top
-                                         decimals: Calc.ranges.tradePrice.decimals; notation: DoubleValidator.StandardNotation }
+            validator: FigureValidator { bottom: Calc.ranges.tradePrice.bottom; top: Calc.ranges.tradePrice.top
+                                         decimals: Calc.ranges.tradePrice.decimals }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             focus: true
             onTextEdited: panel.edited = true
@@ -163,8 +163,8 @@ ColumnLayout {
             Accessible.name: "Trade Discount %"
             Layout.fillWidth: true
             enabled: !panel.partner
-            validator: DoubleValidator { bottom: Calc.ranges.tradeDisc.bottom; top: Calc.ranges.tradeDisc.top
-                                         decimals: Calc.ranges.tradeDisc.decimals; notation: DoubleValidator.StandardNotation }
+            validator: FigureValidator { bottom: Calc.ranges.tradeDisc.bottom; top: Calc.ranges.tradeDisc.top
+                                         decimals: Calc.ranges.tradeDisc.decimals }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onTextEdited: panel.edited = true
             onAccepted: panel.submit()
@@ -177,8 +177,8 @@ ColumnLayout {
             objectName: "markupField"
             Accessible.name: "Markup %"
             Layout.fillWidth: true
-            validator: DoubleValidator { bottom: Calc.ranges.markup.bottom; top: Calc.ranges.markup.top
-                                         decimals: Calc.ranges.markup.decimals; notation: DoubleValidator.StandardNotation }
+            validator: FigureValidator { bottom: Calc.ranges.markup.bottom; top: Calc.ranges.markup.top
+                                         decimals: Calc.ranges.markup.decimals }
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             onTextEdited: panel.edited = true
             onAccepted: panel.submit()
@@ -206,11 +206,10 @@ ColumnLayout {
                 objectName: "discountField"
                 Accessible.name: panel.percentMode ? "Discount %" : "Discount"
                 Layout.fillWidth: true
-                validator: DoubleValidator {
+                validator: FigureValidator {
                     bottom: panel.percentMode ? Calc.ranges.discountPercent.bottom : Calc.ranges.discount.bottom
                     top: panel.percentMode ? Calc.ranges.discountPercent.top : Calc.ranges.discount.top
                     decimals: panel.percentMode ? Calc.ranges.discountPercent.decimals : Calc.ranges.discount.decimals
-                    notation: DoubleValidator.StandardNotation
                 }
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 onTextEdited: panel.edited = true

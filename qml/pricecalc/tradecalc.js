@@ -1,4 +1,5 @@
 .pragma library
+.import "../comps/fields.js" as Fields
 
 // The price calculator's arithmetic: how a trade price, trade discount,
 // markup, VAT and a customer discount make the selling price and the margin,
@@ -19,7 +20,7 @@ var ranges = {
 // A field's number: a text that is no finite number (empty, "inf",
 // "1e999", "abc") counts 0, and a number is held within the field's range.
 function num(text, range) {
-    var t = String(text === undefined || text === null ? "" : text).trim()
+    var t = Fields.withoutThousandsCommas(text).trim()
     var n = t === "" ? 0 : Number(t)
     if (!isFinite(n))
         n = 0

@@ -1,1 +1,2 @@
 vela_quick_test(${test_name} QML payments SHOTS screenshots/${test_name} SOURCES windowharness.h windowharness.cpp)
+vela_quick_test_in_language(${test_name} french fr_FR.UTF-8)

@@ -6,3 +6,4 @@ vela_quick_test(${test_name} QML review SHOTS screenshots/${test_name}
 add_test(NAME tst_qmlreview_scaled COMMAND ${test_name} -input ${CMAKE_CURRENT_SOURCE_DIR}/qml/review/tst_signature.qml)
 set_tests_properties(tst_qmlreview_scaled PROPERTIES
     ENVIRONMENT "${VELA_TEST_ENV};QT_QUICK_BACKEND=software;QT_SCALE_FACTOR=1.5" TIMEOUT 300)
+vela_quick_test_in_language(${test_name} french fr_FR.UTF-8)

@@ -31,3 +31,15 @@ function(vela_quick_test test)
     endif()
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
 endfunction()
+
+# A second run of an offscreen Qt Quick test, as <test>_<name>, on a computer
+# set to another language, for example one that writes "1,5" for one and a
+# half: the windows still read and write figures and dates as the documents do.
+#
+#   vela_quick_test_in_language(<test> <name> <locale>)
+function(vela_quick_test_in_language test name locale)
+    get_test_property(${test} ENVIRONMENT environment)
+    string(REPLACE "=C.UTF-8" "=${locale}" environment "${environment}")
+    add_test(NAME ${test}_${name} COMMAND ${test})
+    set_tests_properties(${test}_${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${VELA_TEST_TIMEOUT})
+endfunction()

@@ -68,6 +68,7 @@ TestCase {
             { tag: "too large", text: "1e999", range: null, want: 0 },
             { tag: "letters", text: "abc", range: null, want: 0 },
             { tag: "decimal", text: "12.5", range: null, want: 12.5 },
+            { tag: "thousands commas", text: "1,250.50", range: null, want: 1250.5 },
             { tag: "markup above a hundred", text: "150", range: Calc.ranges.markup, want: 150 },
             { tag: "trade price beyond its top", text: "20000", range: Calc.ranges.tradePrice, want: 10000 },
             { tag: "negative discount percent", text: "-5", range: Calc.ranges.tradeDisc, want: 0 },

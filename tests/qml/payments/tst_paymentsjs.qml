@@ -35,6 +35,15 @@ TestCase {
         compare(P.amountText(3), "3.00")
     }
 
+    // The amount field lets thousands commas through: a payment typed as
+    // 1,250.50 counts, and is kept, as 1250.50.
+    function test_amountsWithThousandsCommas() {
+        var rows = [{ a: "1,250.50" }, { a: "10.00" }]
+        compare(P.totalPaid(rows), 1260.5)
+        compare(P.rowsToSave(rows).length, 2)
+        compare(P.amountText(rows[0].a), "1250.50")
+    }
+
     // An amount that is no finite number, typed or from an order made
     // elsewhere, is no amount: it neither adds to what is paid nor is kept.
     function test_amountsThatAreNoNumber_data() {
