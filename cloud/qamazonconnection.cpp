@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <exception>
 
 const QString QAmazonConnection::schemeSetting = QStringLiteral("cloudEndpointScheme_s");
@@ -94,6 +95,38 @@ QByteArray QAmazonConnection::encodeKey(const QString &key)
     return QUrl::toPercentEncoding(key, QByteArrayLiteral("/"));
 }
 
+QByteArray QAmazonConnection::headerValue(const QString &value)
+{
+    const bool plain = std::all_of(value.cbegin(), value.cend(),
+                                   [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+    if (plain)
+        return value.toLatin1();
+    // Latin-1 would turn every letter beyond it into "?", and the store
+    // signs the UTF-8 of what it read, so either way the name or the
+    // signature broke. An encoded word holds at most 75 characters: 45 bytes
+    // of UTF-8 at most per word, never cutting a character in two.
+    QByteArray out;
+    QByteArray chunk;
+    auto flush = [&]() {
+        if (chunk.isEmpty())
+            return;
+        if (!out.isEmpty())
+            out += ' ';
+        out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (int i = 0; i < value.size(); ++i) {
+        const int n = value.at(i).isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
+        const QByteArray bytes = value.mid(i, n).toUtf8();
+        if (chunk.size() + bytes.size() > 45)
+            flush();
+        chunk += bytes;
+        i += n - 1;
+    }
+    flush();
+    return out;
+}
+
 qint64 QAmazonConnection::expiryTime()
 {
     return Clock::nowUtc().toMSecsSinceEpoch() / 1000 + signatureLifetimeSecs;
@@ -106,7 +139,7 @@ QByteArray QAmazonConnection::stringToSign(const CloudRequest &request, qint64 e
     s += request.contentType.toLatin1() + '\n';
     s += QByteArray::number(expires) + '\n';
     for (auto it = request.amzHeaders.constBegin(); it != request.amzHeaders.constEnd(); ++it)
-        s += it.key().toLatin1() + ':' + it.value().toLatin1() + '\n';
+        s += it.key().toLatin1() + ':' + headerValue(it.value()) + '\n';
     if (!request.bucket.isEmpty())
         s += '/' + request.bucket.toUtf8() + '/' + encodeKey(request.key);
     else
@@ -158,7 +191,7 @@ QNetworkRequest QAmazonConnection::createRequest(const CloudRequest &request)
 
     if (request.verb == QLatin1String("PUT")) {
         for (auto it = request.amzHeaders.constBegin(); it != request.amzHeaders.constEnd(); ++it)
-            network.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
+            network.setRawHeader(it.key().toLatin1(), headerValue(it.value()));
         if (!request.contentType.isEmpty())
             network.setRawHeader("Content-Type", request.contentType.toLatin1());
     } else if (get) {

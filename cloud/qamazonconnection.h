@@ -86,6 +86,11 @@ public:
     // An object key as it goes into the address and the signed resource.
     static QByteArray encodeKey(const QString &key);
 
+    // An "x-amz-" header value as it is sent and signed: a header carries
+    // only plain ASCII, so a value with anything else (a customer's name in
+    // metadata) goes as RFC 2047 encoded words, which the store decodes.
+    static QByteArray headerValue(const QString &value);
+
     // The text without the address it names (from the first "http" to the
     // next blank), and without any credential.
     static QString stripUrlFromError(const QString &text);

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "loopbackpeer.h"
 #include "qamazonconnection.h"
+#include "typednames.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -63,6 +64,8 @@ private slots:
     void putThenGet_data();
     void putThenGet();
     void putWithTaggingAndHeaders();
+    void metadataOutsideAscii_data();
+    void metadataOutsideAscii();
     void conditionalGet();
     void copyObject();
     void removeObject();
@@ -165,6 +168,40 @@ void TestAmazonS3rver::putWithTaggingAndHeaders()
     QCOMPARE(head->rawHeader("Content-Type"), QByteArray("application/json"));
     QCOMPARE(head->rawHeader("x-amz-meta-orderid"), QByteArray("240101-jo-1"));
     QCOMPARE(head->rawHeader("x-amz-meta-staff"), QByteArray("12"));
+}
+
+void TestAmazonS3rver::metadataOutsideAscii_data()
+{
+    TypedNames::addRows("name");
+    QTest::newRow("longer than one encoded word")
+        << QString(30, QChar(0x0141)) + QStringLiteral(" \U0001F600 ") + QString(30, QChar(0x00fc));
+}
+
+// A name in metadata is signed as it is sent, the store takes it, and the
+// value it keeps and serves back reads as the name in the standard decoder
+// of encoded words (Python's email.header).
+void TestAmazonS3rver::metadataOutsideAscii()
+{
+    QFETCH(QString, name);
+    const QString key = QStringLiteral("jo@example.com/kv/1/240101-jo-1_ws.html");
+    const QList<QPair<QString, QString>> headers{{"Content-Type", "text/html"}, {"x-amz-meta-customer", name}};
+    const auto put = m_connection->putDataToFile(key, QString::fromLatin1(bucket), "<p/>", false, nullptr, &headers);
+    QVERIFY(put);
+    QVERIFY2(put->error() == QNetworkReply::NoError, put->readAll().constData());
+
+    const auto head = m_connection->cloudObjectExists(bucket, key.toUtf8());
+    QVERIFY(head);
+    QCOMPARE(head->error(), QNetworkReply::NoError);
+    const QByteArray served = head->rawHeader("x-amz-meta-customer");
+    for (const char c : served)
+        QVERIFY2(uchar(c) >= 0x20 && uchar(c) < 0x7f, served.constData());
+    QByteArray decoded, err;
+    QCOMPARE(TestSupport::runPython(QStringLiteral("import sys\nfrom email.header import decode_header, make_header\n"
+                                                   "v = str(make_header(decode_header(sys.argv[1])))\n"
+                                                   "sys.stdout.buffer.write(v.encode('utf-8'))"),
+                                    {QString::fromLatin1(served)}, &decoded, 60000, &err),
+             0);
+    QCOMPARE(QString::fromUtf8(decoded), name);
 }
 
 void TestAmazonS3rver::conditionalGet()
