@@ -215,8 +215,13 @@ QString CloudComms::emailLocalPart(const QString &name)
     const QVector<uint> points = name.simplified().toUcs4();
     QString out;
     out.reserve(points.size());
+    bool afterLetter = false;
     for (uint c : points) {
-        if (QChar::isLetterOrNumber(c))
+        // An accent typed as a combining mark belongs to the letter before
+        // it: "Zoe" and a combining diaeresis is the same name as "Zoë".
+        const bool letter = QChar::isLetterOrNumber(c) || (afterLetter && QChar::isMark(c));
+        afterLetter = letter;
+        if (letter)
             out.append(QString::fromUcs4(&c, 1));
         else if (c < 0x80 && kept.contains(QChar(c)))
             out.append(QChar(c));

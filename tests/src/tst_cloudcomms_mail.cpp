@@ -1,5 +1,6 @@
 #include "mailpeer.h"
 #include "testsupport.h"
+#include "typednames.h"
 
 #include "appsettings.h"
 #include "cloudcomms.h"
@@ -386,6 +387,38 @@ private slots:
         QCOMPARE(parts.at(3).contentType, QStringLiteral("text/html"));
     }
 
+    // A name in the recipient, sender, reply-to, subject, body and an
+    // attachment's shown name and content reaches the service as typed (the
+    // form carries UTF-8; the service puts it into the mail's own escaped
+    // forms).
+    void namesInEveryPart_data() { TypedNames::addRows("name"); }
+
+    void namesInEveryPart()
+    {
+        QFETCH(QString, name);
+        CloudComms comms;
+        const QString to = name + QStringLiteral(" <cust@shop.example>");
+        const QString from = name + QStringLiteral(" <jo@mg.test.example>");
+        const QString replyTo = name + QStringLiteral(" <office@shop.example>");
+        const QString subject = QStringLiteral("Your Quote from ") + name;
+        const QString body = QStringLiteral("<!DOCTYPE html><html><body><p>Dear ") + name + QStringLiteral("</p></body></html>");
+        const QString shown = QStringLiteral("Quote-A-7-") + name + QStringLiteral(".html");
+        const QStringList attachments{makeFile(QStringLiteral("order-") + name + QStringLiteral(".html"), body.toUtf8())
+                                      + QLatin1Char(';') + shown};
+        QVERIFY2(comms.sendMultiPart(to, &replyTo, &from, &subject, &body, &attachments), qPrintable(comms.lastMessage()));
+
+        const QList<Part> parts = MailPeer::partsOf(m_peer.requests().at(0).toObject());
+        QCOMPARE(namesOf(parts), (QStringList{"to", "subject", "from", "h:Reply-To", "html", "text", "attachment"}));
+        QCOMPARE(field(parts, "to"), to);
+        QCOMPARE(field(parts, "subject"), subject);
+        QCOMPARE(field(parts, "from"), from);
+        QCOMPARE(field(parts, "h:Reply-To"), replyTo);
+        QCOMPARE(field(parts, "html"), body);
+        QVERIFY2(field(parts, "text").contains(QStringLiteral("Dear ") + name.left(2)), qPrintable(field(parts, "text")));
+        QCOMPARE(parts.at(6).filename, shown);
+        QCOMPARE(QString::fromUtf8(parts.at(6).data), body);
+    }
+
     void emailLocalPart_data()
     {
         QTest::addColumn<QString>("name");
@@ -398,6 +431,30 @@ private slots:
         QTest::newRow("other scripts") << QStringLiteral("Zoë Ωmega 12") << QStringLiteral("Zoë-Ωmega-12");
         QTest::newRow("brackets and commas") << "Blinds (UK), Ltd" << "Blinds-UK--Ltd";
         QTest::newRow("nothing usable") << " .. " << "";
+    }
+
+    // Letters of any script stay in the sender address; a no-break space or
+    // a line separator is a blank between words.
+    void emailLocalPartOfTypedNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("local");
+        QTest::newRow("Polish") << QStringLiteral("\u0141ukasz \u017b\u00f3\u0142\u0107")
+                                << QStringLiteral("\u0141ukasz-\u017b\u00f3\u0142\u0107");
+        QTest::newRow("combining accents") << QStringLiteral("Zoe\u0308 Bronte\u0308")
+                                           << QStringLiteral("Zoe\u0308-Bronte\u0308");
+        QTest::newRow("mark without a letter") << QStringLiteral("a \u0308b") << QStringLiteral("a-b");
+        QTest::newRow("no-break space") << QStringLiteral("Mr\u00a0O'Neil") << QStringLiteral("Mr-O'Neil");
+        QTest::newRow("line separator") << QStringLiteral("Ren\u00e9e\u2028Ltd") << QStringLiteral("Ren\u00e9e-Ltd");
+        QTest::newRow("right to left") << QStringLiteral("\u05e9\u05e8\u05d4 \u05db\u05d4\u05df")
+                                       << QStringLiteral("\u05e9\u05e8\u05d4-\u05db\u05d4\u05df");
+    }
+
+    void emailLocalPartOfTypedNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, local);
+        QCOMPARE(CloudComms::emailLocalPart(name), local);
     }
 
     void emailLocalPart()
