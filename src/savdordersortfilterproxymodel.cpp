@@ -24,7 +24,10 @@ bool SavdOrderSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModel
 
     // The search box text is a literal: a phone number such as "+44" or a
     // bracket in an address must not be read as a pattern.
-    const QString text = filterRegExp().pattern();
+    // An accent can be one character or a letter and a combining mark (an
+    // order from another device, a name pasted in): both spell one name,
+    // so both sides are compared in their composed form.
+    const QString text = filterRegExp().pattern().normalized(QString::NormalizationForm_C);
     if (text.isEmpty()) {
         if (filterType == 1)
             return !item->supplierRcpt().isEmpty();
@@ -34,8 +37,8 @@ bool SavdOrderSortFilterProxyModel::filterAcceptsRow(int sourceRow, const QModel
     }
 
     const Qt::CaseSensitivity cs = filterCaseSensitivity();
-    const bool match = item->custAddr().contains(text, cs) || item->orderID().contains(text, cs)
-                       || item->custEmail().contains(text, cs) || item->custPhone().contains(text, cs);
+    auto has = [&](const QString &field) { return field.normalized(QString::NormalizationForm_C).contains(text, cs); };
+    const bool match = has(item->custAddr()) || has(item->orderID()) || has(item->custEmail()) || has(item->custPhone());
     // The chosen kind of sent order still holds while searching.
     if (filterType == 1)
         return match && !item->supplierRcpt().isEmpty();

@@ -449,6 +449,43 @@ private slots:
         QCOMPARE(ids, expected);
     }
 
+    // Names beyond ASCII are found as typed: ignoring case in any script,
+    // and an accent typed as one character or as a letter and a combining
+    // mark spells the same name either way.
+    void searchTypedNames_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("found");
+
+        const QString zoe = QStringLiteral("Zo\u00eb Bront\u00eb\n1 Rue");
+        const QString zoeMarks = QStringLiteral("Zoe\u0308 Bronte\u0308\n1 Rue");
+        QTest::newRow("Polish, other case") << QStringLiteral("\u0141ukasz \u017b\u00f3\u0142\u0107")
+                                            << QStringLiteral("\u017b\u00d3\u0141\u0106") << true;
+        QTest::newRow("stored with marks, typed composed") << zoeMarks << QStringLiteral("zo\u00eb br") << true;
+        QTest::newRow("stored composed, typed with marks") << zoe << QStringLiteral("Bronte\u0308") << true;
+        QTest::newRow("accent is no plain letter") << zoe << QStringLiteral("Zoe ") << false;
+        QTest::newRow("plain letter is no accent") << QStringLiteral("Zoe Smith") << QStringLiteral("Zo\u00eb") << false;
+        QTest::newRow("right to left") << QStringLiteral("\u05e9\u05e8\u05d4 \u05db\u05d4\u05df")
+                                       << QStringLiteral("\u05db\u05d4\u05df") << true;
+        QTest::newRow("astral emoji") << QStringLiteral("Ren\u00e9e \U0001F600") << QStringLiteral("\U0001F600") << true;
+        QTest::newRow("Irish, upper case") << QStringLiteral("Si\u00e2n \u00d3 Briain") << QStringLiteral("SI\u00c2N \u00f3")
+                                           << true;
+    }
+
+    void searchTypedNames()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        QFETCH(bool, found);
+        writeOrder(QStringLiteral("posted/N-1"), QJsonObject{{"custAddr", stored}});
+        writeOrder(QStringLiteral("posted/P-2"), QJsonObject{{"custAddr", "Plain Person"}});
+        Lists lists;
+        lists.readAll();
+        lists.saved.search(text);
+        QCOMPARE(shown(lists.saved.postedOrdersProxyModel()), found ? QStringList{"N-1"} : QStringList{});
+    }
+
     // The sent list narrowed to orders that went to a supplier system or to
     // another user, with and without a search text.
     void postedFilter_data()
