@@ -165,9 +165,15 @@ bool CloudComms::dueDateByProduct(QJsonObject &card)
             lastModified = stored;
     }
     QByteArray trackingBucket = bucket(TrackingBucket);
+    // Without the service's settings the card only goes without a due date:
+    // the download's failure text must not outlive it, or the posting that
+    // has already mailed the order would read it as its own failure, leave
+    // the order queued and mail it again on the next run.
+    const QString before = m_lastMessage;
     const int result = copyFileFromCloud(localPath, key, &lastModified, &trackingBucket);
     if (result != 0 && result != 304) {
         qCritical().noquote() << "Failed to download the Vela Track settings file" << m_lastMessage;
+        m_lastMessage = before;
         return false;
     }
     if (result == 0 && Utils::settings) {

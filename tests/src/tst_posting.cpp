@@ -3,6 +3,7 @@
 
 #include "supplierpeers.h"
 #include "tst_accountsync_support.h"
+#include "typednames.h"
 
 #include "appsettings.h"
 #include "clock.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTextDocumentFragment>
 
@@ -170,6 +172,17 @@ class TestPosting : public QObject
     {
         QVERIFY(TestSupport::writeFile(postPath(name), bytes));
     }
+
+    // A file of its own for an independent reader; it lives until the
+    // test function ends.
+    QString writeTemp(const QByteArray &bytes)
+    {
+        const QString path = m_readDir.filePath(QStringLiteral("read-%1").arg(++m_tempFiles));
+        TestSupport::writeFile(path, bytes);
+        return path;
+    }
+    QTemporaryDir m_readDir;
+    int m_tempFiles = 0;
 
     void set(const char *key, const QVariant &value) { Utils::settings->setValue(QString::fromLatin1(key), value); }
 
@@ -827,6 +840,32 @@ private slots:
         setup.remove(accountBucket, account + QStringLiteral("/rxd/B-2.vela"));
     }
 
+    // A confirmed order's card without the service's settings file goes
+    // without a due date; the posting is whole: mailed once, filed as
+    // posted, and a second run sends nothing again.
+    void cardWithoutServiceSettingsStillPosts()
+    {
+        set("saveins3_b", true);
+        set("userxd_b", false);
+        queue(QStringLiteral("B-2"), fixture(QStringLiteral("B-2")));
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        const bool ok = m_comms->sendOrders();
+        Utils::settings->remove(QStringLiteral("userxd_b"));
+        QVERIFY2(ok, qPrintable(m_comms->lastMessage()));
+        QCOMPARE(results.last().at(0).toString(), QString());
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList());
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+        Store setup;
+        int code = -1;
+        const QJsonObject card = jsonOf(setup.get(trackingBucketName, account + QStringLiteral("/cards/1/B-2"), &code));
+        QCOMPARE(code, 0);
+        QCOMPARE(card.value(QLatin1String("listID")).toString(), QStringLiteral("conf"));
+        QVERIFY(!card.contains(QLatin1String("due")));
+        QVERIFY(m_comms->sendOrders());
+        QCOMPARE(mails().size(), 2);
+        setup.remove(trackingBucketName, account + QStringLiteral("/cards/1/B-2"));
+    }
+
     // A partner order that went out marks the partner's items as ordered,
     // in the posted file and in the documents mailed after it.
     void partnerOrderMarksItsItems()
@@ -992,6 +1031,153 @@ private slots:
                      qPrintable(last));
             QVERIFY(!last.contains(password));
         }
+    }
+
+    // One order with a customer, salesperson, range and notes beyond ASCII,
+    // posted with every copy switched on: each mail field and attachment,
+    // the CSV, the order file, the tracking card, the worksheet copy and
+    // the supplier's XML are read back by readers of their own (Python's
+    // csv, json and XML parsers, xmllint) and hold the texts as typed.
+    void typedNamesReachEveryCopy_data() { TypedNames::addRows("customer"); }
+
+    void typedNamesReachEveryCopy()
+    {
+        QFETCH(QString, customer);
+        const QString salesperson = QStringLiteral("Ren\u00e9e \u00d3 Briain");
+        const QString range = QStringLiteral("Cr\u00e8me Br\u00fbl\u00e9e");
+        const QString notes = QStringLiteral("Fit \U0001F600 inside\u2028the recess");
+        const QString address = customer + QStringLiteral("\n2 Rue de l'\u00c9glise\nM\u00fcnster");
+
+        Store setup;
+        QVERIFY(setup.put(accountBucket, account + QStringLiteral("/uids/renee"), userRecord("8:" + salesperson.toUtf8() + ":x")));
+        set("userID_s", QStringLiteral("renee"));
+        set("inccust_b", true);
+        set("jcsv_b", true);
+        set("saveins3_b", true);
+        set("userxd_b", false);
+        set("ws2s3_b", true);
+        QTemporaryDir dir;
+        LoopbackPeer ftp;
+        const QString home = dir.filePath(QStringLiteral("edi"));
+        QVERIFY(SupplierPeers::startFtp(ftp, {{QStringLiteral("edi"), QStringLiteral("edi-post-pass"), home, QStringLiteral("elradfmw")}}));
+        QVERIFY(TestSupport::writeFile(Utils::cfgFolder + QStringLiteral("/edi.cfg"),
+                                       "ediEnabled=true\nediRemote=Blindata\nediScheme=ftp\n"
+                                       "ediAddress=127.0.0.1:" + QByteArray::number(ftp.port()) + "\n"
+                                       "ediUserName=edi\nediUserPass=" + encipher("edi-post-pass").toBase64() + "\n"
+                                       "ediAccntCode=ACME01\nediAccntName=Blinds Ltd\n"));
+
+        QJsonObject doc = jsonOf(fixture(QStringLiteral("B-2")));
+        doc.insert(QStringLiteral("custName"), customer);
+        doc.insert(QStringLiteral("custAddr"), address);
+        doc.insert(QStringLiteral("jobNotes"), notes);
+        doc.insert(QStringLiteral("kvid"), QStringLiteral("K-9"));
+        QJsonArray items = doc.value(QLatin1String("items")).toArray();
+        QJsonObject first = items.at(0).toObject();
+        first.insert(QStringLiteral("range"), range);
+        first.insert(QStringLiteral("notes"), notes);
+        items.replace(0, first);
+        doc.insert(QStringLiteral("items"), items);
+        queue(QStringLiteral("B-2"), QJsonDocument(doc).toJson(QJsonDocument::Compact));
+
+        const bool ok = m_comms->sendOrders();
+        QFile::remove(Utils::cfgFolder + QStringLiteral("/edi.cfg"));
+        Utils::settings->remove(QStringLiteral("userxd_b"));
+        QVERIFY2(ok, qPrintable(m_comms->lastMessage()));
+
+        // The mails.
+        const QList<Mail> sent = mails();
+        QCOMPARE(sent.size(), 2);
+        const Mail &bus = sent.at(0);
+        QCOMPARE(bus.field("subject"), QStringLiteral("Vela worksheet for Order B-2 %1").arg(customer).simplified());
+        QCOMPARE(bus.field("from"), CloudComms::emailLocalPart(salesperson) + QStringLiteral(" <renee@") + mailDomainForTest
+                                        + QLatin1Char('>'));
+        QVERIFY2(bus.field("from").startsWith(QStringLiteral("Ren\u00e9e-\u00d3-Briain <")), qPrintable(bus.field("from")));
+        const QString s = QLatin1Char('-') + customer;
+        QCOMPARE(bus.attachmentNames(), (QStringList{QStringLiteral("Order-B-2%1.html").arg(s),
+                                                     QStringLiteral("Worksheet-Order-B-2%1.html").arg(s),
+                                                     QStringLiteral("Worksheet-Order-B-2%1.csv").arg(s),
+                                                     QStringLiteral("Order-B-2.vela")}));
+        QCOMPARE(sent.at(1).field("subject"), QStringLiteral("Your Order from Blinds Ltd"));
+
+        // The documents, as an HTML reader other than Qt's reads them.
+        auto htmlHolds = [this](const QByteArray &html, const QString &text) {
+            QByteArray out;
+            const int rc = TestSupport::runPython(
+                QStringLiteral("import html, sys\nt = html.unescape(open(sys.argv[1], encoding='utf-8').read())\n"
+                               "sys.exit(0 if sys.argv[2] in t else 3)"),
+                {writeTemp(html), text}, &out);
+            return rc == 0;
+        };
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(htmlHolds(bus.attachments.at(i).data, customer), qPrintable(bus.attachments.at(i).filename));
+            QVERIFY2(htmlHolds(bus.attachments.at(i).data, QStringLiteral("l'\u00c9glise")), qPrintable(bus.attachments.at(i).filename));
+        }
+        QVERIFY(htmlHolds(bus.attachments.at(1).data, range));
+        QVERIFY(htmlHolds(sent.at(1).field("html").toUtf8(), customer));
+
+        // The CSV, as Python's csv module reads it.
+        QByteArray cells;
+        QCOMPARE(TestSupport::runPython(QStringLiteral("import csv, json, sys\n"
+                                                       "r = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                                                       "sys.stdout.buffer.write(json.dumps(r).encode())"),
+                                        {writeTemp(bus.attachments.at(2).data)}, &cells),
+                 0);
+        const QJsonArray rows = QJsonDocument::fromJson(cells).array();
+        QVERIFY2(rows.size() >= 5, cells.constData());
+        QCOMPARE(rows.at(1).toArray().at(1).toString(), address);
+        QCOMPARE(rows.at(1).toArray().at(5).toString(), notes);
+        bool rangeRow = false;
+        for (const QJsonValue &row : rows)
+            rangeRow = rangeRow || (row.toArray().at(4).toString() == range && row.toArray().at(15).toString() == notes);
+        QVERIFY2(rangeRow, cells.constData());
+
+        // The order file as it left by mail and as it was filed.
+        auto pythonJson = [this](const QByteArray &bytes) {
+            QByteArray out;
+            TestSupport::runPython(QStringLiteral("import json, sys\nd = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+                                                  "sys.stdout.buffer.write(json.dumps(d).encode())"),
+                                   {writeTemp(bytes)}, &out);
+            return jsonOf(out);
+        };
+        for (const QByteArray &file : {bus.attachments.at(3).data, TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2"))}) {
+            const QJsonObject read = pythonJson(file);
+            QCOMPARE(read.value(QLatin1String("custName")).toString(), customer);
+            QCOMPARE(read.value(QLatin1String("custAddr")).toString(), address);
+            QCOMPARE(read.value(QLatin1String("jobNotes")).toString(), notes);
+            QCOMPARE(read.value(QLatin1String("items")).toArray().at(0).toObject().value(QLatin1String("range")).toString(), range);
+        }
+
+        // The tracking card and the worksheet copy in the store.
+        int code = -1;
+        const QJsonObject card = pythonJson(setup.get(trackingBucketName, account + QStringLiteral("/cards/1/B-2"), &code));
+        QCOMPARE(code, 0);
+        QCOMPARE(card.value(QLatin1String("custName")).toString(), customer);
+        QCOMPARE(card.value(QLatin1String("jobNotes")).toString(), notes);
+        const QByteArray sheet = setup.get(worksheetBucketName, account + QStringLiteral("/kv/K-9/B-2_ws.html"), &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(QString::fromUtf8(sheet), bus.field("html"));
+
+        // The supplier's XML: well-formed, its declared encoding read by
+        // Python's parser.
+        const QString xml = home + QStringLiteral("/EDI-B-2.xml");
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), xml});
+        QVERIFY(xmllint.waitForFinished(20000));
+        QCOMPARE(xmllint.exitCode(), 0);
+        QByteArray names;
+        QCOMPARE(TestSupport::runPython(QStringLiteral("import json, sys, xml.etree.ElementTree as ET\n"
+                                                       "a = {}\n"
+                                                       "for e in ET.parse(sys.argv[1]).iter(): a.update(e.attrib)\n"
+                                                       "sys.stdout.buffer.write(json.dumps(a).encode())"),
+                                        {xml}, &names),
+                 0);
+        const QJsonObject attributes = jsonOf(names);
+        QCOMPARE(attributes.value(QLatin1String("DelFirstName_")).toString(), customer);
+        QCOMPARE(attributes.value(QLatin1String("DelLine1_")).toString(), QStringLiteral("2 Rue de l'\u00c9glise"));
+        QCOMPARE(attributes.value(QLatin1String("DelLine2_")).toString(), QStringLiteral("M\u00fcnster"));
+
+        setup.remove(trackingBucketName, account + QStringLiteral("/cards/1/B-2"));
+        setup.remove(accountBucket, account + QStringLiteral("/uids/renee"));
     }
 
     // A failed sign-in sends nothing.
