@@ -487,6 +487,9 @@ int CloudComms::mgPost2()
     QString suffix;
     if (Settings::boolValue(QStringLiteral("inccust_b"), false))
         suffix = QLatin1Char('-') + (order->custName().isEmpty() ? firstLine(order->custAddress()) : order->custName());
+    // The attachment text ends its shown name at a ";": a customer called
+    // "Smith; Jones" would cut the name there and lose its ".html".
+    suffix.replace(QLatin1Char(';'), QLatin1Char(','));
     {
         const QSignalBlocker quiet(order);
         order->set_sendEmailToBusiness(true);

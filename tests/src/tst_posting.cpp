@@ -840,6 +840,39 @@ private slots:
         setup.remove(accountBucket, account + QStringLiteral("/rxd/B-2.vela"));
     }
 
+    // The customer's name in the attachment names stays whole, whatever it
+    // holds, and each attachment keeps its type.
+    void customerNameInAttachmentNames_data()
+    {
+        QTest::addColumn<QString>("custName");
+        QTest::addColumn<QString>("custAddr");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("semicolon") << "Smith; Jones" << "Smith; Jones\n1 Road" << "-Smith, Jones";
+        QTest::newRow("address line when no name") << "" << "Zo\u00eb; Bront\u00eb\n1 Road" << "-Zo\u00eb, Bront\u00eb";
+        QTest::newRow("percent and slash") << "50% Blinds/Shades" << "x" << "-50% Blinds/Shades";
+    }
+
+    void customerNameInAttachmentNames()
+    {
+        QFETCH(QString, custName);
+        QFETCH(QString, custAddr);
+        QFETCH(QString, shown);
+        set("inccust_b", true);
+        set("jcsv_b", true);
+        QJsonObject doc = jsonOf(fixture(QStringLiteral("B-2")));
+        doc.insert(QStringLiteral("custName"), custName);
+        doc.insert(QStringLiteral("custAddr"), custAddr);
+        queue(QStringLiteral("B-2"), QJsonDocument(doc).toJson(QJsonDocument::Compact));
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        const Mail bus = mails().at(0);
+        QCOMPARE(bus.attachmentNames(), (QStringList{QStringLiteral("Order-B-2%1.html").arg(shown),
+                                                     QStringLiteral("Worksheet-Order-B-2%1.html").arg(shown),
+                                                     QStringLiteral("Worksheet-Order-B-2%1.csv").arg(shown),
+                                                     QStringLiteral("Order-B-2.vela")}));
+        QCOMPARE(bus.attachments.at(0).contentType, QStringLiteral("text/html"));
+        QCOMPARE(bus.attachments.at(2).contentType, QStringLiteral("text/csv"));
+    }
+
     // A confirmed order's card without the service's settings file goes
     // without a due date; the posting is whole: mailed once, filed as
     // posted, and a second run sends nothing again.
