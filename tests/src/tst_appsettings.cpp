@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "testsupport.h"
+#include "typednames.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -96,6 +97,24 @@ private slots:
         QVERIFY(!s.contains(QStringLiteral("pos/x")));
         QVERIFY(!s.contains(QStringLiteral("pos/w")));
         QVERIFY(s.contains(QStringLiteral("posx")));
+    }
+
+    // A salesperson's or business name is read back by the next start as it
+    // was typed, alone and in a list.
+    void namesReadBackByTheNextStart_data() { TypedNames::addRows("name"); }
+
+    void namesReadBackByTheNextStart()
+    {
+        QFETCH(QString, name);
+        {
+            AppSettings s;
+            s.setValue(QStringLiteral("userName_s"), name);
+            s.setList(QStringLiteral("users"), QStringLiteral("Bob, ") + name);
+            s.sync();
+        }
+        AppSettings fresh;
+        QCOMPARE(fresh.value(QStringLiteral("userName_s")).toString(), name);
+        QCOMPARE(fresh.getList(QStringLiteral("users")).toStringList(), (QStringList{QStringLiteral("Bob"), name}));
     }
 
     // The native store on Linux is an INI file: a value written by another

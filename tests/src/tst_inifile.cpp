@@ -6,6 +6,7 @@
 // could make it allocate without end.
 #include "inifile.h"
 #include "testsupport.h"
+#include "typednames.h"
 
 #include <QPoint>
 #include <QRect>
@@ -88,6 +89,20 @@ private slots:
                      qPrintable(key + QStringLiteral(": ") + value.toString() + QStringLiteral(" | ") + expected.toString()));
         }
         QVERIFY(!ini.formatError());
+    }
+
+    // A name the application's settings writer put into a file reads back
+    // as typed: the writer escapes what is not ASCII, so the reader's
+    // Latin-1 reading of high bytes never meets it.
+    void namesWrittenBySettingsWriter_data() { TypedNames::addRows("name"); }
+
+    void namesWrittenBySettingsWriter()
+    {
+        QFETCH(QString, name);
+        const IniFile ini(write(written(m_dir.filePath(QStringLiteral("names%1.ini").arg(m_files++)),
+                                        {{"customer", name}, {"g/list", QStringList{name, QStringLiteral("x")}}})));
+        QCOMPARE(ini.text(QStringLiteral("customer")), name);
+        QCOMPARE(ini.list(QStringLiteral("g/list")), (QStringList{name, QStringLiteral("x")}));
     }
 
     // A value in a stream form that is not read, however it is written, is
