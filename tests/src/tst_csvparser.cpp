@@ -1,5 +1,6 @@
 #include "csvparser.h"
 #include "testsupport.h"
+#include "typednames.h"
 #include "utils.h"
 
 #include <QDir>
@@ -251,6 +252,23 @@ private slots:
         const csvParser csv(path);
         QCOMPARE(csv.header, QStringList({"fabric", "price"})); // the mark is not part of the first name
         QCOMPARE(csv.lookup("fabric", fabric, "price"), price);
+    }
+
+    // A range or colour name of any script in a UTF-8 file is one cell as
+    // typed: a line separator or no-break space inside it is no line end
+    // and no blank to trim, a mark stays with its letter.
+    void typedNamesInUtf8_data() { TypedNames::addRows("name"); }
+
+    void typedNamesInUtf8()
+    {
+        QFETCH(QString, name);
+        const QString path = m_tmp.filePath(QStringLiteral("names-%1.csv").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+        QVERIFY(TestSupport::writeFile(path, (QStringLiteral("Range,Price\n") + name + QStringLiteral(",9.50\n\"") + name
+                                              + QStringLiteral(", Ltd\",3\n")).toUtf8()));
+        const csvParser csv(path);
+        QCOMPARE(csv.rows.size(), 2);
+        QCOMPARE(csv.lookup("range", name, "price"), QStringLiteral("9.50"));
+        QCOMPARE(csv.cell(1, 0), name + QStringLiteral(", Ltd"));
     }
 
     void partnerTree_data()
