@@ -1,6 +1,7 @@
 #include "cloudcomms.h"
 
 #include "appsettings.h"
+#include "atomicfile.h"
 #include "clock.h"
 #include "qamazonconnection.h"
 #include "settings.h"
@@ -10,7 +11,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 // Orders handed to somebody else during a posting run: transfers to another
 // user of the account through the user's cloud transfer folder, and partner
@@ -120,7 +120,7 @@ void CloudComms::getTransfers()
             qCritical().noquote() << "Failed to write received order" << target;
             continue;
         }
-        QSaveFile file(target);
+        AtomicFile file(target);
         if (!file.open(QIODevice::WriteOnly)) {
             qDebug().noquote() << "Failed to open received order file" << target;
             continue;

@@ -1,6 +1,7 @@
 #include "utils.h"
 
 #include "appsettings.h"
+#include "atomicfile.h"
 #include "clock.h"
 #include "filestamp.h"
 #include "logrotate.h"
@@ -16,7 +17,6 @@
 #include <QLockFile>
 #include <QMutex>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -181,7 +181,7 @@ bool Utils::copyFileAtomic(const QString &source, const QString &target, QString
             *errorText = in.errorString();
         return false;
     }
-    QSaveFile out(target);
+    AtomicFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         if (errorText)
             *errorText = out.errorString();

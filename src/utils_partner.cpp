@@ -1,5 +1,6 @@
 #include "utils.h"
 
+#include "atomicfile.h"
 #include "inifile.h"
 #include "settings.h"
 
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 QString Utils::s_promotedPrefix;
 QString Utils::s_unpromotedPrefix;
@@ -304,7 +304,7 @@ bool Utils::dunderPartners(const QString &fileName, int state)
     const QByteArray bytes = QJsonDocument(order).toJson(QJsonDocument::Compact);
     if (bytes == data)
         return true;
-    QSaveFile out(path);
+    AtomicFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         qCritical() << "Couldn't dunder file." << path;
         out.cancelWriting();

@@ -4,13 +4,13 @@
 
 #include "velaorder.h"
 
+#include "atomicfile.h"
 #include "documents.h"
 #include "utils.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
-#include <QSaveFile>
 #include <QUrl>
 
 namespace {
@@ -39,7 +39,7 @@ QString writePrintFile(const QString &kind, const QString &orderID, const QStrin
         return QString();
     }
     const QString path = printFolder() + QLatin1Char('/') + name;
-    QSaveFile file(path);
+    AtomicFile file(path);
     const QByteArray bytes = html.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         qCritical().noquote() << "Failed to write the print file" << path << file.errorString();

@@ -1,5 +1,6 @@
 #include "velaorder.h"
 
+#include "atomicfile.h"
 #include "clock.h"
 #include "payments.h"
 #include "qqmlobjectlistmodel.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QLocale>
 
 namespace {
@@ -198,7 +198,7 @@ bool VelaOrder::loadFile(const QString &path, bool rewrite, const QString &renam
 
 bool VelaOrder::saveJsonInFile(const QString &path, bool write)
 {
-    QSaveFile file(path);
+    AtomicFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         qCritical() << "Couldn't open save file." << path << file.errorString();
         return false;

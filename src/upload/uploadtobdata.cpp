@@ -1,5 +1,6 @@
 #include "uploadtobdata.h"
 
+#include "atomicfile.h"
 #include "clock.h"
 #include "settings.h"
 #include "supplieritem.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -152,7 +152,7 @@ bool UploadToBdata::velaToBlindataXml(const QString &orderFile)
         return false;
     }
 
-    QSaveFile file(m_exportFile);
+    AtomicFile file(m_exportFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         m_lastError = QStringLiteral("Failed to write the export ") + QFileInfo(m_exportFile).fileName()
             + QStringLiteral(": ") + file.errorString();

@@ -1,4 +1,5 @@
 #include "appsettings.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 #include "utils.h"
 
@@ -103,6 +104,81 @@ private slots:
         }
         if (!result && targetExists && !targetIsFolder)
             QCOMPARE(TestSupport::readFile(dst), QByteArray("stale")); // nothing replaced it
+    }
+
+    // A full disk: the backup and the move that backs up first fail with the
+    // system's reason, leave the order and the previous backup as they were
+    // and no half copy beside them; once space is back the same step works.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("result");
+        for (const char *op : {"backup", "move", "copy"}) {
+            QTest::addRow("%s, nothing fits", op) << op << 0 << false;
+            QTest::addRow("%s, a few bytes", op) << op << 3 << false;
+            QTest::addRow("%s, half the order", op) << op << 1000 << false;
+            QTest::addRow("%s, the whole order", op) << op << 2000 << true;
+        }
+    }
+    void fullDisk()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, limit);
+        QFETCH(bool, result);
+        const QByteArray order = "{\"orderID\":\"F1\",\"orderNotes\":\"" + QByteArray(2000 - 32, 'n') + "\"}";
+        QCOMPARE(order.size(), 2000);
+        const QString src = orders() + "F1";
+        const QString dst = orders() + "post/F1";
+        const QString backup = orders() + "b/F1-b";
+        const QString copy = orders() + "xfer/F1";
+        for (const QString &f : {src, dst, backup, copy})
+            QFile::remove(f);
+        QVERIFY(TestSupport::writeFile(src, order));
+        QVERIFY(TestSupport::writeFile(backup, "previous backup"));
+        QVERIFY(TestSupport::writeFile(copy, "previous copy"));
+        auto folders = [this] {
+            QStringList all;
+            for (const char *sub : {"", "b/", "post/", "xfer/"})
+                for (const QString &n : QDir(orders() + sub).entryList(QDir::Files | QDir::Hidden))
+                    all << sub + n;
+            all.sort();
+            return all;
+        };
+        const QStringList before = folders();
+
+        auto step = [&] {
+            QString err;
+            bool ok = false;
+            if (op == "backup") {
+                ok = Utils::backupFile(src);
+                err = Utils::lastError;
+            } else if (op == "move") {
+                ok = Utils::moveFile(src, dst, true);
+                err = Utils::lastError;
+            } else {
+                ok = Utils::copyFileAtomic(src, copy, &err);
+            }
+            return qMakePair(ok, err);
+        };
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            const auto got = step();
+            QCOMPARE(got.first, result);
+            if (!result) {
+                QVERIFY2(got.second.contains("File too large"), qPrintable(got.second));
+                QCOMPARE(folders(), before);
+                QCOMPARE(TestSupport::readFile(src), order);
+                QCOMPARE(TestSupport::readFile(backup), QByteArray("previous backup"));
+                QCOMPARE(TestSupport::readFile(copy), QByteArray("previous copy"));
+            }
+        }
+        if (!result)
+            QVERIFY(step().first);
+        QCOMPARE(TestSupport::readFile(op == "copy" ? copy : backup), order);
+        QCOMPARE(TestSupport::readFile(op == "move" ? dst : src), order);
+        QVERIFY(!QFile::exists(op == "move" ? src : dst));
     }
 
     void moveOntoItselfTouchesNothing()
