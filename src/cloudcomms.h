@@ -287,9 +287,11 @@ protected:
     void uploadWorksheetCopy(const QString &orderID, const QString &trackingId, const QString &type);
 
     bool m_posting = false;
-    // Files of "post/" that could not be read in this run: reported once
-    // and passed over, so one bad file does not hold up the orders behind it.
+    // Files of "post/" that could not be read or prepared in this run:
+    // reported once and passed over, so one bad file does not hold up the
+    // orders behind it. Each with what happened to it, for the report.
     QStringList m_postSkipped;
+    QStringList m_postSkipReasons;
     // The worksheet bucket, read once per posting run.
     QByteArray m_worksheetBucket;
     // The names of "post/" a sendOrders run has listed and not yet taken;
@@ -299,6 +301,8 @@ protected:
     // The next name of "post/" to post: the run's listing in name order,
     // listed again when it runs out; empty when nothing waits.
     QString nextPostName(const QString &folder);
+    // The report of the files passed over in a run.
+    QString postSkippedSummary() const;
     // The plain texts of the order in hand's two documents, made while it
     // is being posted; any other mail body converts when it is sent.
     MailTextJobs m_mailTexts;

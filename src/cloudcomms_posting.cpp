@@ -200,6 +200,7 @@ bool CloudComms::sendOrders()
     m_stopPosting = false;
     m_lastMessage.clear();
     m_postSkipped.clear();
+    m_postSkipReasons.clear();
     m_worksheetBucket.clear();
 
     if (!registerUser()) {
@@ -229,8 +230,7 @@ bool CloudComms::sendOrders()
         return false;
 
     if (!m_postSkipped.isEmpty()) {
-        m_lastMessage = QStringLiteral("Not sent, could not be read (left in the send folder): ")
-            + m_postSkipped.join(QStringLiteral(", "));
+        m_lastMessage = postSkippedSummary();
         emit asyncResult(m_lastMessage);
         return false;
     }
@@ -259,9 +259,9 @@ void CloudComms::_postNextOrder()
     } else if (result > 0) {
         emit orderPosted();
     } else if (!m_postSkipped.isEmpty()) {
-        m_lastMessage = QStringLiteral("Not sent, could not be read (left in the send folder): ")
-            + m_postSkipped.join(QStringLiteral(", "));
+        m_lastMessage = postSkippedSummary();
         m_postSkipped.clear();
+        m_postSkipReasons.clear();
         emit asyncResult(m_lastMessage);
     } else {
         emit asyncResult(QString());
@@ -287,18 +287,22 @@ int CloudComms::mgPost()
         if (!stray.remove()) {
             qInfo().noquote() << "mgPost: cannot remove" << name << stray.errorString();
             m_postSkipped.append(name);
+            m_postSkipReasons.append(QStringLiteral("%1 could not be removed: %2").arg(name, stray.errorString()));
         }
         return 1;
     }
 
     auto skip = [this, &name](const QString &why) {
         m_postSkipped.append(name);
+        m_postSkipReasons.append(QStringLiteral("%1 %2").arg(name, why));
         emit asyncResult(QStringLiteral("Order %1 %2 and stays in the send folder.").arg(name, why));
         return 1;
     };
     if (!Utils::dunderPartners(name, VelaOrder::ForPosting)) {
         qCritical() << "failed to dunder mgPost" << name;
-        return skip(QStringLiteral("could not be prepared for sending"));
+        // A full disk fails here as well as a damaged file: the user is
+        // told which it was.
+        return skip(QStringLiteral("could not be prepared for sending (%1)").arg(Utils::lastError));
     }
     qInfo().noquote() << "mgPost " + name;
     if (!m_order->loadOrder(name, VelaOrder::ForPosting, false))
@@ -328,6 +332,11 @@ int CloudComms::mgPost()
         }
     }
     return result;
+}
+
+QString CloudComms::postSkippedSummary() const
+{
+    return QStringLiteral("Not sent (left in the send folder): ") + m_postSkipReasons.join(QStringLiteral("; "));
 }
 
 QString CloudComms::nextPostName(const QString &folder)

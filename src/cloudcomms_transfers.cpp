@@ -190,7 +190,7 @@ int CloudComms::transferOrder()
 
     if (!Utils::dunderPartners(name, VelaOrder::ForTransfer)) {
         qCritical().noquote() << "failed to dunder " + name;
-        m_lastMessage = QStringLiteral("Order %1 could not be prepared for the transfer.").arg(name);
+        m_lastMessage = QStringLiteral("Order %1 could not be prepared for the transfer (%2).").arg(name, Utils::lastError);
         emit asyncResult(m_lastMessage);
         return -1;
     }

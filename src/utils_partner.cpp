@@ -265,10 +265,12 @@ QString Utils::stripPartnerSupplier(const QString &product)
 
 bool Utils::dunderPartners(const QString &fileName, int state)
 {
+    lastError.clear();
     const QString path = orderFilePath(state, fileName);
     QFile in(path);
     if (path.isEmpty() || !in.open(QIODevice::ReadOnly)) {
         qCritical() << "failed to open dunderpartners";
+        lastError = QStringLiteral("the order file could not be read: ") + (path.isEmpty() ? fileName : in.errorString());
         return false;
     }
     const QByteArray data = in.readAll();
@@ -279,6 +281,7 @@ bool Utils::dunderPartners(const QString &fileName, int state)
     // that would wipe the file.
     if (!dataToJsonObject(data, order) || order.isEmpty()) {
         qCritical() << "failed to load dunderpartners";
+        lastError = QStringLiteral("the order file holds no order");
         return false;
     }
 
@@ -306,7 +309,8 @@ bool Utils::dunderPartners(const QString &fileName, int state)
         return true;
     AtomicFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        qCritical() << "Couldn't dunder file." << path;
+        lastError = QStringLiteral("the order file could not be written: ") + out.errorString();
+        qCritical() << "Couldn't dunder file." << path << out.errorString();
         out.cancelWriting();
         return false;
     }

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "mailpeer.h"
 #include "testsupport.h"
 
@@ -624,6 +625,81 @@ private slots:
         QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
         const QString text = results.last().at(0).toString();
         QVERIFY2(text.contains(QLatin1String("worksheet.html")) && text.contains(QLatin1String("B-2")), qPrintable(text));
+    }
+
+    // A full disk while an order is posted. A step before the mails that
+    // cannot write (the backup, a posting file) sends nothing and leaves the
+    // order queued with its bytes. Once the mails went out the order is
+    // filed under posted with its queued bytes even when its posting record
+    // cannot be written, so the next run does not mail it a second time.
+    // With space back the same run posts the order whole.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<bool>("asWritten"); // queued as the order object writes it, so nothing rewrites it first
+        QTest::addColumn<int>("sentBefore");
+        QTest::addColumn<QString>("text");
+        const QString prepare = QStringLiteral("could not be prepared for sending (the order file could not be written: ");
+        QTest::newRow("nothing fits") << "0" << false << 0 << prepare;
+        QTest::newRow("a few bytes") << "3" << false << 0 << prepare;
+        QTest::newRow("inside the order file") << "half" << false << 0 << prepare;
+        QTest::newRow("nothing fits, no rewrite") << "0" << true << 0 << "Failed to copy backup";
+        QTest::newRow("inside the order file, no rewrite") << "half" << true << 0 << "Failed to copy backup";
+        QTest::newRow("the order file, not its documents") << "order" << true << 0
+                                                            << "Failed to write the posting file order.html: ";
+        QTest::newRow("the documents, not the posting record") << "record" << true << 2
+                                                               << "Order B-2 was sent but could not be saved as posted.";
+    }
+
+    void fullDisk()
+    {
+        QFETCH(QString, limit);
+        QFETCH(bool, asWritten);
+        QFETCH(int, sentBefore);
+        QFETCH(QString, text);
+        QByteArray queued = fixture(QStringLiteral("B-2"));
+        // A history far longer than the documents made from the order.
+        if (limit == QLatin1String("record"))
+            queued = withValue(queued, QStringLiteral("history"), QString(20000, QLatin1Char('h')));
+        if (asWritten)
+            queued = QJsonDocument(jsonOf(queued)).toJson(QJsonDocument::Compact);
+        queue(QStringLiteral("B-2"), queued);
+        const qint64 size = queued.size();
+        const rlim_t bytes = limit == QLatin1String("half")     ? rlim_t(size / 2)
+                             : limit == QLatin1String("order")  ? rlim_t(size)
+                             : limit == QLatin1String("record") ? rlim_t(size + 8)
+                                                                : rlim_t(limit.toULong());
+        QSignalSpy results(m_comms.get(), &CloudComms::asyncResult);
+        {
+            FileSizeLimit full{bytes};
+            QVERIFY(full.isSet());
+            QVERIFY(!m_comms->sendOrders());
+        }
+        QVERIFY(!results.isEmpty());
+        const QString said = results.last().at(0).toString();
+        QVERIFY2(said.contains(text) && said.contains(QLatin1String("B-2")), qPrintable(said));
+        QCOMPARE(mails().size(), sentBefore);
+        if (sentBefore == 0) {
+            QCOMPARE(filesIn(QStringLiteral("post")), QStringList{"B-2"});
+            QCOMPARE(filesIn(QStringLiteral("posted")), QStringList());
+            QCOMPARE(TestSupport::readFile(postPath(QStringLiteral("B-2"))), queued);
+        } else {
+            QCOMPARE(filesIn(QStringLiteral("post")), QStringList());
+            QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+            QCOMPARE(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")), queued);
+        }
+        QCOMPARE(filesIn(QStringLiteral("b")), limit == QLatin1String("order") || limit == QLatin1String("record")
+                                                   ? QStringList{"B-2-b"}
+                                                   : QStringList());
+
+        QVERIFY2(m_comms->sendOrders(), qPrintable(m_comms->lastMessage()));
+        QCOMPARE(mails().size(), 2);
+        QCOMPARE(filesIn(QStringLiteral("post")), QStringList());
+        QCOMPARE(filesIn(QStringLiteral("posted")), QStringList{"B-2"});
+        const QJsonObject posted = jsonOf(TestSupport::readFile(Utils::ordersFolder + QStringLiteral("posted/B-2")));
+        QCOMPARE(posted.value(QLatin1String("orderID")).toString(), QStringLiteral("B-2"));
+        if (sentBefore == 0)
+            QCOMPARE(posted.value(QLatin1String("date")).toString(), QStringLiteral("2036-12-21 15:04:05"));
     }
 
     // A posting file is rewritten where it stands when it is a plain file
