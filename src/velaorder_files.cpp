@@ -188,8 +188,10 @@ bool VelaOrder::loadFile(const QString &path, bool rewrite, const QString &renam
         reloadItemSuppliers();
         writeBack = true;
     }
-    if (writeBack && rewrite)
-        saveJsonInFile(path, true);
+    // A rewrite that fails (a full disk) leaves the file as it was, whole;
+    // the open order then differs from it, and its next save writes it.
+    if (writeBack && rewrite && !saveJsonInFile(path, true))
+        set_changed(true);
 
     Payments::initPayments(m_json);
     Q_EMIT jsonChanged(m_json);
@@ -237,10 +239,15 @@ bool VelaOrder::saveOrder(int completedState)
     }
 
     QString target;
+    QString movedFrom;
+    const int stateBefore = m_orderState;
     if (completedState <= 0) {
         target = Utils::orderFilePath(InProgress, m_orderID);
-        if (QFileInfo::exists(post) && !Utils::moveFile(post, target, true))
-            return false;
+        if (QFileInfo::exists(post)) {
+            if (!Utils::moveFile(post, target, true))
+                return false;
+            movedFrom = post;
+        }
     } else {
         target = post;
         if (!QFileInfo::exists(target)) {
@@ -251,10 +258,21 @@ bool VelaOrder::saveOrder(int completedState)
                 source = Utils::orderFilePath(Posted, m_orderID);
             if (source.isEmpty() || !Utils::moveFile(source, target, true))
                 return false;
+            movedFrom = source;
         }
         set_orderState(ForPosting);
     }
-    return saveJsonInFile(target, true);
+    if (saveJsonInFile(target, true))
+        return true;
+    // The order could not be written (a full disk): its file goes back to
+    // the list it came from, so that an order is never queued for sending,
+    // or taken out of the queue, with the content it had before the save.
+    // A rename needs no space.
+    if (!movedFrom.isEmpty() && !Utils::moveFile(target, movedFrom, false))
+        qCritical() << "saveOrder: Failed to move the order back" << m_orderID << Utils::lastError;
+    else
+        set_orderState(stateBefore);
+    return false;
 }
 
 bool VelaOrder::saveJson(QString key, QVariant value, bool save_b, int state)

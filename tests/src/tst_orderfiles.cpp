@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "clock.h"
+#include "filesizelimit.h"
 #include "qqmlobjectlistmodel.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -348,6 +349,146 @@ private slots:
             QCOMPARE(TestSupport::readFile(orders() + f), orderBytes("X", f));
         if (op.startsWith("save"))
             QVERIFY(o.changed());
+    }
+
+    // A full disk during each step that writes an order file. The step
+    // fails and says so, every order on disk keeps its bytes and its state
+    // folder (a backup may be refreshed with a whole copy), no cut-off file
+    // is left, and the open order stays in memory: with space back the same
+    // step writes it whole. "old" lets the file already on disk (and so its
+    // backup) through, but not the bigger open order.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<QStringList>("after"); // once space is back
+        using L = QStringList;
+        struct Step
+        {
+            const char *op;
+            L before, after;
+        };
+        const QList<Step> steps{
+            {"save", {}, {"X"}},
+            {"save", {"X"}, {"X"}},
+            {"save", {"post/X"}, {"X", "b/X-b"}},
+            {"saveJson", {"X"}, {"X"}},
+            {"queue", {"X"}, {"b/X-b", "post/X"}},
+            {"queue", {"post/X"}, {"post/X"}},
+            {"unpost", {"posted/X"}, {"b/X-b", "post/X"}},
+            {"xfer", {"X"}, {"b/X-b", "xfer/X"}},
+            {"open", {"in/X"}, {"X", "b/X-b"}},
+            {"delete", {"posted/X"}, {"b/X-b"}},
+            {"posted", {"post/X"}, {"b/X-b", "posted/X"}},
+            {"copy", {"X"}, {"240514-me-1", "X"}},
+        };
+        for (const Step &st : steps) {
+            for (const char *limit : {"0", "3", "half", "old"}) {
+                const bool old = QByteArray(limit) == "old";
+                if (old && st.before.isEmpty())
+                    continue;
+                // Opening, deleting and filing as posted write nothing bigger
+                // than the file on disk.
+                const bool fits = old && QByteArray("open delete posted").contains(st.op);
+                QTest::addRow("%s %s, limit %s", st.op, qPrintable(st.before.join('+')), limit)
+                    << st.op << st.before << limit << fits << st.after;
+            }
+        }
+    }
+
+    void fullDisk()
+    {
+        QFETCH(QString, op);
+        QFETCH(QStringList, before);
+        QFETCH(QString, limit);
+        QFETCH(bool, fits);
+        QFETCH(QStringList, after);
+        for (const QString &f : before) {
+            QJsonObject doc{{"orderID", "X"}, {"custName", f}, {"orderNotes", QString(1500, QLatin1Char('d'))}};
+            QVERIFY(TestSupport::writeFile(orders() + f, QJsonDocument(doc).toJson(QJsonDocument::Compact)));
+        }
+        QMap<QString, QByteArray> bytesBefore;
+        for (const QString &f : orderFiles())
+            bytesBefore.insert(f, TestSupport::readFile(orders() + f));
+
+        OrderFixture fx;
+        VelaOrder &o = fx.order;
+        o.set_orderID("X");
+        const QString notes = QString(2000, QLatin1Char('n'));
+        o.set_orderNotes(notes);
+        o.set_changed(true);
+        const qint64 onDisk = before.isEmpty() ? 0 : bytesBefore.first().size();
+        const rlim_t bytes = limit == "half" ? rlim_t(700) : limit == "old" ? rlim_t(onDisk + 8) : rlim_t(limit.toULong());
+
+        auto step = [&]() -> bool {
+            if (op == "save")
+                return o.saveOrder(0);
+            if (op == "saveJson")
+                return o.saveJson("note", limit, true);
+            if (op == "queue")
+                return o.saveOrder(1);
+            if (op == "unpost")
+                return o.saveOrder(2);
+            if (op == "xfer")
+                return o.xferOrderTo("Other One");
+            if (op == "open")
+                return o.loadOrder("X", VelaOrder::Received, true);
+            if (op == "delete")
+                return o.deleteOrder("X", VelaOrder::Posted);
+            if (op == "posted")
+                return o.posted("X");
+            o.copyOrder();
+            return QFileInfo::exists(orders() + o.orderID());
+        };
+        {
+            FileSizeLimit full{bytes};
+            QVERIFY(full.isSet());
+            QCOMPARE(step(), fits);
+        }
+        if (fits) {
+            after.sort();
+            QCOMPARE(orderFiles(), after);
+            // An opened order whose repairs could not be written is saved
+            // whole by its next save.
+            if (op == "open") {
+                QVERIFY(o.changed());
+                QVERIFY(o.saveOrder());
+                QVERIFY(!o.changed());
+                QVERIFY(TestSupport::readFile(orders() + "X") != bytesBefore.value("in/X"));
+                QCOMPARE(fileJson("X").value("custName").toString(), QStringLiteral("in/X"));
+            }
+            return;
+        }
+        // Every order where it was, with its bytes; a backup is whole.
+        QStringList files = orderFiles();
+        for (const QString &f : files) {
+            if (f.startsWith("b/") && !bytesBefore.contains(f))
+                QVERIFY2(bytesBefore.values().contains(TestSupport::readFile(orders() + f)), qPrintable(f));
+            else
+                QCOMPARE(TestSupport::readFile(orders() + f), bytesBefore.value(f, "(new file " + f.toUtf8() + ")"));
+        }
+        files.removeAll("b/X-b");
+        QStringList kept = bytesBefore.keys();
+        kept.removeAll("b/X-b");
+        QCOMPARE(files, kept);
+        if (op != "open" && op != "delete" && op != "posted") {
+            QVERIFY(o.changed());
+            QCOMPARE(o.orderNotes().right(2000), notes);
+        }
+
+        // A copy that could not be written is saved as any open order is.
+        QVERIFY(op == "copy" || op == "saveJson" ? o.saveOrder(0) : step());
+        after.sort();
+        QCOMPARE(orderFiles(), after);
+        if (op == "open") {
+            QCOMPARE(o.custName(), before.first());
+        } else if (op != "delete" && op != "posted") {
+            const QString written = op == "copy" ? o.orderID() : after.filter(QRegularExpression("^([a-z]+/)?X$")).first();
+            QVERIFY2(fileJson(written).value("orderNotes").toString().endsWith(notes), qPrintable(written));
+            QVERIFY(!o.changed());
+        }
     }
 
     // Opening a received order whose ID is also a working copy: the working

@@ -1,5 +1,6 @@
 #include "appglobals.h"
 #include "appsettings.h"
+#include "filesizelimit.h"
 #include "cloudcomms.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -85,6 +86,44 @@ private slots:
         QCOMPARE(QFileInfo(copy).permissions() & 0x0644, QFileDevice::Permissions(0x0644));
         QCOMPARE(Utils::fileJsonValue(copy, "orderID").toString(), QStringLiteral("Q100"));
         QCOMPARE(TestSupport::readFile(path), bytes); // the outside file is never written
+    }
+
+    // A full disk while an order file is taken in: nothing is opened, no
+    // cut-off copy is left in the orders folder to be listed or opened
+    // later, the open order stays as it was; with space back the same file
+    // comes in whole.
+    void fullDiskTakesNothingIn_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("nothing fits") << 0;
+        QTest::newRow("a few bytes") << 3;
+        QTest::newRow("inside the order file") << 600;
+    }
+    void fullDiskTakesNothingIn()
+    {
+        QFETCH(int, limit);
+        QJsonObject doc = QJsonDocument::fromJson(orderDoc("Q200")).object();
+        doc.insert("orderNotes", QString(1200, QLatin1Char('n')));
+        const QByteArray bytes = QJsonDocument(doc).toJson(QJsonDocument::Compact);
+        const QString path = outsideFile("full.vela", bytes);
+        m_order->set_orderID("OPEN");
+        m_order->set_custName("still open");
+        QSignalSpy opened(m_order, &VelaOrder::openOrder);
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            m_order->incomingOrderFile(path);
+        }
+        QCOMPARE(opened.count(), 0);
+        QCOMPARE(QDir(Utils::ordersFolder).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(m_order->orderID(), QStringLiteral("OPEN"));
+        QCOMPARE(m_order->custName(), QStringLiteral("still open"));
+
+        m_order->incomingOrderFile(path);
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(m_order->orderID(), QStringLiteral("Q200"));
+        QCOMPARE(Utils::fileJsonValue(Utils::ordersFolder + "Q200", "orderNotes").toString(), doc.value("orderNotes").toString());
+        QCOMPARE(TestSupport::readFile(path), bytes);
     }
 
     void refusesWhatIsNoOrder_data()
