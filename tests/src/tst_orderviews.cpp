@@ -4,6 +4,7 @@
 // suppliers that quote for the order's products.
 #include "appsettings.h"
 #include "documents.h"
+#include "filesizelimit.h"
 #include "qqmlobjectlistmodel.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -239,6 +240,70 @@ private slots:
         QCOMPARE(printFiles(), QStringList());
         QCOMPARE(m_order->orderID(), QStringLiteral("OPEN-2"));
         QVERIFY(QFileInfo::exists(Utils::ordersFolder + "OPEN-2"));
+    }
+
+    // A full disk: no print file is made, so nothing cut off is opened;
+    // an open order that cannot be saved stays open and nothing else is
+    // loaded in its place. With space back the same print is whole.
+    void printOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("limit");
+        for (const char *op : {"printHtml", "printOrder"}) {
+            QTest::addRow("%s, nothing fits", op) << op << "0";
+            QTest::addRow("%s, a few bytes", op) << op << "3";
+            QTest::addRow("%s, inside the document", op) << op << "half";
+        }
+        QTest::newRow("printOrder, the open order but not the document") << "printOrder" << "order";
+    }
+    void printOnAFullDisk()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, limit);
+        QVERIFY(TestSupport::writeFile(Utils::ordersFolder + "posted/P-9", orderBytes("P-9", true, "Mrs Full")));
+        VelaOrder reference;
+        QObject referenceModels;
+        reference.createModels(nullptr, &referenceModels);
+        QVERIFY(reference.loadOrder("P-9", VelaOrder::Posted, false));
+        const QString html = op == "printHtml" ? QStringLiteral("<p>%1</p>").arg(QString(3000, QLatin1Char('x')))
+                                               : reference.documentHTML(0);
+        const QByteArray document = html.toUtf8();
+        QVERIFY2(document.size() > 100, document.constData());
+        m_order->set_orderID("OPEN-3");
+        m_order->set_custName("Typed Just Now");
+        m_order->set_changed(true);
+        const rlim_t bytes = limit == "half" ? rlim_t(document.size() / 2)
+                             : limit == "order" ? rlim_t(document.size() - 1)
+                                                : rlim_t(limit.toULong());
+        auto print = [&] {
+            if (op == "printHtml")
+                return m_order->printHtml("P-9", 0, html);
+            m_order->printOrder("P-9", VelaOrder::Posted, 0);
+            return m_opened.isEmpty() ? QString() : m_opened.last().toString();
+        };
+        {
+            FileSizeLimit full{bytes};
+            QVERIFY(full.isSet());
+            QCOMPARE(print(), QString());
+        }
+        QCOMPARE(printFiles(), QStringList());
+        QVERIFY(m_opened.isEmpty());
+        QVERIFY(QFileInfo::exists(Utils::ordersFolder + "posted/P-9"));
+        // Only a limit of a few bytes keeps the open order from being saved.
+        if (op == "printOrder" && (limit == "0" || limit == "3")) {
+            QCOMPARE(m_order->orderID(), QStringLiteral("OPEN-3"));
+            QCOMPARE(m_order->custName(), QStringLiteral("Typed Just Now"));
+            QVERIFY(m_order->changed());
+            QVERIFY(!QFileInfo::exists(Utils::ordersFolder + "OPEN-3"));
+        }
+
+        const QUrl url(print());
+        QVERIFY(url.isLocalFile());
+        QCOMPARE(TestSupport::readFile(url.toLocalFile()), document);
+        if (op == "printOrder") {
+            const QJsonObject saved = QJsonDocument::fromJson(TestSupport::readFile(Utils::ordersFolder + "OPEN-3")).object();
+            QCOMPARE(saved.value("custName").toString(), QStringLiteral("Typed Just Now"));
+        }
     }
 
     // The orders list asks for a print with the state of its list.
