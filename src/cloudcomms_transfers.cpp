@@ -204,6 +204,16 @@ int CloudComms::transferOrder()
     const QByteArray bytes = file.readAll();
     file.close();
 
+    // The copy that filing the order under posted makes, made before the
+    // order leaves: a full disk stops the transfer here, and not after an
+    // upload that could not be recorded, which the next run would upload
+    // again for the receiver to get a second time.
+    if (!Utils::backupFile(Utils::orderFilePath(VelaOrder::ForTransfer, name), QString())) {
+        m_lastMessage = QStringLiteral("Order %1 was not transferred: %2").arg(name, Utils::lastError);
+        emit asyncResult(m_lastMessage);
+        return -1;
+    }
+
     if (!ensureConnection()) {
         m_lastMessage = QStringLiteral("Order %1 was not transferred: %2").arg(name, m_lastMessage);
         emit asyncResult(m_lastMessage);

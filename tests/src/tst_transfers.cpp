@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "mailpeer.h"
 #include "testsupport.h"
 
@@ -85,6 +86,8 @@ private slots:
     void leftoverSaveFileIsNotTransferred();
     void failures_data();
     void failures();
+    void fullDisk_data();
+    void fullDisk();
     void postingPushesTransfersFirst();
     void failedTransferStopsPosting();
     void partnerQuote_data();
@@ -290,6 +293,55 @@ void TestTransfers::failures()
     QCOMPARE(code == 0, uploaded);
     QCOMPARE(Utils::settings->value(QStringLiteral("postcheck")).toDate(),
              fault == "unknown user" ? yesterday : Clock::now().date());
+}
+
+// A full disk before the upload: nothing leaves, the order waits in
+// "xfer/" with its bytes, and the message says why. Nothing is uploaded
+// that could not then be filed under posted, so the receiver never gets it
+// twice. With space back the same transfer goes and is filed.
+void TestTransfers::fullDisk_data()
+{
+    QTest::addColumn<bool>("asWritten"); // as the order object writes it, so nothing rewrites it first
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("messagePart");
+    QTest::newRow("nothing fits") << true << 0 << "was not transferred: Failed to copy backup";
+    QTest::newRow("a few bytes") << true << 3 << "was not transferred: Failed to copy backup";
+    QTest::newRow("inside the order file") << true << 20 << "was not transferred: Failed to copy backup";
+    QTest::newRow("a file to rewrite first") << false << 0 << "could not be prepared for the transfer (the order file could not be written: ";
+}
+
+void TestTransfers::fullDisk()
+{
+    QFETCH(bool, asWritten);
+    QFETCH(int, limit);
+    QFETCH(QString, messagePart);
+    Utils::settings->setValue(QStringLiteral("postcheck"), Clock::now().date());
+    const QString key = QStringLiteral("jo@example.com/xfer/dora/D-2");
+    m_setup->remove(accountBucket, key);
+    QFile::remove(Utils::ordersFolder + QStringLiteral("b/D-2-b"));
+    QByteArray bytes = orderBytes(QStringLiteral("D-2"), "dora");
+    if (!asWritten)
+        bytes.replace("{\"custName\"", "{ \"custName\"");
+    QVERIFY(bytes.size() > limit * 2);
+    QVERIFY(TestSupport::writeFile(xfer(QStringLiteral("D-2")), bytes));
+
+    TransferComms comms;
+    {
+        FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.isSet());
+        QCOMPARE(comms.transferOrder(), -1);
+    }
+    QVERIFY2(comms.lastMessage().contains(messagePart) && comms.lastMessage().contains(QStringLiteral("D-2")),
+             qPrintable(comms.lastMessage()));
+    QCOMPARE(TestSupport::readFile(xfer(QStringLiteral("D-2"))), bytes);
+    QVERIFY(!QFileInfo::exists(posted(QStringLiteral("D-2"))));
+    QVERIFY(!QFileInfo::exists(Utils::ordersFolder + QStringLiteral("b/D-2-b")));
+    QVERIFY(requestsFor(m_store.requests(), "PUT", QStringLiteral("/xfer/dora/D-2")).isEmpty());
+
+    QCOMPARE(comms.transferOrder(), 1);
+    QVERIFY(!QFileInfo::exists(xfer(QStringLiteral("D-2"))));
+    QVERIFY(QFileInfo::exists(posted(QStringLiteral("D-2"))));
+    QCOMPARE(QJsonDocument::fromJson(m_setup->get(accountBucket, key)).object(), QJsonDocument::fromJson(bytes).object());
 }
 
 void TestTransfers::postingPushesTransfersFirst()
