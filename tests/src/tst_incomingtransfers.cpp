@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "tst_accountsync_support.h"
@@ -52,6 +53,8 @@ private slots:
 
     void receive_data();
     void receive();
+    void fullDisk_data();
+    void fullDisk();
     void dailySignIn_data();
     void dailySignIn();
     void nothingWaitingSaysNothing();
@@ -197,6 +200,50 @@ void TestIncomingTransfers::receive()
         QCOMPARE(archived, body);
     m_setup->remove(accountBucket, key);
     m_setup->remove(accountBucket, archiveKey);
+}
+
+// A full disk while a transfer is received: the order stays in the cloud
+// for the next run, an order already received under its name keeps its
+// bytes and no cut-off file lands in "in/"; with space back it comes whole.
+void TestIncomingTransfers::fullDisk_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QByteArray>("received");
+    const QByteArray old("{\"orderID\":\"R-600\",\"custName\":\"received before\"}");
+    QTest::newRow("nothing fits") << 0 << QByteArray();
+    QTest::newRow("a few bytes") << 3 << QByteArray();
+    QTest::newRow("inside the order file") << 40 << QByteArray();
+    QTest::newRow("inside the order file, received before") << 60 << old;
+}
+
+void TestIncomingTransfers::fullDisk()
+{
+    QFETCH(int, limit);
+    QFETCH(QByteArray, received);
+    Utils::settings->setValue(QStringLiteral("regem_s"), account);
+    const QByteArray body = orderBody(QStringLiteral("R-600"), 80);
+    const QString key = prefix + QStringLiteral("R-600");
+    QVERIFY(m_setup->put(accountBucket, key, body));
+    if (!received.isEmpty())
+        QVERIFY(TestSupport::writeFile(inPath(QStringLiteral("R-600")), received));
+    const QStringList before = QDir(Utils::ordersFolder + QStringLiteral("in")).entryList(QDir::Files | QDir::Hidden);
+
+    CloudComms comms;
+    {
+        FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.isSet());
+        comms.asyncGetTransfers();
+    }
+    QCOMPARE(QDir(Utils::ordersFolder + QStringLiteral("in")).entryList(QDir::Files | QDir::Hidden), before);
+    if (!received.isEmpty())
+        QCOMPARE(TestSupport::readFile(inPath(QStringLiteral("R-600"))), received);
+    int code = -1;
+    QCOMPARE(m_setup->get(accountBucket, key, &code), body);
+
+    comms.asyncGetTransfers();
+    QCOMPARE(TestSupport::readFile(inPath(QStringLiteral("R-600"))), body);
+    m_setup->get(accountBucket, key, &code);
+    QVERIFY(code != 0);
 }
 
 void TestIncomingTransfers::dailySignIn_data()
