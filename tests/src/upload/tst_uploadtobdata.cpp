@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "supplierpeers.h"
@@ -562,6 +563,53 @@ private slots:
         QCOMPARE(exporter.uploadOrder(orderFile(), &account), QString());
         QVERIFY(!TestSupport::readFile(target).contains("stale"));
         QCOMPARE(TestSupport::readFile(ftpHome() + QStringLiteral("/EDI-Q1041.xml")), TestSupport::readFile(target));
+    }
+
+    // A full disk while the export is written: the posting hears why, the
+    // supplier gets nothing (neither a cut-off export nor an older one) and
+    // no part of it is left; with space back the same export goes whole.
+    void exportOnAFullDisk_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::newRow("nothing fits") << "0";
+        QTest::newRow("a few bytes") << "3";
+        QTest::newRow("inside the export") << "half";
+    }
+    void exportOnAFullDisk()
+    {
+        QFETCH(QString, limit);
+        const QString target = Utils::dataFolder + QStringLiteral("/tmp/EDI-Q1041.xml");
+        SupplierItem account;
+        fillAccount(account);
+        account.update_ediScheme(QStringLiteral("ftp"));
+        account.update_ediUrl(QStringLiteral("127.0.0.1:%1").arg(m_ftp.port()));
+        account.update_ediUser(QStringLiteral("edi"));
+        account.update_ediPass(ftpPassword);
+        QCOMPARE(UploadToBdata().uploadOrder(orderFile(), &account), QString());
+        const QByteArray whole = TestSupport::readFile(target);
+        QVERIFY(whole.contains("</Transfer>"));
+        QVERIFY(QFile::remove(ftpHome() + QStringLiteral("/EDI-Q1041.xml")));
+        m_ftp.clearRequests();
+        QVERIFY(TestSupport::writeFile(target, "<stale/>"));
+
+        UploadToBdata exporter;
+        const QString order = orderFile();
+        QString error;
+        {
+            FileSizeLimit full{limit == QLatin1String("half") ? rlim_t(whole.size() / 2) : rlim_t(limit.toULong())};
+            QVERIFY(full.isSet());
+            error = exporter.uploadOrder(order, &account);
+        }
+        QVERIFY2(error.startsWith(QLatin1String("Failed to write the export EDI-Q1041.xml: ")) && error.contains("File too large"),
+                 qPrintable(error));
+        QVERIFY(events(m_ftp, QStringLiteral("stored")).isEmpty());
+        QVERIFY(!QFileInfo::exists(ftpHome() + QStringLiteral("/EDI-Q1041.xml")));
+        QCOMPARE(QDir(Utils::dataFolder + QStringLiteral("/tmp")).entryList({QStringLiteral("EDI-Q1041*")}, QDir::Files | QDir::Hidden),
+                 QStringList());
+
+        // Each posting makes its own exporter.
+        QCOMPARE(UploadToBdata().uploadOrder(order, &account), QString());
+        QCOMPARE(TestSupport::readFile(ftpHome() + QStringLiteral("/EDI-Q1041.xml")), whole);
     }
 
     // The export arrives byte for byte as written, under the account's
