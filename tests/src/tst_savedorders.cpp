@@ -4,6 +4,7 @@
 #include "savdordersortfilterproxymodel.h"
 #include "saveditem.h"
 #include "savedorders.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 #include "utils.h"
 
@@ -759,6 +760,41 @@ private slots:
         QVERIFY(!saved.deleteOrder(QStringLiteral("X")));
         QVERIFY(QFileInfo::exists(orders() + QStringLiteral("X")));
         QFile::remove(orders() + QStringLiteral("b"));
+    }
+
+    // A full disk: an order the lists delete keeps its file and its place
+    // in the lists, and an older backup of it stays whole, until its backup
+    // copy can be made; then it goes with a whole backup.
+    void deleteOrderOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("nothing fits") << 0;
+        QTest::newRow("a few bytes") << 3;
+        QTest::newRow("inside the order file") << 200;
+    }
+    void deleteOrderOnAFullDisk()
+    {
+        QFETCH(int, limit);
+        writeOrder(QStringLiteral("posted/X"), QJsonObject{{"custAddr", QString(400, QLatin1Char('a'))}});
+        writeOrder(QStringLiteral("b/X-b"), QJsonObject{{"custAddr", "older backup"}});
+        const QByteArray bytes = TestSupport::readFile(orders() + QStringLiteral("posted/X"));
+        const QByteArray older = TestSupport::readFile(orders() + QStringLiteral("b/X-b"));
+        Lists lists;
+        lists.readAll();
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            QVERIFY(!lists.saved.deleteOrder(QStringLiteral("X")));
+        }
+        QCOMPARE(filesBelowOrders(), (QStringList{"b/X-b", "posted/X"}));
+        QCOMPARE(TestSupport::readFile(orders() + QStringLiteral("posted/X")), bytes);
+        QCOMPARE(TestSupport::readFile(orders() + QStringLiteral("b/X-b")), older);
+        QCOMPARE(lists.saved.postedOrdersModel()->count(), 1);
+
+        QVERIFY(lists.saved.deleteOrder(QStringLiteral("X")));
+        QCOMPARE(filesBelowOrders(), QStringList{"b/X-b"});
+        QCOMPARE(TestSupport::readFile(orders() + QStringLiteral("b/X-b")), bytes);
+        QCOMPARE(lists.saved.postedOrdersModel()->count(), 0);
     }
 
     // Purging by age: in progress and received only on request and after
