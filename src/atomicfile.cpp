@@ -14,8 +14,8 @@ qint64 AtomicFile::writeData(const char *data, qint64 len)
             return -1;
         if (n == 0) {
             // Nothing written and no error given: the write can never end.
-            setErrorString(QStringLiteral("Nothing could be written to the file"));
             cancelWriting();
+            setErrorString(QStringLiteral("Nothing could be written to the file"));
             return -1;
         }
         done += n;
