@@ -184,6 +184,12 @@ void DownloadManager::downloadFinished()
         reportRedirect(reply, status);
         output.cancelWriting();
         output.commit();
+    } else if (!QAmazonConnection::isSuccessStatus(status)) {
+        // A part of the file, or "not modified" to a request that named no
+        // copy, is not the file: it must not be kept or started as one.
+        emit errorMessage(QStringLiteral("Download failed: unexpected answer (status %1)").arg(status));
+        output.cancelWriting();
+        output.commit();
     } else if (!output.commit()) {
         emit errorMessage(QStringLiteral("Failed to save file %1: %2").arg(output.fileName(), output.errorString()));
     } else {

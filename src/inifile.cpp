@@ -23,6 +23,9 @@ struct IniContent
     QHash<QString, QVariant> values; // by lower-case key
     quint64 revision = 0;
     bool formatError = false;
+    // False when the bytes could not be handed to the settings reader (a
+    // full disk); such a read is not kept, so the next one tries again.
+    bool complete = true;
 };
 
 // Pricing opens the same few settings files for every item and option; the
@@ -395,9 +398,18 @@ IniContent parse(const QString &path, const QByteArray &bytes)
         return c;
     }
     {
+        // A copy cut short by a full disk would read as a file with fewer
+        // values; the file is then unreadable for now, never read as less.
         QFile f(copy);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(standIn.bytes) != standIn.bytes.size())
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(standIn.bytes) != standIn.bytes.size()
+            || !f.flush()) {
+            qWarning().noquote() << path << "cannot be read now:" << f.errorString();
+            f.close();
+            QFile::remove(copy);
+            c.formatError = true;
+            c.complete = false;
             return c;
+        }
     }
     {
         QSettings ini(copy, QSettings::IniFormat);
@@ -434,7 +446,8 @@ IniFile::IniFile(const QString &path) : m_path(path)
         const QByteArray bytes = f.readAll();
         if (!keptFiles().findSame(path, stamp, bytes, &c)) {
             c = parse(path, bytes);
-            keptFiles().keep(path, stamp, bytes, c);
+            if (c.complete)
+                keptFiles().keep(path, stamp, bytes, c);
         }
     }
     m_keys = c.keys;

@@ -46,19 +46,31 @@ QList<int> readWeights()
 
 void writeWeights(const QList<int> &weights)
 {
-    // The settings writer reads the file it updates first; what it would
-    // find there is the file's old content, which is not kept anyway.
-    QFile::remove(weightsFile());
-    QSettings ini(weightsFile(), QSettings::IniFormat);
-    QStringList entries;
-    for (const int w : weights)
-        entries.append(QString::number(w));
-    // A single entry is stored as a plain value, which reads back the same.
-    if (entries.size() == 1)
-        ini.setValue(weightsKey, entries.first());
-    else
-        ini.setValue(weightsKey, entries);
-    ini.sync();
+    // The settings writer formats the file in a scratch file of its own (it
+    // reads the file it updates first, and the old content is not kept
+    // anyway); the weights are then put in place whole, so on a full disk
+    // the previous weights stay as they were instead of going missing, which
+    // would stop the panel until the next advertisement download.
+    const QString scratch = weightsFile() + QStringLiteral(".new");
+    QFile::remove(scratch);
+    bool written = false;
+    {
+        QSettings ini(scratch, QSettings::IniFormat);
+        QStringList entries;
+        for (const int w : weights)
+            entries.append(QString::number(w));
+        // A single entry is stored as a plain value, which reads back the same.
+        if (entries.size() == 1)
+            ini.setValue(weightsKey, entries.first());
+        else
+            ini.setValue(weightsKey, entries);
+        ini.sync();
+        written = ini.status() == QSettings::NoError;
+    }
+    QString error;
+    if (!written || !Utils::copyFileAtomic(scratch, weightsFile(), &error))
+        qCritical().noquote() << "advertisement weights not saved" << error;
+    QFile::remove(scratch);
 }
 
 QByteArray imageBase64(const QString &name)

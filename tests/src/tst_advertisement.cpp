@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "tst_accountsync_support.h"
@@ -132,6 +133,10 @@ private slots:
     void runningSums_data();
     void runningSums();
     void refreshStartsANewCycle();
+    void drawOnFullDiskKeepsTheCycle_data();
+    void drawOnFullDiskKeepsTheCycle();
+    void refreshOnFullDiskKeepsTheAdvertisements_data();
+    void refreshOnFullDiskKeepsTheAdvertisements();
 
 private:
     FixedRandomSource m_random;
@@ -438,6 +443,83 @@ void TestAdvertisement::refreshStartsANewCycle()
     VelaAdvertisement::refreshAdData();
     QVERIFY(QFileInfo::exists(adFile(QStringLiteral("img/s.png"))));
     QCOMPARE(storedWeights(), QStringList{QStringLiteral("1")});
+}
+
+void TestAdvertisement::drawOnFullDiskKeepsTheCycle_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::newRow("no byte") << 0;
+    QTest::newRow("a few bytes") << 8;
+    QTest::newRow("most of the file") << 24;
+}
+
+// A draw whose weights cannot be written leaves the weights before it; the
+// cycle goes on from them once there is room.
+void TestAdvertisement::drawOnFullDiskKeepsTheCycle()
+{
+    QFETCH(int, limit);
+    QVERIFY(installAds(threeAds()));
+    // Sums 3, 4, 6: r 3 of 6 picks the second; r 0 of 5 would pick the
+    // first; r 4 of 5 picks the third.
+    m_random.setValues({randomFor(3, 6), randomFor(0, 5), randomFor(4, 5)});
+    VelaAdvertisement panel;
+    panel.reload(false);
+    QCOMPARE(storedWeights(), (QStringList{"3", "3", "5"}));
+    const QByteArray before = TestSupport::readFile(adFile(QStringLiteral("ad_weights.ini")));
+    QVERIFY(before.size() > limit);
+    {
+        FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.isSet());
+        panel.reload(false);
+    }
+    QCOMPARE(TestSupport::readFile(adFile(QStringLiteral("ad_weights.ini"))), before);
+    QVERIFY(!QFileInfo::exists(adFile(QStringLiteral("ad_weights.ini.new"))));
+    panel.reload(false);
+    QCOMPARE(shownAd(panel, 3, false), 2);
+    QCOMPARE(storedWeights(), (QStringList{"3", "3", "4"}));
+}
+
+void TestAdvertisement::refreshOnFullDiskKeepsTheAdvertisements_data()
+{
+    QTest::addColumn<int>("limit"); // -1: the archive fits, its extraction does not
+    QTest::newRow("no byte") << 0;
+    QTest::newRow("a few bytes") << 12;
+    QTest::newRow("archive but not its extraction") << -1;
+}
+
+void TestAdvertisement::refreshOnFullDiskKeepsTheAdvertisements()
+{
+    QFETCH(int, limit);
+    QVERIFY(installAds(threeAds()));
+    QVERIFY(TestSupport::writeFile(adFile(QStringLiteral("ad_weights.ini")), "[General]\nweights=2, 3, 4\n"));
+    Utils::settings->remove(QStringLiteral("ad_data"));
+    // Much larger unpacked than packed.
+    const QByteArray data = "[General]\nads=1, Summer, https://vela.test/summer, s.png, s-wide.png\n;"
+                            + QByteArray(20000, '-') + "\n";
+    const QByteArray archive = AccountPeer::archive(
+        {{"ad_data.ini", data}, {"img/s.png", png(colourOf(0, false), 20)}, {"img/s-wide.png", png(colourOf(0, true), 40)}});
+    QVERIFY(archive.size() < 4000);
+    QVERIFY(m_setup->put(contentBucket, QStringLiteral("ads/ad_data.zip"), archive));
+    const QByteArray adsBefore = TestSupport::readFile(adFile(QStringLiteral("ad_data.ini")));
+    {
+        FileSizeLimit full(rlim_t(limit < 0 ? archive.size() + 100 : limit));
+        QVERIFY(full.isSet());
+        VelaAdvertisement::refreshAdData();
+    }
+    QCOMPARE(TestSupport::readFile(adFile(QStringLiteral("ad_data.ini"))), adsBefore);
+    QCOMPARE(storedWeights(), (QStringList{"2", "3", "4"}));
+    QVERIFY(QFileInfo::exists(adFile(QStringLiteral("img/a.png"))));
+    QVERIFY(!QFileInfo::exists(adFile(QStringLiteral("img/s.png"))));
+    QVERIFY(!QFileInfo::exists(VelaAdvertisement::adFolder() + QStringLiteral(".save")));
+    // Nothing recorded as downloaded: the next refresh fetches it whole.
+    QVERIFY(!Utils::settings->value(QStringLiteral("ad_data")).toDateTime().isValid());
+
+    VelaAdvertisement::refreshAdData();
+    QCOMPARE(TestSupport::readFile(adFile(QStringLiteral("ad_data.ini"))), data);
+    QCOMPARE(storedWeights(), QStringList{QStringLiteral("0")});
+    VelaAdvertisement panel;
+    panel.reload(false);
+    QCOMPARE(panel.adLink(), QStringLiteral("https://vela.test/summer"));
 }
 
 VELA_TEST_MAIN(TestAdvertisement)

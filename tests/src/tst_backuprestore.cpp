@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "tst_accountsync_support.h"
@@ -81,6 +82,8 @@ private slots:
     void noBackupToRestore_data();
     void noBackupToRestore();
     void hostileArchiveIsNotExtracted();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     QTemporaryDir m_storeDir;
@@ -291,6 +294,76 @@ void TestBackupRestore::hostileArchiveIsNotExtracted()
     QVERIFY2(text.startsWith(QStringLiteral("Failed to extract")), qPrintable(text));
     QVERIFY(!QFileInfo::exists(Utils::dataFolder + QStringLiteral("/escaped.txt")));
     QVERIFY(!QFileInfo::exists(Utils::ordersFolder + QStringLiteral("in/R-9")));
+}
+
+void TestBackupRestore::fullDisk_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::addColumn<int>("limit"); // -1: the archive fits, its extraction does not
+
+    QTest::newRow("backup, no byte") << false << 0;
+    QTest::newRow("backup, a few bytes") << false << 16;
+    QTest::newRow("backup, part of the archive") << false << 200;
+    QTest::newRow("restore, no byte") << true << 0;
+    QTest::newRow("restore, a few bytes") << true << 16;
+    QTest::newRow("restore, archive but not its extraction") << true << -1;
+}
+
+// A backup that cannot be written is a failure and nothing goes up; a restore
+// that cannot be written is a failure and leaves every order whole. With
+// room again the same step is done whole.
+void TestBackupRestore::fullDisk()
+{
+    QFETCH(bool, restore);
+    QFETCH(int, limit);
+
+    // Large unpacked, small packed, and no two alike.
+    QMap<QString, QByteArray> orders;
+    for (const char *name : {"A-1", "A-2", "in/R-1"}) {
+        const QByteArray body = "{\"orderID\":\"" + QByteArray(name) + "\",\"notes\":\"" + QByteArray(20000, '.');
+        orders.insert(QString::fromLatin1(name), body + QByteArray(name) + "\"}");
+    }
+    for (auto it = orders.cbegin(); it != orders.cend(); ++it)
+        QVERIFY(writeOrder(it.key(), m_fileTime, it.value()));
+    const QString orderKey = account + QStringLiteral("/bkup/anna/backup.zip");
+    CloudComms comms;
+    if (restore) {
+        QCOMPARE(comms.backupOrders(false), QString());
+        // The copies here are older than those in the backup, so a restore
+        // writes every one of them.
+        for (auto it = orders.cbegin(); it != orders.cend(); ++it)
+            QVERIFY(writeOrder(it.key(), m_fileTime.addDays(-1), "{\"orderID\":\"older\"}"));
+    } else {
+        m_setup->remove(accountBucket, orderKey);
+    }
+    const QMap<QString, QDateTime> timesBefore = orderFiles();
+    QMap<QString, QByteArray> bytesBefore;
+    for (const QString &name : orders.keys())
+        bytesBefore.insert(name, TestSupport::readFile(Utils::ordersFolder + name));
+    const QByteArray backup = m_setup->get(accountBucket, orderKey);
+    QVERIFY(!restore || backup.size() < orders.first().size());
+    m_store.clearRequests();
+
+    QString text;
+    {
+        FileSizeLimit full(rlim_t(limit < 0 ? backup.size() + 100 : limit));
+        QVERIFY(full.isSet());
+        text = restore ? comms.restoreOrders(false) : comms.backupOrders(false);
+    }
+    QVERIFY2(!text.isEmpty(), "a failure reported as done");
+    QCOMPARE(orderFiles(), timesBefore);
+    for (const QString &name : orders.keys())
+        QCOMPARE(TestSupport::readFile(Utils::ordersFolder + name), bytesBefore.value(name));
+    if (!restore) {
+        QCOMPARE(countRequests(m_store.requests(), QStringLiteral("PUT"), QStringLiteral("/bkup/anna/backup.zip")), 0);
+        QVERIFY(!Utils::settings->contains(QStringLiteral("backuptm")));
+        QCOMPARE(comms.backupOrders(false), QString());
+        QCOMPARE(zipNames(m_setup->get(accountBucket, orderKey)), (QStringList{"A-1", "A-2", "in/R-1"}));
+        return;
+    }
+    QCOMPARE(comms.restoreOrders(false), QString());
+    for (auto it = orders.cbegin(); it != orders.cend(); ++it)
+        QCOMPARE(TestSupport::readFile(Utils::ordersFolder + it.key()), it.value());
 }
 
 VELA_TEST_MAIN(TestBackupRestore)

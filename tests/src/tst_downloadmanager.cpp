@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "../cloud/loopbackpeer.h"
@@ -52,6 +53,8 @@ private slots:
     void stalledDownloadGivesUp();
     void installerAtTheEnd_data();
     void installerAtTheEnd();
+    void answerThatIsNoFile_data();
+    void answerThatIsNoFile();
 
 private:
     bool startScript(const QJsonArray &responses);
@@ -324,6 +327,55 @@ void TestDownloadManager::installerAtTheEnd()
     QCOMPARE(m_prompt.shown().size(), asked ? 1 : 0);
     if (asked)
         QVERIFY(m_prompt.shown().first().question);
+}
+
+void TestDownloadManager::answerThatIsNoFile_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("limit"); // -1: room on the disk
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("part of the file") << 206 << -1 << "Download failed: unexpected answer (status 206)";
+    QTest::newRow("not modified, never asked") << 304 << -1 << "Download failed: unexpected answer (status 304)";
+    QTest::newRow("full disk") << 200 << 0 << "Failed to save file ";
+    QTest::newRow("disk full part way") << 200 << 100 << "Failed to save file ";
+}
+
+// Such an answer leaves no file, is not counted and starts nothing; the same
+// download afterwards, whole and with room, is saved whole.
+void TestDownloadManager::answerThatIsNoFile()
+{
+    QFETCH(int, status);
+    QFETCH(int, limit);
+    QFETCH(QString, error);
+
+    const QByteArray body(3000, 'z');
+    const QByteArray first = status == 304 ? QByteArray() : body.left(1000);
+    QVERIFY(startScript({answer(status, first), answer(200, body)}));
+    {
+        DownloadManager manager;
+        QSignalSpy finished(&manager, &DownloadManager::finished);
+        QSignalSpy errors(&manager, &DownloadManager::errorMessage);
+        manager.append(url(QStringLiteral("/VelaSetup.exe")));
+        {
+            QScopedPointer<FileSizeLimit> full(limit < 0 ? nullptr : new FileSizeLimit(rlim_t(limit)));
+            QVERIFY(!full || full->isSet());
+            QVERIFY(finished.wait(15000));
+        }
+        QCOMPARE(errors.count(), 1);
+        QVERIFY2(errors.at(0).at(0).toString().startsWith(error), qPrintable(errors.at(0).at(0).toString()));
+        QVERIFY(filesIn(m_downloads).isEmpty());
+        QVERIFY(m_launcher.calls().isEmpty());
+    }
+
+    DownloadManager manager;
+    QSignalSpy finished(&manager, &DownloadManager::finished);
+    QSignalSpy errors(&manager, &DownloadManager::errorMessage);
+    manager.append(url(QStringLiteral("/report.pdf")));
+    QVERIFY(finished.wait(15000));
+    QCOMPARE(errors.count(), 0);
+    QCOMPARE(filesIn(m_downloads), QStringList{QStringLiteral("report.pdf")});
+    QCOMPARE(TestSupport::readFile(m_downloads + QStringLiteral("/report.pdf")), body);
 }
 
 VELA_TEST_MAIN(TestDownloadManager)

@@ -5,9 +5,12 @@
 // the stream reader trusts the counts, and a few bytes of a downloaded file
 // could make it allocate without end.
 #include "inifile.h"
+#include "filesizelimit.h"
 #include "testsupport.h"
 #include "typednames.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
@@ -165,6 +168,42 @@ private slots:
         QVERIFY(ini.exists());
         QVERIFY(ini.keys().isEmpty());
         QVERIFY(ini.formatError());
+    }
+
+    // On a full disk a file cannot be read (the reader needs a copy of it):
+    // it is then unreadable, never read with fewer values, and read whole
+    // once there is room again.
+    void fullDiskReadsNothingThenWhole_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("no byte") << 0;
+        QTest::newRow("a few bytes") << 6;
+        QTest::newRow("half the file") << 40;
+    }
+    void fullDiskReadsNothingThenWhole()
+    {
+        QFETCH(int, limit);
+        const QByteArray bytes = "[General]\nfirst=1\nsecond=two\nthird=a, b, c\nfourth=@@at\nfifth=the last one\n";
+        const QString path = write(bytes);
+        QVERIFY(bytes.size() > limit);
+        const QString copies = QStringLiteral("vela-ini-%1-*").arg(QCoreApplication::applicationPid());
+        const QStringList copiesBefore = QDir(QDir::tempPath()).entryList({copies}, QDir::Files);
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot be read now")));
+            const IniFile ini(path);
+            QVERIFY(ini.exists());
+            QVERIFY(ini.formatError());
+            QVERIFY(ini.keys().isEmpty());
+        }
+        QCOMPARE(QDir(QDir::tempPath()).entryList({copies}, QDir::Files), copiesBefore);
+        const IniFile again(path);
+        QVERIFY(!again.formatError());
+        QCOMPARE(again.keys(), (QStringList{"fifth", "first", "fourth", "second", "third"}));
+        QCOMPARE(again.text(QStringLiteral("fifth")), QStringLiteral("the last one"));
+        QCOMPARE(again.text(QStringLiteral("fourth")), QStringLiteral("@at"));
+        QCOMPARE(again.list(QStringLiteral("third")), (QStringList{"a", "b", "c"}));
     }
 };
 
