@@ -108,14 +108,20 @@ int CloudComms::copyFileFromCloud(QAmazonConnection *connection, const QString &
     QSaveFile file(localPath);
     if (!file.open(QIODevice::WriteOnly)) {
         qDebug().noquote() << "Failed to open file" << localPath << file.errorString();
+        m_lastMessage = QStringLiteral("Failed to save the downloaded file: ") + file.errorString();
         return 1;
     }
-    if (file.write(data) != data.size() || !file.commit()) {
-        qCritical().noquote() << "Failed to write received file" << localPath << file.errorString();
+    QString error;
+    if (file.write(data) != data.size()) {
+        error = file.errorString();
         file.cancelWriting();
-        return 1;
+        file.commit();
+    } else if (Utils::commitWhole(file, &error)) {
+        return 0;
     }
-    return 0;
+    qCritical().noquote() << "Failed to write received file" << localPath << error;
+    m_lastMessage = QStringLiteral("Failed to save the downloaded file: ") + error;
+    return 1;
 }
 
 bool CloudComms::copyLocalToCloud(QAmazonConnection *connection, const QString &localPath, const QString &key,

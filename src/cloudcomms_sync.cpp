@@ -244,7 +244,7 @@ int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray 
         return -1;
     }
     QSaveFile zip(zipPath);
-    if (!zip.open(QIODevice::WriteOnly) || zip.write(body) != body.size() || !zip.commit()) {
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(body) != body.size() || !Utils::commitWhole(zip)) {
         qCritical().noquote() << "failed to open for writing" << zipPath << zip.errorString();
         zip.cancelWriting();
         m_lastMessage = QStringLiteral("Failed to save new data");

@@ -206,9 +206,24 @@ bool Utils::copyFileAtomic(const QString &source, const QString &target, QString
             return false;
         }
     }
-    if (!out.commit()) {
+    return commitWhole(out, errorText);
+}
+
+bool Utils::commitWhole(QSaveFile &file, QString *errorText)
+{
+    // What is still in the file's buffer goes out at commit, and a write
+    // that fails there (a full disk) does not stop the commit: the file cut
+    // short would replace the whole one. Flushed first, the failure shows.
+    if (!file.flush()) {
         if (errorText)
-            *errorText = out.errorString();
+            *errorText = file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        return false;
+    }
+    if (!file.commit()) {
+        if (errorText)
+            *errorText = file.errorString();
         return false;
     }
     return true;

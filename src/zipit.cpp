@@ -236,7 +236,7 @@ bool unzipImpl(const QString &zipFile, const QString &folder, QStringList *writt
 
         const QByteArray data = readEntry(za.get(), e.index, e.size);
         QSaveFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+        bool ok = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && Utils::commitWhole(out);
         ok = ok && QFileInfo(target).size() == data.size();
         if (!ok) {
             failWith(errorText, QStringLiteral("Failed to extract ") + target);
@@ -284,7 +284,7 @@ bool zipDirImpl(const QString &folder, const QString &zipFile, const QStringList
         empty[2] = 5;
         empty[3] = 6;
         QSaveFile out(zipFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(empty) != empty.size() || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly) || out.write(empty) != empty.size() || !Utils::commitWhole(out)) {
             if (errorText)
                 *errorText = QStringLiteral("Failed to write zip ") + zipFile + QLatin1Char(' ') + out.errorString();
             return false;

@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "tst_accountsync_support.h"
@@ -5,6 +6,7 @@
 #include "appsettings.h"
 #include "clock.h"
 #include "cloudcomms.h"
+#include "settings.h"
 #include "startup.h"
 #include "utils.h"
 
@@ -80,6 +82,8 @@ private slots:
     void answerThatIsNoDownload();
     void archiveNotModifiedUnasked();
     void redirectedUpload();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     // Answers the requests of this process from a script instead of the
@@ -720,6 +724,117 @@ void TestAccountSync::redirectedUpload()
     QVERIFY(!comms.copyLocalToCloud(nullptr, local, account + QStringLiteral("/b/anna.zip"), &tag, nullptr));
     QCOMPARE(comms.lastMessage(), QStringLiteral("Unexpected answer from the cloud (status 301)"));
     QCOMPARE(m_script.requests().size(), 1);
+}
+
+void TestAccountSync::fullDisk_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("limit"); // -1: the archive fits, its extraction does not; -2: half the archive
+    QTest::addColumn<QString>("message"); // how the failure's text begins
+
+    const QString notSaved = QStringLiteral("Failed to save new data");
+    QTest::newRow("archive, no byte") << "archive" << 0 << notSaved;
+    QTest::newRow("archive, a few bytes") << "archive" << 20 << notSaved;
+    QTest::newRow("archive, half of it") << "archive" << -2 << notSaved;
+    QTest::newRow("archive but not its extraction") << "archive" << -1 << "Failed to save new data: Failed to extract";
+    QTest::newRow("product database, no byte") << "database" << 0 << "";
+    QTest::newRow("product database, a few bytes") << "database" << 20 << "";
+    QTest::newRow("partner suppliers, no byte") << "partners" << 0 << "";
+    QTest::newRow("partner suppliers, a few bytes") << "partners" << 20 << "";
+}
+
+// A download that cannot be written leaves the previous data whole and
+// records no time or flag, so the next sync fetches it again and then
+// stores it whole.
+void TestAccountSync::fullDisk()
+{
+    QFETCH(QString, step);
+    QFETCH(int, limit);
+    QFETCH(QString, message);
+
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    QString path;      // the file that stays whole
+    QString key;       // its setting: a time, or the product database's flag
+    QByteArray remote; // what the store has
+    QByteArray bucketName = accountBucket;
+    QString objectKey;
+    if (step == QLatin1String("archive")) {
+        path = dataPath(QStringLiteral("Full_adj/prices.csv"));
+        key = QStringLiteral("Full_adj");
+        objectKey = account + QStringLiteral("/Full_adj.zip");
+        // Much larger unpacked than packed.
+        remote = archive({{"prices.csv", "new " + QByteArray(30000, '9')}, {"Products/Roller.csv", "roller"}});
+        QVERIFY(remote.size() < 2000);
+        Utils::removeDir(dataPath(QStringLiteral("Full_adj")));
+        QVERIFY(TestSupport::writeFile(dataPath(QStringLiteral("Full_adj/Products/Old.csv")), "old range"));
+    } else if (step == QLatin1String("database")) {
+        path = dataPath(QStringLiteral("db/products.db3"));
+        key = QStringLiteral("dbmod");
+        objectKey = account + QStringLiteral("/db/anna.db3");
+        remote = "SQLite format 3" + QByteArray(400, '\0');
+    } else {
+        path = dataPath(QStringLiteral("partner_suppliers.ini"));
+        key = QStringLiteral("partnerSuppliers_lm");
+        bucketName = contentBucket;
+        objectKey = QStringLiteral("EDI/partner_suppliers.ini");
+        remote = "promotedTags=[New], [Std]\n" + QByteArray(400, ';') + "\n";
+    }
+    const QByteArray before = "the copy before, " + QByteArray(200, 'o');
+    QVERIFY(TestSupport::writeFile(path, before));
+    const QVariant stored = key == QLatin1String("dbmod") ? QVariant(true) : QVariant(old);
+    Utils::settings->setValue(key, stored);
+    QVERIFY(m_store->put(bucketName, objectKey, remote));
+
+    SyncComms comms;
+    const auto run = [&]() {
+        comms.m_lastMessage = QStringLiteral("before");
+        if (step == QLatin1String("archive"))
+            return comms.checkForNewZip(key);
+        if (step == QLatin1String("database")) {
+            comms.downloadProductsDb();
+            return int(Settings::productDbModified());
+        }
+        return comms.downloadPartnerSuppliers();
+    };
+    const int bytes = limit == -1 ? remote.size() + 100 : limit == -2 ? remote.size() / 2 : limit;
+    int code = 0;
+    {
+        FileSizeLimit full{rlim_t(bytes)};
+        QVERIFY(full.isSet());
+        code = run();
+    }
+    QCOMPARE(TestSupport::readFile(path), before);
+    QCOMPARE(Utils::settings->value(key), stored);
+    if (step == QLatin1String("archive")) {
+        QCOMPARE(code, -1);
+        QVERIFY2(comms.lastMessage().startsWith(message), qPrintable(comms.lastMessage()));
+        QCOMPARE(TestSupport::readFile(dataPath(QStringLiteral("Full_adj/Products/Old.csv"))), QByteArray("old range"));
+        QVERIFY(!QFileInfo::exists(dataPath(QStringLiteral("Full_adj/Products/Roller.csv"))));
+        QVERIFY(!QFileInfo::exists(dataPath(QStringLiteral("Full_adj.save"))));
+    } else if (step == QLatin1String("database")) {
+        QCOMPARE(code, 1);
+        QCOMPARE(comms.lastMessage(), QStringLiteral("before"));
+    } else {
+        QVERIFY(code != 0);
+    }
+
+    // With room again: fetched again, whole, and recorded.
+    code = run();
+    const QDateTime remoteTime = m_store->lastModified(bucketName, objectKey);
+    if (step == QLatin1String("archive")) {
+        QCOMPARE(code, 1);
+        QCOMPARE(TestSupport::readFile(path), "new " + QByteArray(30000, '9'));
+        QCOMPARE(TestSupport::readFile(dataPath(QStringLiteral("Full_adj/Products/Roller.csv"))), QByteArray("roller"));
+        QVERIFY(!QFileInfo::exists(dataPath(QStringLiteral("Full_adj/Products/Old.csv"))));
+        QCOMPARE(Utils::settings->value(key).toDateTime(), remoteTime);
+    } else if (step == QLatin1String("database")) {
+        QCOMPARE(code, 0);
+        QCOMPARE(TestSupport::readFile(path), remote);
+    } else {
+        QCOMPARE(code, 0);
+        QCOMPARE(TestSupport::readFile(path), remote);
+        QCOMPARE(Utils::settings->value(key).toDateTime(), remoteTime);
+    }
 }
 
 VELA_TEST_MAIN(TestAccountSync)

@@ -317,10 +317,13 @@ void TestBackupRestore::fullDisk()
     QFETCH(bool, restore);
     QFETCH(int, limit);
 
-    // Large unpacked, small packed, and no two alike.
+    // Large unpacked, small packed, and no two alike; one larger than the
+    // writer's buffer and two smaller, which reach the disk only as the file
+    // is put in place.
     QMap<QString, QByteArray> orders;
     for (const char *name : {"A-1", "A-2", "in/R-1"}) {
-        const QByteArray body = "{\"orderID\":\"" + QByteArray(name) + "\",\"notes\":\"" + QByteArray(20000, '.');
+        const int notes = name[0] == 'A' ? 3000 : 20000;
+        const QByteArray body = "{\"orderID\":\"" + QByteArray(name) + "\",\"notes\":\"" + QByteArray(notes, '.');
         orders.insert(QString::fromLatin1(name), body + QByteArray(name) + "\"}");
     }
     for (auto it = orders.cbegin(); it != orders.cend(); ++it)
@@ -341,7 +344,7 @@ void TestBackupRestore::fullDisk()
     for (const QString &name : orders.keys())
         bytesBefore.insert(name, TestSupport::readFile(Utils::ordersFolder + name));
     const QByteArray backup = m_setup->get(accountBucket, orderKey);
-    QVERIFY(!restore || backup.size() < orders.first().size());
+    QVERIFY(!restore || backup.size() + 100 < orders.first().size());
     m_store.clearRequests();
 
     QString text;
