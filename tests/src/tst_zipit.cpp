@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 #include "utils.h"
 #include "zipit.h"
@@ -388,6 +389,82 @@ private slots:
         QCOMPARE(read.value("entries").toArray().size(), 0);
         QString error;
         QVERIFY(Zipit::unzip(zip, freshFolder("fromempty"), &error));
+    }
+
+    // On a full disk an archive or an extraction that cannot be written
+    // fails with a text, leaves the archive or the files there as they were
+    // and no scrap beside them; with room again the same call is done whole.
+    void fullDisk_data()
+    {
+        QTest::addColumn<bool>("pack");
+        QTest::addColumn<bool>("empty"); // packing: a folder without files
+        QTest::addColumn<int>("limit");
+
+        QTest::newRow("pack, no byte") << true << false << 0;
+        QTest::newRow("pack, a few bytes") << true << false << 10;
+        QTest::newRow("pack, most of it") << true << false << 150;
+        QTest::newRow("pack an empty folder, a few bytes") << true << true << 10;
+        QTest::newRow("unpack, no byte") << false << false << 0;
+        QTest::newRow("unpack, a few bytes") << false << false << 10;
+        QTest::newRow("unpack, most of a file") << false << false << 2000;
+    }
+    void fullDisk()
+    {
+        QFETCH(bool, pack);
+        QFETCH(bool, empty);
+        QFETCH(int, limit);
+
+        const QString folder = freshFolder(QStringLiteral("full"));
+        // Packed into the folder, so that no scrap may stay beside it.
+        const QString zip = pack ? folder + QStringLiteral("/out.zip") : m_tmp.filePath(QStringLiteral("full.zip"));
+        const QString source = freshFolder(QStringLiteral("fullsource"));
+        const QByteArray bigger = "prices " + QByteArray(3000, '7');
+        const QByteArray before = "the archive before, " + QByteArray(300, 'a');
+        if (pack) {
+            QVERIFY(TestSupport::writeFile(zip, before));
+            if (empty)
+                QVERIFY(QDir().mkpath(source + QStringLiteral("/only/folders")));
+            else
+                QVERIFY(TestSupport::writeFile(source + QStringLiteral("/Products/grid.csv"), bigger)
+                        && TestSupport::writeFile(source + QStringLiteral("/readme.txt"), "read me"));
+        } else {
+            QVERIFY(makeZip(zip, {entry("Products/grid.csv", QString::fromLatin1(bigger), summer),
+                                  entry("readme.txt", "read me", summer)}));
+            QVERIFY(TestSupport::writeFile(folder + QStringLiteral("/Products/grid.csv"), before));
+            QVERIFY(TestSupport::writeFile(folder + QStringLiteral("/readme.txt"), "old"));
+            QVERIFY(Utils::setModified(folder + QStringLiteral("/Products/grid.csv"), winter));
+            QVERIFY(Utils::setModified(folder + QStringLiteral("/readme.txt"), winter));
+        }
+        const QStringList filesBefore = filesBelow(folder);
+        QString error;
+        bool ok = true;
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            ok = pack ? Zipit::zipDir(source, zip, &error) : Zipit::unzip(zip, folder, &error);
+        }
+        QVERIFY(!ok);
+        QVERIFY2(error.startsWith(pack ? QStringLiteral("Failed to write zip") : QStringLiteral("Failed to extract")),
+                 qPrintable(error));
+        QCOMPARE(filesBelow(folder), filesBefore);
+        if (pack) {
+            QCOMPARE(TestSupport::readFile(zip), before);
+        } else {
+            QCOMPARE(TestSupport::readFile(folder + QStringLiteral("/Products/grid.csv")), before);
+            QCOMPARE(TestSupport::readFile(folder + QStringLiteral("/readme.txt")), QByteArray("old"));
+        }
+
+        error.clear();
+        if (pack) {
+            QVERIFY2(Zipit::zipDir(source, zip, &error), qPrintable(error));
+            const QJsonObject read = readZip(zip);
+            QCOMPARE(read.value("bad"), QJsonValue());
+            QCOMPARE(read.value("entries").toArray().size(), empty ? 0 : 2);
+            return;
+        }
+        QVERIFY2(Zipit::unzip(zip, folder, &error), qPrintable(error));
+        QCOMPARE(TestSupport::readFile(folder + QStringLiteral("/Products/grid.csv")), bigger);
+        QCOMPARE(TestSupport::readFile(folder + QStringLiteral("/readme.txt")), QByteArray("read me"));
     }
 
     void packIntoMissingFolderFails()
