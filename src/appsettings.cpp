@@ -1,6 +1,45 @@
 #include "appsettings.h"
 
+#include "filestamp.h"
+#include "inifile.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QStringList>
+
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Whether the file holds every key the store has for it, and ends as the
+// writer ends every file it writes whole.
+bool readsBackWhole(const QString &path, const QStringList &keys)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys.isEmpty() && !file.exists();
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return keys.isEmpty();
+    if (!bytes.endsWith('\n'))
+        return false;
+    const IniFile ini(path);
+    if (ini.formatError())
+        return false;
+    QStringList written = ini.keys();
+    QStringList wanted = keys;
+    written.sort();
+    wanted.sort();
+    return written == wanted;
+}
+
+} // namespace
 
 AppSettings::AppSettings(QObject *parent) : QSettings(parent) {}
 
@@ -78,7 +117,72 @@ bool AppSettings::contains(const QString &key) const
 
 void AppSettings::sync()
 {
+    // The version check's store on its own thread writes the same file.
+    static QMutex oneAtATime;
+    const QMutexLocker lock(&oneAtATime);
+    m_cutShort = false;
+    const QString path = fileName();
+    // The platform's INI writer puts its new file in place even when the
+    // last of it could not be written (a full disk) and reports no error:
+    // the settings would be cut short. The file before is kept under a
+    // second name, which needs no room, until the new one reads back whole.
+    const QString before = path + QStringLiteral(".before");
+    QFile::remove(before);
+    bool kept = false;
+#ifdef Q_OS_UNIX
+    kept = QFileInfo(path).isFile()
+        && ::link(QFile::encodeName(path).constData(), QFile::encodeName(before).constData()) == 0;
+#endif
+    const FileStamp stamp = FileStamp::of(path);
     QSettings::sync();
+    // Nothing written, or not to a file (the registry).
+    if (FileStamp::of(path) == stamp || !QFileInfo(path).isFile()) {
+        if (kept)
+            QFile::remove(before);
+        return;
+    }
+    // This file alone, without the fallbacks the store also reads; it shares
+    // the store's content of the file, which is what should be written.
+    const QSettings own(path, QSettings::IniFormat);
+    const QStringList keys = own.allKeys();
+    if (status() != NoError || readsBackWhole(path, keys)) {
+        if (kept)
+            QFile::remove(before);
+        return;
+    }
+
+    m_cutShort = true;
+    qCritical().noquote() << "settings not saved, the file could not be written whole:" << path;
+    QStringList keysBefore;
+    if (kept) {
+        keysBefore = IniFile(before).keys();
+        if (std::rename(QFile::encodeName(before).constData(), QFile::encodeName(path).constData()) != 0)
+            qCritical().noquote() << "the settings before could not be put back:" << before;
+    } else {
+        QFile::remove(path);
+    }
+    // The next sync reads the file put back and writes every value again,
+    // as after a write the store saw fail.
+    for (const QString &key : keysBefore) {
+        if (!keys.contains(key))
+            QSettings::remove(key);
+    }
+    for (const QString &key : keys)
+        QSettings::setValue(key, own.value(key));
+}
+
+QSettings::Status AppSettings::status() const
+{
+    return m_cutShort ? AccessError : QSettings::status();
+}
+
+bool AppSettings::event(QEvent *event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        sync();
+        return true;
+    }
+    return QSettings::event(event);
 }
 
 void AppSettings::remove(const QString &key)

@@ -22,6 +22,10 @@ public:
     Q_INVOKABLE void sync();
     Q_INVOKABLE void remove(const QString &key);
 
+    // The store's status, which also tells a write that the platform's
+    // writer took for done while it was cut short (see sync()).
+    Status status() const;
+
     // The boolean text rule on its own: "true"/"yes" and "false"/"no" in any
     // case become booleans, a null value becomes "", anything else stays.
     static QVariant normalise(const QVariant &v);
@@ -35,4 +39,11 @@ public:
 
     // The same conversions for any value (a text "1", "true", "2.5" ...).
     static bool toBool(const QVariant &v, bool defaultValue = false);
+
+protected:
+    // The store's own flush after a change goes through sync() as well.
+    bool event(QEvent *event) override;
+
+private:
+    bool m_cutShort = false;
 };

@@ -1,7 +1,11 @@
 #include "appsettings.h"
+#include "filesizelimit.h"
+#include "inifile.h"
 #include "testsupport.h"
 #include "typednames.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -147,6 +151,51 @@ private slots:
         QCOMPARE(fresh.intValue(QStringLiteral("keepdys_i"), 0), 45);
         QCOMPARE(fresh.value(QStringLiteral("flag_b")), QVariant(false));
         QCOMPARE(fresh.intValue(QStringLiteral("absent_i"), 90), 90);
+    }
+
+    // A change the store cannot write is told by its status, the file on the
+    // disk stays whole as it was, and the change is kept and written by the
+    // next sync once there is room.
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("ownFlush"); // written by the store's own flush after a change, not by sync()
+        QTest::newRow("no byte") << 0 << false;
+        QTest::newRow("a few bytes") << 12 << false;
+        QTest::newRow("most of the file") << 300 << false;
+        QTest::newRow("most of the file, own flush") << 300 << true;
+    }
+    void fullDisk()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, ownFlush);
+        AppSettings s;
+        for (int i = 0; i < 20; ++i)
+            s.setValue(QStringLiteral("key%1_s").arg(i), QStringLiteral("value number %1").arg(i));
+        s.setValue(QStringLiteral("revDet_b"), true);
+        s.sync();
+        QCOMPARE(s.status(), QSettings::NoError);
+        const QByteArray before = TestSupport::readFile(s.fileName());
+        QVERIFY(before.size() > limit);
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            s.setValue(QStringLiteral("revDet_b"), false);
+            if (ownFlush)
+                QCoreApplication::sendPostedEvents(&s, QEvent::UpdateRequest);
+            else
+                s.sync();
+            QCOMPARE(s.status(), QSettings::AccessError);
+        }
+        QCOMPARE(TestSupport::readFile(s.fileName()), before);
+        QCOMPARE(s.value(QStringLiteral("revDet_b")), QVariant(false));
+
+        s.sync();
+        const IniFile written(s.fileName());
+        QVERIFY(!written.formatError());
+        QCOMPARE(written.text(QStringLiteral("revDet_b")), QStringLiteral("false"));
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(written.text(QStringLiteral("key%1_s").arg(i)), QStringLiteral("value number %1").arg(i));
     }
 };
 
