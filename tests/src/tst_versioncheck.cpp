@@ -1,3 +1,4 @@
+#include "filesizelimit.h"
 #include "testsupport.h"
 
 #include "tst_accountsync_support.h"
@@ -100,6 +101,8 @@ private slots:
     void installer_data();
     void installer();
     void nextCheckRemovesInstaller();
+    void fullDisk_data();
+    void fullDisk();
 
 private:
     QTemporaryDir m_storeDir;
@@ -416,6 +419,75 @@ void TestVersionCheck::nextCheckRemovesInstaller()
     bool workerGone = false;
     QCOMPARE(runCheck(comms, &workerGone), QVariantList{false});
     QVERIFY(!QFileInfo::exists(localInstaller()));
+}
+
+void TestVersionCheck::fullDisk_data()
+{
+    QTest::addColumn<bool>("install"); // the installer's download, else the version check
+    QTest::addColumn<int>("limit");
+
+    QTest::newRow("check, no byte") << false << 0;
+    QTest::newRow("check, a few bytes") << false << 12;
+    QTest::newRow("check, most of the file") << false << 80;
+    QTest::newRow("installer, no byte") << true << 0;
+    QTest::newRow("installer, most of it") << true << 20;
+}
+
+// A version file that cannot be written leaves the copy of the check before
+// and its stored time; an installer
+// that cannot be written is a download error and nothing is started. With
+// room again the same step is done whole.
+void TestVersionCheck::fullDisk()
+{
+    QFETCH(bool, install);
+    QFETCH(int, limit);
+
+    const QString sha = QString::fromLatin1(QCryptographicHash::hash(installerBytes, QCryptographicHash::Sha256).toHex());
+    const QByteArray published = versionFile("4.3.0", releaseTime(-1), 10, sha) + ";" + QByteArray(100, '-') + "\n";
+    QVERIFY((install ? installerBytes : published).size() > limit);
+    QVERIFY(m_setup->put(contentBucket, QStringLiteral("vchk.ini"), published));
+    QVERIFY(m_setup->put(contentBucket, installerKey, installerBytes));
+    const QByteArray earlier = versionFile("4.2.0", releaseTime(-1), 10);
+    QVERIFY(TestSupport::writeFile(localVersionFile(), earlier));
+    const QDateTime earlierTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    Utils::settings->setValue(QStringLiteral("vchk_lm"), earlierTime);
+    Utils::settings->sync();
+
+    VersionComms comms;
+    bool workerGone = false;
+    QVariantList result;
+    {
+        FileSizeLimit full{rlim_t(limit)};
+        QVERIFY(full.isSet());
+        if (install)
+            comms.installLatestVersion();
+        else
+            result = runCheck(comms, &workerGone);
+    }
+    QCOMPARE(TestSupport::readFile(localVersionFile()), earlier);
+    QCOMPARE(Utils::settings->value(QStringLiteral("vchk_lm")).toDateTime(), earlierTime);
+    if (install) {
+        QCOMPARE(comms.ended, 0);
+        QVERIFY(m_launcher.calls().isEmpty());
+        QVERIFY(!QFileInfo::exists(localInstaller()));
+        QCOMPARE(m_prompt.shown().size(), 1);
+        QCOMPARE(m_prompt.shown().first().title, QStringLiteral("Download Error"));
+        m_prompt.clear();
+        comms.installLatestVersion();
+        QCOMPARE(comms.ended, 1);
+        QCOMPARE(m_launcher.calls().size(), 1);
+        QCOMPARE(TestSupport::readFile(localInstaller()), installerBytes);
+    } else {
+        // The copy before is all there is (on a full disk even that may not
+        // be readable): never the version that could not be saved.
+        QVERIFY2(!result.value(2).toString().contains(QStringLiteral("(4.3.0)")), qPrintable(result.value(2).toString()));
+        result = runCheck(comms, &workerGone);
+        QVERIFY2(result.value(2).toString().contains(QStringLiteral("(4.3.0)")), qPrintable(result.value(2).toString()));
+    }
+    Utils::settings->sync();
+    QCOMPARE(TestSupport::readFile(localVersionFile()), published);
+    QCOMPARE(Utils::settings->value(QStringLiteral("vchk_lm")).toDateTime(),
+             m_setup->lastModified(contentBucket, QStringLiteral("vchk.ini")));
 }
 
 VELA_TEST_MAIN(TestVersionCheck)
