@@ -4,6 +4,7 @@
 // the upload flag; and a file replaced beneath the open connection.
 
 #include "appsettings.h"
+#include "filesizelimit.h"
 #include "productdb.h"
 #include "productdb_if.h"
 #include "sqlitecli.h"
@@ -506,6 +507,82 @@ private slots:
         QCOMPARE(tableRows(), Rows{row("P", "S", "R2", "C")});
         editor.clear();
         QCOMPARE(tableRows(), Rows());
+    }
+
+    // An edit the disk has no room for fails, changes nothing in the file
+    // (which stays sound) and marks nothing to upload; with room again the
+    // same edit is made.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("limit"); // -1: the journal fits, the database's pages do not
+
+        for (const char *edit : {"add", "rename", "remove"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, no byte").arg(edit))) << edit << 0;
+            QTest::newRow(qPrintable(QStringLiteral("%1, a few bytes").arg(edit))) << edit << 100;
+            QTest::newRow(qPrintable(QStringLiteral("%1, inside the database").arg(edit))) << edit << -1;
+        }
+    }
+    void fullDisk()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, limit);
+
+        Rows rows;
+        for (int i = 0; i < 300; ++i)
+            rows << row(QStringLiteral("Product %1").arg(i), QStringLiteral("Supplier"), QStringLiteral("Range"),
+                        QStringLiteral("Colour %1").arg(i));
+        {
+            ProductDb db;
+            QVERIFY(db.createTables());
+        }
+        ProductDb::close();
+        insertRows(rows);
+        Utils::settings->remove(QStringLiteral("dbmod"));
+        const Rows before = tableRows();
+        const qint64 size = QFileInfo(ProductDb::filePath()).size();
+        QVERIFY(size > 3 * 4096);
+
+        ProductDb db;
+        QVERIFY(db.createTables());
+        const auto run = [&]() {
+            if (edit == QLatin1String("add"))
+                return db.addColour(QStringLiteral("Product 7"), QStringLiteral("Supplier"), QStringLiteral("Range"),
+                                    QStringLiteral("New colour"));
+            if (edit == QLatin1String("rename"))
+                db.updateSupplier(QStringLiteral("Product 7"), QStringLiteral("Supplier"), QStringLiteral("Other"));
+            else
+                db.removeProduct(QStringLiteral("Product 7"));
+            return true;
+        };
+        bool added = true;
+        {
+            FileSizeLimit full{rlim_t(limit < 0 ? size - 2048 : limit)};
+            QVERIFY(full.isSet());
+            added = run();
+        }
+        if (edit == QLatin1String("add"))
+            QVERIFY(!added);
+        QVERIFY(!modified());
+        QStringList products = db.products();
+        QCOMPARE(products.size(), rows.size());
+        ProductDb::close();
+        QCOMPARE(SqliteCli::rows(ProductDb::filePath(), QStringLiteral("PRAGMA integrity_check")), Rows{{"ok"}});
+        QCOMPARE(tableRows(), before);
+
+        QVERIFY(db.createTables());
+        QVERIFY(run());
+        QVERIFY(modified());
+        ProductDb::close();
+        Rows after = before;
+        const int seven = after.indexOf(rows.at(7));
+        if (edit == QLatin1String("add"))
+            after.insert(seven + 1, row("Product 7", "Supplier", "Range", "New colour"));
+        else if (edit == QLatin1String("rename"))
+            after[seven] = row("Product 7", "Other", "Range", "Colour 7");
+        else
+            after.removeAt(seven);
+        QCOMPARE(tableRows(), after);
     }
 };
 
