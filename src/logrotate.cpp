@@ -57,6 +57,11 @@ QString LogRotate::nextFileName()
 
 QTextStream &LogRotate::stream(qint64 size)
 {
+    // A write that failed (a full disk) leaves the stream refusing every
+    // later line: the log would stay silent for the rest of the run after
+    // the disk has room again. Each line is tried afresh.
+    if (m_stream.status() != QTextStream::Ok)
+        m_stream.resetStatus();
     // QFile::size() reads the size from the file system when the file could
     // not be opened; writing then goes nowhere until the next rotation.
     if (static_cast<quint64>(m_file.size() + size) <= m_maxSize)

@@ -1,6 +1,7 @@
 #include "appglobals.h"
 #include "appsettings.h"
 #include "clock.h"
+#include "filesizelimit.h"
 #include "logrotate.h"
 #include "testsupport.h"
 #include "utils.h"
@@ -120,6 +121,36 @@ private slots:
         QVERIFY(lines.at(2).startsWith(QStringLiteral("02/01/26 03:04:05.000(")));
         QVERIFY(lines.at(2).contains(QStringLiteral("tst_logrotate.cpp : ")));
         QVERIFY(lines.at(2).endsWith(QStringLiteral(" Critical: bad")));
+    }
+
+    // While the disk is full the lines are lost; once there is room the log
+    // goes on, in the same file.
+    void goesOnAfterAFullDisk_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("no byte") << 0;
+        QTest::newRow("a line and a bit") << 60;
+        QTest::newRow("many lines") << 3000;
+    }
+    void goesOnAfterAFullDisk()
+    {
+        QFETCH(int, limit);
+        LogRotate log(204800, logs(), "diag", 3);
+        AppGlobals::logWriter = &log;
+        qInstallMessageHandler(messageHandler);
+        {
+            FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.isSet());
+            for (int i = 0; i < 500; ++i)
+                qInfo().noquote() << "while the disk is full" << i;
+        }
+        qInfo().noquote() << "with room again";
+        qInstallMessageHandler(nullptr);
+        AppGlobals::logWriter = nullptr;
+        QCOMPARE(log.currentFileName(), file(1));
+        const QByteArray written = TestSupport::readFile(file(1));
+        QVERIFY(written.startsWith("logs init\n"));
+        QVERIFY2(written.endsWith(" Info: with room again\n"), written.right(80).constData());
     }
 };
 
