@@ -331,11 +331,13 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
         lines << QStringLiteral("Downloaded new price adjustments for ") + catalogue;
     }
 
+    int result = m + a;
     if (m == 1 || a == 1) {
         Utils::settings->setValue(catalogue + QStringLiteral("_chk"), Clock::nowUtc());
         const QString adjFolder = Utils::dataFolder + QLatin1Char('/') + adjName;
         const QString target = Utils::dataFolder + QLatin1Char('/') + catalogue;
         const QStringList files = Utils::fileListRecursive(adjFolder);
+        bool applied = true;
         for (const QString &source : files) {
             if (source.endsWith(QLatin1String("prod.ini")) || source.endsWith(QLatin1String("tags_adj.ini")))
                 continue;
@@ -346,14 +348,25 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
             const QString to = target + QLatin1Char('/') + relative;
             QDir().mkpath(QFileInfo(to).absolutePath());
             QString error;
-            if (!Utils::copyFileAtomic(source, to, &error))
+            if (!Utils::copyFileAtomic(source, to, &error)) {
                 qCritical().noquote() << "Failed to copy" << source << " to " << to << error;
+                applied = false;
+            }
+        }
+        if (!applied) {
+            // The catalogue would be priced without some of the account's
+            // adjustments, and with the archive's time kept the next sync
+            // would never bring them: it fetches them again instead.
+            Utils::settings->remove(adjName);
+            lines.removeAll(QStringLiteral("Downloaded new price adjustments for ") + catalogue);
+            lines << QStringLiteral("Failed to apply price adjustments for ") + catalogue;
+            result = -1;
         }
     }
 
     m_lastMessage += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
     m_catalogueLines += lines;
-    return m + a;
+    return result;
 }
 
 void CloudComms::downloadUniversalSettings()

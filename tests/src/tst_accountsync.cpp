@@ -70,6 +70,7 @@ private slots:
     void worksheetTypesReadAgain();
     void universalSettings();
     void catalogueAndAdjustments();
+    void adjustmentsThatCannotBeApplied();
     void catalogueSkipped_data();
     void catalogueSkipped();
     void dataCheckJobLines();
@@ -448,6 +449,49 @@ void TestAccountSync::catalogueAndAdjustments()
     FixedClock later(QDateTime::currentDateTimeUtc().addSecs(25));
     Clock::install(&later);
     QCOMPARE(comms.checkForNewEDIData(QStringLiteral("Acme")), 0);
+    Clock::install(nullptr);
+}
+
+// Adjusted prices that could not be put into the catalogue are a failure,
+// and fetched and put in again by the next sync.
+void TestAccountSync::adjustmentsThatCannotBeApplied()
+{
+    QVERIFY(m_store->put(contentBucket, QStringLiteral("EDI/Delta.zip"), archive({{"prices.csv", "catalogue"}})));
+    const QString adjKey = account + QStringLiteral("/Delta_adj.zip");
+    QVERIFY(m_store->put(accountBucket, adjKey, archive({{"prices.csv", "adjusted"}})));
+    Utils::removeDir(dataPath(QStringLiteral("Delta")));
+    Utils::removeDir(dataPath(QStringLiteral("Delta_adj")));
+    for (const char *key : {"Delta", "Delta_adj", "Delta_chk"})
+        Utils::settings->remove(QString::fromLatin1(key));
+    SyncComms comms;
+    QCOMPARE(comms.checkForNewEDIData(QStringLiteral("Delta")), 2);
+
+    QVERIFY(m_store->put(accountBucket, adjKey, archive({{"prices.csv", "adjusted again"}})));
+    // The store's times are to the second: the first download is made older.
+    Utils::settings->setValue(QStringLiteral("Delta_adj"),
+                              Utils::settings->value(QStringLiteral("Delta_adj")).toDateTime().addSecs(-60));
+    // Something in the way of the adjusted file, as a full disk or a file
+    // held open elsewhere would be.
+    const QString prices = dataPath(QStringLiteral("Delta/prices.csv"));
+    QVERIFY(QFile::remove(prices));
+    QVERIFY(TestSupport::writeFile(prices + QStringLiteral("/in the way"), "x"));
+    FixedClock later(QDateTime::currentDateTimeUtc().addSecs(25));
+    Clock::install(&later);
+    comms.m_lastMessage.clear();
+    QCOMPARE(comms.checkForNewEDIData(QStringLiteral("Delta")), -1);
+    QVERIFY2(comms.lastMessage().contains(QStringLiteral("Failed to apply price adjustments for Delta")),
+             qPrintable(comms.lastMessage()));
+    QVERIFY(!comms.lastMessage().contains(QStringLiteral("Downloaded new price adjustments")));
+    QVERIFY(!Utils::settings->contains(QStringLiteral("Delta_adj")));
+
+    QVERIFY(Utils::removeDir(prices));
+    FixedClock evenLater(QDateTime::currentDateTimeUtc().addSecs(50));
+    Clock::install(&evenLater);
+    comms.m_lastMessage.clear();
+    QCOMPARE(comms.checkForNewEDIData(QStringLiteral("Delta")), 1);
+    QVERIFY(comms.lastMessage().contains(QStringLiteral("Downloaded new price adjustments for Delta")));
+    QCOMPARE(TestSupport::readFile(prices), QByteArray("adjusted again"));
+    QCOMPARE(Utils::settings->value(QStringLiteral("Delta_adj")).toDateTime(), m_store->lastModified(accountBucket, adjKey));
     Clock::install(nullptr);
 }
 
