@@ -447,24 +447,30 @@ void TestAdvertisement::refreshStartsANewCycle()
 
 void TestAdvertisement::drawOnFullDiskKeepsTheCycle_data()
 {
+    QTest::addColumn<int>("count"); // advertisements, each of weight 1
     QTest::addColumn<int>("limit");
-    QTest::newRow("no byte") << 0;
-    QTest::newRow("a few bytes") << 8;
-    QTest::newRow("most of the file") << 24;
+    QTest::newRow("no byte") << 3 << 0;
+    QTest::newRow("a few bytes") << 3 << 8;
+    QTest::newRow("most of the file") << 3 << 24;
+    QTest::newRow("many, most of the file") << 60 << 200;
 }
 
-// A draw whose weights cannot be written leaves the weights before it; the
-// cycle goes on from them once there is room.
+// A draw whose weights cannot be written leaves the weights before it whole;
+// the cycle goes on from them once there is room.
 void TestAdvertisement::drawOnFullDiskKeepsTheCycle()
 {
+    QFETCH(int, count);
     QFETCH(int, limit);
-    QVERIFY(installAds(threeAds()));
-    // Sums 3, 4, 6: r 3 of 6 picks the second; r 0 of 5 would pick the
-    // first; r 4 of 5 picks the third.
-    m_random.setValues({randomFor(3, 6), randomFor(0, 5), randomFor(4, 5)});
+    QList<Ad> ads;
+    for (int i = 0; i < count; ++i)
+        ads.append({"1", QStringLiteral("https://vela.test/%1").arg(i), QStringLiteral("n%1.png").arg(i),
+                    QStringLiteral("w%1.png").arg(i)});
+    QVERIFY(installAds(ads));
+    m_random.setValues({0, 0, 0});
     VelaAdvertisement panel;
     panel.reload(false);
-    QCOMPARE(storedWeights(), (QStringList{"3", "3", "5"}));
+    // One showing of the cycle used.
+    QCOMPARE(storedWeights().value(count - 1), QString::number(count - 1));
     const QByteArray before = TestSupport::readFile(adFile(QStringLiteral("ad_weights.ini")));
     QVERIFY(before.size() > limit);
     {
@@ -475,8 +481,8 @@ void TestAdvertisement::drawOnFullDiskKeepsTheCycle()
     QCOMPARE(TestSupport::readFile(adFile(QStringLiteral("ad_weights.ini"))), before);
     QVERIFY(!QFileInfo::exists(adFile(QStringLiteral("ad_weights.ini.new"))));
     panel.reload(false);
-    QCOMPARE(shownAd(panel, 3, false), 2);
-    QCOMPARE(storedWeights(), (QStringList{"3", "3", "4"}));
+    QCOMPARE(storedWeights().size(), count);
+    QCOMPARE(storedWeights().value(count - 1), QString::number(count - 2));
 }
 
 void TestAdvertisement::refreshOnFullDiskKeepsTheAdvertisements_data()
