@@ -15,6 +15,7 @@
 class AtomicFile : public QSaveFile
 {
 public:
+    explicit AtomicFile(QObject *parent = nullptr) : QSaveFile(parent) {}
     explicit AtomicFile(const QString &name, QObject *parent = nullptr) : QSaveFile(name, parent) {}
 
     bool open(OpenMode mode) override;

@@ -1,12 +1,12 @@
 #include "cloudcomms.h"
 
+#include "atomicfile.h"
 #include "qamazonconnection.h"
 #include "settings.h"
 #include "utils.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 // Single files between the object store and the data folder, used by the
 // account data sync and the other cloud operations.
@@ -105,7 +105,7 @@ int CloudComms::copyFileFromCloud(QAmazonConnection *connection, const QString &
     }
     // Written whole or not at all: a broken transfer or a full disk leaves
     // the previous copy for the readers of this file.
-    QSaveFile file(localPath);
+    AtomicFile file(localPath);
     if (!file.open(QIODevice::WriteOnly)) {
         qDebug().noquote() << "Failed to open file" << localPath << file.errorString();
         m_lastMessage = QStringLiteral("Failed to save the downloaded file: ") + file.errorString();
@@ -116,8 +116,10 @@ int CloudComms::copyFileFromCloud(QAmazonConnection *connection, const QString &
         error = file.errorString();
         file.cancelWriting();
         file.commit();
-    } else if (Utils::commitWhole(file, &error)) {
+    } else if (file.commit()) {
         return 0;
+    } else {
+        error = file.errorString();
     }
     qCritical().noquote() << "Failed to write received file" << localPath << error;
     m_lastMessage = QStringLiteral("Failed to save the downloaded file: ") + error;

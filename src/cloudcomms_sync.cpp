@@ -2,6 +2,7 @@
 
 #include "appglobals.h"
 #include "appsettings.h"
+#include "atomicfile.h"
 #include "clock.h"
 #include "documents.h"
 #include "ediconfig.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 // Account data sync: the account's archives and small files arrive from the
 // object store only when they changed, replace their local folders so that
@@ -243,8 +243,8 @@ int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray 
         m_lastMessage = QStringLiteral("Invalid data from cloud (too few bytes)");
         return -1;
     }
-    QSaveFile zip(zipPath);
-    if (!zip.open(QIODevice::WriteOnly) || zip.write(body) != body.size() || !Utils::commitWhole(zip)) {
+    AtomicFile zip(zipPath);
+    if (!zip.open(QIODevice::WriteOnly) || zip.write(body) != body.size() || !zip.commit()) {
         qCritical().noquote() << "failed to open for writing" << zipPath << zip.errorString();
         zip.cancelWriting();
         m_lastMessage = QStringLiteral("Failed to save new data");

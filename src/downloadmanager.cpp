@@ -190,8 +190,8 @@ void DownloadManager::downloadFinished()
         emit errorMessage(QStringLiteral("Download failed: unexpected answer (status %1)").arg(status));
         output.cancelWriting();
         output.commit();
-    } else if (QString error; !Utils::commitWhole(output, &error)) {
-        emit errorMessage(QStringLiteral("Failed to save file %1: %2").arg(output.fileName(), error));
+    } else if (!output.commit()) {
+        emit errorMessage(QStringLiteral("Failed to save file %1: %2").arg(output.fileName(), output.errorString()));
     } else {
         qInfo() << "download complete";
         ++downloadedCount;

@@ -5,7 +5,7 @@
 #include <QList>
 #include <QNetworkReply>
 #include <QObject>
-#include <QSaveFile>
+#include "atomicfile.h"
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -66,7 +66,7 @@ private:
     // https, or http to this machine's loopback.
     static bool isAllowedAddress(const QUrl &url);
 
-    QSaveFile output;
+    AtomicFile output;
     QNetworkAccessManager *manager = nullptr;
     QList<QUrl> queue;
     QNetworkReply *currentReply = nullptr;

@@ -206,24 +206,9 @@ bool Utils::copyFileAtomic(const QString &source, const QString &target, QString
             return false;
         }
     }
-    return commitWhole(out, errorText);
-}
-
-bool Utils::commitWhole(QSaveFile &file, QString *errorText)
-{
-    // What is still in the file's buffer goes out at commit, and a write
-    // that fails there (a full disk) does not stop the commit: the file cut
-    // short would replace the whole one. Flushed first, the failure shows.
-    if (!file.flush()) {
+    if (!out.commit()) {
         if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        return false;
-    }
-    if (!file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
+            *errorText = out.errorString();
         return false;
     }
     return true;

@@ -12,7 +12,6 @@
 #include <QVariant>
 
 class AppSettings;
-class QSaveFile;
 
 // Static helpers shared by every subsystem: the data-folder layout and its
 // paths, file moves, copies and backups, file times, JSON field access, and
@@ -53,10 +52,6 @@ public:
     // Copies a file over an existing one through a temporary file and a rename,
     // so the target is either the old file or the whole new one.
     static bool copyFileAtomic(const QString &source, const QString &target, QString *errorText = nullptr);
-    // Puts what was written to `file` in place of the target only when all
-    // of it reached the disk; otherwise the target stays as it was and
-    // `errorText` says why.
-    static bool commitWhole(QSaveFile &file, QString *errorText = nullptr);
     static bool setModified(const QString &path, const QDateTime &time = QDateTime());
     static QDateTime fileLastModified(const QString &path);
 

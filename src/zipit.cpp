@@ -1,12 +1,12 @@
 #include "zipit.h"
 
+#include "atomicfile.h"
 #include "utils.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 #include <zip.h>
@@ -235,8 +235,8 @@ bool unzipImpl(const QString &zipFile, const QString &folder, QStringList *writt
             continue;
 
         const QByteArray data = readEntry(za.get(), e.index, e.size);
-        QSaveFile out(target);
-        bool ok = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && Utils::commitWhole(out);
+        AtomicFile out(target);
+        bool ok = out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
         ok = ok && QFileInfo(target).size() == data.size();
         if (!ok) {
             failWith(errorText, QStringLiteral("Failed to extract ") + target);
@@ -283,8 +283,8 @@ bool zipDirImpl(const QString &folder, const QString &zipFile, const QStringList
         empty[1] = 'K';
         empty[2] = 5;
         empty[3] = 6;
-        QSaveFile out(zipFile);
-        if (!out.open(QIODevice::WriteOnly) || out.write(empty) != empty.size() || !Utils::commitWhole(out)) {
+        AtomicFile out(zipFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(empty) != empty.size() || !out.commit()) {
             if (errorText)
                 *errorText = QStringLiteral("Failed to write zip ") + zipFile + QLatin1Char(' ') + out.errorString();
             return false;
