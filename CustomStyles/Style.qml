@@ -201,6 +201,7 @@ QtObject {
     readonly property color calOtherMonth: "#bbb"
     readonly property color calDay: "#444"
     readonly property int calCell: 40
+    readonly property int focusFrameWidth: 3
     readonly property int calButton: 35
     readonly property string calLocale: "en_GB"
 }

@@ -383,8 +383,6 @@ Page {
                         Layout.alignment: Qt.AlignBottom
                         text: "Next..."
                         onClicked: page.next()
-                        Keys.onReturnPressed: page.next()
-                        Keys.onEnterPressed: page.next()
                     }
                     Advertisement {
                         id: advertisement
@@ -528,7 +526,6 @@ Page {
                 objectName: "customerEmailClose"
                 text: "Close"
                 onClicked: emailPopup.store()
-                Keys.onReturnPressed: emailPopup.store()
             }
         }
     }

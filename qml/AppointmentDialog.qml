@@ -141,8 +141,7 @@ Dialog {
             OComboBox {
                 id: typeCombo
                 // A closed combo takes Enter for itself; here it means OK.
-                Keys.onReturnPressed: dlg.accept()
-                Keys.onEnterPressed: dlg.accept()
+                onReturnWhileClosed: dlg.accept()
                 objectName: "appointmentType"
                 Accessible.name: "Appointment Type"
                 Layout.fillWidth: true
@@ -190,8 +189,7 @@ Dialog {
             OComboBox {
                 id: timeCombo
                 // A closed combo takes Enter for itself; here it means OK.
-                Keys.onReturnPressed: dlg.accept()
-                Keys.onEnterPressed: dlg.accept()
+                onReturnWhileClosed: dlg.accept()
                 objectName: "appointmentTime"
                 Accessible.name: "Time"
                 Layout.preferredWidth: dlg.timeWidth
@@ -200,8 +198,7 @@ Dialog {
             OComboBox {
                 id: durationCombo
                 // A closed combo takes Enter for itself; here it means OK.
-                Keys.onReturnPressed: dlg.accept()
-                Keys.onEnterPressed: dlg.accept()
+                onReturnWhileClosed: dlg.accept()
                 objectName: "appointmentDuration"
                 Accessible.name: "Duration"
                 Layout.preferredWidth: dlg.dateWidth
@@ -222,6 +219,12 @@ Dialog {
             Layout.alignment: Qt.AlignHCenter
             visible: dlg.calendarShown
             onClicked: dlg.pickDay(date)
+            onDismissed: {
+                dlg.calendarShown = false
+                dateField.forceActiveFocus()
+            }
+            // Opened from the date field, the days take the keyboard.
+            onVisibleChanged: if (visible) takeKeys()
         }
     }
 

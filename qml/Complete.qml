@@ -438,8 +438,6 @@ Page {
                 text: "Queue For Sending"
                 enabled: page.queueAllowed
                 onClicked: page.queueForSending()
-                Keys.onReturnPressed: page.queueForSending()
-                Keys.onEnterPressed: page.queueForSending()
             }
         }
     }
@@ -473,8 +471,6 @@ Page {
                 anchors.left: parent.left
                 anchors.leftMargin: Style.pageMargin
                 onClicked: page.closeDocument()
-                Keys.onReturnPressed: page.closeDocument()
-                Keys.onEnterPressed: page.closeDocument()
                 Keys.onEscapePressed: page.closeDocument()
             }
         }

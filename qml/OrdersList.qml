@@ -301,7 +301,7 @@ Item {
 
     // ---- the row menu and its actions ----------------------------------------------------
 
-    function openMenu(order, source) {
+    function openMenu(order, source, byKey) {
         if (busy || workDepth > 0)
             return
         infoPopup.close()
@@ -317,6 +317,17 @@ Item {
         rowMenu.x = source.width
         rowMenu.y = 0
         rowMenu.open()
+        // From the keyboard the menu starts on its first entry, so that the
+        // arrows and Return work on it at once; a click leaves none marked.
+        if (!byKey)
+            return
+        for (var i = 0; i < rowMenu.count; ++i) {
+            var entry = rowMenu.itemAt(i)
+            if (entry && entry.shown === true) {
+                rowMenu.currentIndex = i
+                return
+            }
+        }
     }
 
     // The order the menu was opened for, if it is still where it was listed;
@@ -749,7 +760,7 @@ Item {
                     listModel: receivedOrdersProxyModel
                     today: page.today
                     menusEnabled: page.workDepth === 0
-                    onMenuRequested: page.openMenu(order, source)
+                    onMenuRequested: page.openMenu(order, source, byKey)
                     onInfoRequested: page.showInfo(order, source, x, y)
                     extras: [
                         ToolButton {
@@ -788,7 +799,7 @@ Item {
                     listModel: inProgressOrdersProxyModel
                     today: page.today
                     menusEnabled: page.workDepth === 0
-                    onMenuRequested: page.openMenu(order, source)
+                    onMenuRequested: page.openMenu(order, source, byKey)
                     onInfoRequested: page.showInfo(order, source, x, y)
                 }
 
@@ -801,7 +812,7 @@ Item {
                     listModel: toPostOrdersProxyModel
                     today: page.today
                     menusEnabled: page.workDepth === 0
-                    onMenuRequested: page.openMenu(order, source)
+                    onMenuRequested: page.openMenu(order, source, byKey)
                     onInfoRequested: page.showInfo(order, source, x, y)
                     extras: [
                         ProgressBar {
@@ -831,7 +842,7 @@ Item {
                     listModel: postedOrdersProxyModel
                     today: page.today
                     menusEnabled: page.workDepth === 0
-                    onMenuRequested: page.openMenu(order, source)
+                    onMenuRequested: page.openMenu(order, source, byKey)
                     onInfoRequested: page.showInfo(order, source, x, y)
                     extras: [
                         ComboBox {
@@ -855,7 +866,7 @@ Item {
                     listModel: backupOrdersProxyModel
                     today: page.today
                     menusEnabled: page.workDepth === 0
-                    onMenuRequested: page.openMenu(order, source)
+                    onMenuRequested: page.openMenu(order, source, byKey)
                     onInfoRequested: page.showInfo(order, source, x, y)
                 }
             }

@@ -27,7 +27,8 @@ ColumnLayout {
     // `order` is the row as it was listed: orderID, orderState, confirmed,
     // pif, fitting, custAddr. `source` is the item the request came from;
     // x and y are in its coordinates.
-    signal menuRequested(var order, Item source)
+    // byKey: asked for from the keyboard, which the menu then takes.
+    signal menuRequested(var order, Item source, bool byKey)
     signal infoRequested(var order, Item source, real x, real y)
 
     spacing: 0
@@ -126,8 +127,8 @@ ColumnLayout {
 
         Keys.onReturnPressed: if (currentItem) currentItem.showInfo()
         Keys.onEnterPressed: if (currentItem) currentItem.showInfo()
-        Keys.onSpacePressed: if (currentItem) currentItem.showMenu()
-        Keys.onMenuPressed: if (currentItem) currentItem.showMenu()
+        Keys.onSpacePressed: if (currentItem) currentItem.showMenu(true)
+        Keys.onMenuPressed: if (currentItem) currentItem.showMenu(true)
 
         delegate: Rectangle {
             id: row
@@ -136,9 +137,9 @@ ColumnLayout {
             function showInfo() {
                 column.infoRequested(column.rowOrder(model), row, menuButton.width, row.height / 2)
             }
-            function showMenu() {
+            function showMenu(byKey) {
                 if (column.menusEnabled)
-                    column.menuRequested(column.rowOrder(model), menuButton)
+                    column.menuRequested(column.rowOrder(model), menuButton, byKey === true)
             }
 
             objectName: "row:" + model.orderState + ":" + model.orderID

@@ -62,8 +62,7 @@ Dialog {
             Layout.fillWidth: true
             cbmodel: dlg.usersModel
             Accessible.name: "User to transfer to"
-            Keys.onReturnPressed: dlg.tryTransfer()
-            Keys.onEnterPressed: dlg.tryTransfer()
+            onReturnWhileClosed: dlg.tryTransfer()
         }
     }
 

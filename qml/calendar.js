@@ -22,3 +22,17 @@ function isDay(date, year, month, day) {
 function dayDate(year, month, day) {
     return new Date(year, month, day, 12, 0, 0)
 }
+
+// The same time of day a number of days on (or back): the arrow keys of the
+// calendar move a day, or a week, at a time across months and years.
+function addDays(date, days) {
+    return dayDate(date.getFullYear(), date.getMonth(), date.getDate() + days)
+}
+
+// The same day of a month some months on, or the month's last day when it
+// is shorter (31 January, a month on, is 28 or 29 February).
+function addMonths(date, months) {
+    var m = shiftMonth(date.getFullYear(), date.getMonth(), months)
+    var last = new Date(m.year, m.month + 1, 0).getDate()
+    return dayDate(m.year, m.month, Math.min(date.getDate(), last))
+}

@@ -21,8 +21,27 @@ Frame {
     property int shownYear: today.getFullYear()
     property int shownMonth: today.getMonth()
 
+    // The day the keyboard is on: the arrows move it a day or a week,
+    // Page Up and Page Down a month; Return or Space picks it.
+    property date cursorDate: Cal.dayDate(today.getFullYear(), today.getMonth(), today.getDate())
+    readonly property alias grid: grid
+
     // A day was clicked (also when it was already the selected one).
     signal clicked(date date)
+    // Escape on the days: the calendar is put away without a choice.
+    signal dismissed()
+
+    // The keyboard goes to the days, on the selected day or else today.
+    function takeKeys() {
+        var from = isNaN(selectedDate.getTime()) ? today : selectedDate
+        moveCursorTo(Cal.dayDate(from.getFullYear(), from.getMonth(), from.getDate()))
+        grid.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    function moveCursorTo(day) {
+        cursorDate = day
+        showDate(day)
+    }
 
     function showMonth(delta) {
         var m = Cal.shiftMonth(shownYear, shownMonth, delta)
@@ -92,6 +111,30 @@ Frame {
             year: cal.shownYear
             locale: Qt.locale(Style.calLocale)
             spacing: 0
+            focusPolicy: Qt.StrongFocus
+
+            Keys.onPressed: {
+                var moves = {}
+                moves[Qt.Key_Left] = [-1, 0]
+                moves[Qt.Key_Right] = [1, 0]
+                moves[Qt.Key_Up] = [-7, 0]
+                moves[Qt.Key_Down] = [7, 0]
+                moves[Qt.Key_PageUp] = [0, -1]
+                moves[Qt.Key_PageDown] = [0, 1]
+                var m = moves[event.key]
+                if (m) {
+                    cal.moveCursorTo(m[1] !== 0 ? Cal.addMonths(cal.cursorDate, m[1]) : Cal.addDays(cal.cursorDate, m[0]))
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+                    cal.pick(cal.cursorDate.getFullYear(), cal.cursorDate.getMonth(), cal.cursorDate.getDate())
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Escape) {
+                    cal.dismissed()
+                    event.accepted = true
+                }
+            }
+            // Escape belongs to the days before the dialog around them.
+            Keys.onShortcutOverride: event.accepted = (event.key === Qt.Key_Escape)
 
             delegate: Rectangle {
                 id: cell
@@ -100,13 +143,17 @@ Frame {
                 readonly property bool inMonth: model.month === grid.month
                 readonly property bool isSelected: Cal.isDay(cal.selectedDate, model.year, model.month, model.day)
                 readonly property bool isToday: Cal.isDay(cal.today, model.year, model.month, model.day)
+                readonly property bool isCursor: grid.activeFocus && Cal.isDay(cal.cursorDate, model.year, model.month, model.day)
 
                 objectName: "calendarDay_" + model.year + "_" + (model.month + 1) + "_" + model.day
                 Accessible.role: Accessible.Button
                 Accessible.name: Cal.dayDate(model.year, model.month, model.day).toLocaleDateString(grid.locale, Locale.LongFormat)
                 implicitWidth: Style.calCell
                 implicitHeight: Style.calCell
-                border.color: Style.calFrame
+                // The keyboard's day is framed as a focused field is.
+                border.color: isCursor ? Style.orange : Style.calFrame
+                border.width: isCursor ? Style.focusFrameWidth : 1
+                z: isCursor ? 1 : 0
                 color: isSelected ? Style.calSelected : (isToday ? Style.calToday : "transparent")
 
                 Text {

@@ -21,6 +21,11 @@ Button {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
+    // Return and Enter press a focused house button as Space does: they are
+    // the keys a salesperson goes on with, and a page that took them for
+    // itself would act on the wrong button.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
 
     contentItem: Text {
         text: control.text

@@ -78,6 +78,20 @@ ComboBox {
 
     onActivated: if (index >= 0 && Combo.isAddEntry(textAt(index))) askForNewEntry()
 
+    // Return on the closed combo, which a dialog takes as its OK. While the
+    // list is open Return belongs to the list: it takes the highlighted
+    // entry, and the dialog stays open with it.
+    signal returnWhileClosed()
+    Keys.onReturnPressed: returnKey(event)
+    Keys.onEnterPressed: returnKey(event)
+    function returnKey(event) {
+        if (popup.visible || searchPopup.visible) {
+            event.accepted = false
+            return
+        }
+        returnWhileClosed()
+    }
+
     delegate: ItemDelegate {
         objectName: "comboRow"
         Accessible.name: text

@@ -15,6 +15,7 @@ Item {
     }
 
     SignalSpy { id: clickedSpy; target: cal; signalName: "clicked" }
+    SignalSpy { id: dismissedSpy; target: cal; signalName: "dismissed" }
 
     TestCase {
         name: "OCalendar"
@@ -40,6 +41,7 @@ Item {
             cal.selectedDate = new Date(NaN)
             cal.showDate(cal.today)
             clickedSpy.clear()
+            dismissedSpy.clear()
         }
 
         function test_shiftMonth_data() {
@@ -95,6 +97,49 @@ Item {
 
         // A day of the next month shown in the grid selects that day and
         // moves the calendar to its month.
+        // The keyboard's day, moved from Thursday 15 January 2026 (or the
+        // selected day) and picked with Return or Space.
+        function test_keys_data() {
+            return [
+                { tag: "right", keys: [Qt.Key_Right], y: 2026, m: 0, d: 16 },
+                { tag: "left twice", keys: [Qt.Key_Left, Qt.Key_Left], y: 2026, m: 0, d: 13 },
+                { tag: "down a week", keys: [Qt.Key_Down], y: 2026, m: 0, d: 22 },
+                { tag: "up across the year", keys: [Qt.Key_Up, Qt.Key_Up, Qt.Key_Up], y: 2025, m: 11, d: 25 },
+                { tag: "a month on", keys: [Qt.Key_PageDown], y: 2026, m: 1, d: 15 },
+                { tag: "a month back", keys: [Qt.Key_PageUp], y: 2025, m: 11, d: 15 },
+                { tag: "from the selected day", selected: new Date(2026, 0, 31, 12), keys: [Qt.Key_PageDown],
+                  y: 2026, m: 1, d: 28 },
+                { tag: "Space picks", keys: [Qt.Key_Right], pick: Qt.Key_Space, y: 2026, m: 0, d: 16 }
+            ]
+        }
+        function test_keys(row) {
+            if (row.selected)
+                cal.selectedDate = row.selected
+            cal.takeKeys()
+            var grid = find(cal, "calendarGrid")
+            tryVerify(function () { return grid.activeFocus })
+            for (var i = 0; i < row.keys.length; ++i)
+                keyClick(row.keys[i])
+            compare(cal.shownYear, row.y)
+            compare(cal.shownMonth, row.m)
+            var cell = find(cal, "calendarDay_" + row.y + "_" + (row.m + 1) + "_" + row.d)
+            tryVerify(function () { return cell.isCursor })
+            compare(cell.border.color, Style.orange)
+            compare(clickedSpy.count, 0)
+            keyClick(row.pick || Qt.Key_Return)
+            compare(clickedSpy.count, 1)
+            verify(Cal.isDay(cal.selectedDate, row.y, row.m, row.d), String(cal.selectedDate))
+        }
+
+        function test_escapeDismissesTheDays() {
+            cal.takeKeys()
+            var grid = find(cal, "calendarGrid")
+            tryVerify(function () { return grid.activeFocus })
+            keyClick(Qt.Key_Escape)
+            compare(dismissedSpy.count, 1)
+            compare(clickedSpy.count, 0)
+        }
+
         function test_clickingADaySelectsItAndItsMonth() {
             var day = find(cal, "calendarDay_2026_2_1")
             verify(day)

@@ -375,6 +375,377 @@ CaptureCase {
         checkDocument()
     }
 
+    // ---- the road with the keyboard alone ----------------------------------
+    //
+    // A salesperson whose touchpad has failed: every step below is a key,
+    // except drawing the signature. After each key the focus must be on a
+    // named, visible control inside what is in front (the page, or the
+    // dialog or list open over it), never on a page behind a dialog and
+    // never on nothing.
+
+    // What the keyboard should stay inside: the page and the toolbar, or
+    // the open popup.
+    property var front: null
+
+    function popupRoot(popup) {
+        return popup.contentItem.parent
+    }
+
+    function within(item, root) {
+        for (var p = item; p; p = p.parent) {
+            if (p === root)
+                return true
+        }
+        return false
+    }
+
+    // The control holding the keyboard: the focused item or the nearest
+    // named control around it (the text field inside a spin box counts as
+    // the spin box).
+    function focusedName() {
+        for (var f = win.activeFocusItem; f; f = f.parent) {
+            if (f.objectName !== "" && f.objectName !== "contentItem")
+                return f.objectName
+        }
+        return ""
+    }
+
+    function checkFront(what) {
+        var f = win.activeFocusItem
+        verify(f, what + ": the focus is on something")
+        verify(f.visible, what + ": the focus is on a visible item, not " + focusedName())
+        verify(focusedName() !== "", what + ": the focused control is named")
+        if (!front)
+            return
+        // A page shares the keyboard with the window's toolbar; a popup
+        // keeps it to itself.
+        var roots = Array.isArray(front) ? front : [front]
+        verify(roots.some(function (r) { return within(f, r) }),
+               what + ": the focus is on " + focusedName() + ", outside " + roots[0].objectName)
+    }
+
+    function expectFocus(name, what) {
+        var target = find(name)
+        tryVerify(function () { return win.activeFocusItem && within(win.activeFocusItem, target) }, 2000,
+                  (what || name) + ": focus on " + name + ", not " + focusedName())
+        checkFront(what || name)
+        return target
+    }
+
+    // A key; one that leaves what is in front (to another page, or out of
+    // a dialog) is checked by the step that follows it.
+    function key(k, modifiers, leaving) {
+        settle()
+        keyClick(k, modifiers === undefined ? Qt.NoModifier : modifiers)
+        settle()
+        if (!leaving)
+            checkFront("after key " + k)
+    }
+
+    // Tab (or Shift+Tab) until the control has the keyboard; every stop on
+    // the way is checked too, so a tab order that leaves the page or
+    // loops before reaching the control fails here.
+    function tabTo(name, backwards) {
+        var target = find(name)
+        var seen = []
+        for (var i = 0; i < 60; ++i) {
+            if (win.activeFocusItem && within(win.activeFocusItem, target)) {
+                checkFront(name)
+                return target
+            }
+            key(Qt.Key_Tab, backwards ? Qt.ShiftModifier : Qt.NoModifier)
+            seen.push(focusedName())
+        }
+        fail("Tab never reached " + name + ": " + seen.join(", "))
+    }
+
+    // A combo chosen by keys: Space opens its list on the current entry,
+    // the arrows move to the wanted one and Return takes it; the keyboard
+    // is back on the combo.
+    function keyChoose(name, text) {
+        var combo = tabTo(name)
+        var i = combo.find(text)
+        verify(i >= 0, text + " offered by " + name + ": " + JSON.stringify(combo.model))
+        key(Qt.Key_Space)
+        tryVerify(function () { return combo.popup.opened }, 3000, name + " list opened by Space")
+        for (var n = 0; n < 200 && combo.highlightedIndex !== i; ++n)
+            key(combo.highlightedIndex < i ? Qt.Key_Down : Qt.Key_Up)
+        compare(combo.highlightedIndex, i, name + " reaches " + text + " by arrows")
+        key(Qt.Key_Return)
+        tryVerify(function () { return !combo.popup.visible }, 3000, name + " list closed by Return")
+        compare(combo.currentText, text, name)
+        expectFocus(name, name + " after choosing")
+        return combo
+    }
+
+    // A button pressed with Space once Tab reached it.
+    function keyPress(name, backwards, leaving) {
+        tabTo(name, backwards)
+        key(Qt.Key_Space, Qt.NoModifier, leaving)
+    }
+
+    // A field reached by Tab, emptied and typed into.
+    function keyType(name, text) {
+        var field = tabTo(name)
+        key(Qt.Key_A, Qt.ControlModifier)
+        typeText(text)
+        return field
+    }
+
+    // The room dialog, answered by keys: it takes the keyboard on its
+    // list, and Return takes the room chosen.
+    function keyRoom(name) {
+        var dlg = tryFind("selectRoomDialog")
+        tryVerify(function () { return dlg.opened }, 3000, "room dialog open")
+        front = popupRoot(dlg)
+        expectFocus("roomCombo", "room dialog")
+        keyChoose("roomCombo", name)
+        key(Qt.Key_Return, Qt.NoModifier, true)
+        tryVerify(function () { return !dlg.visible }, 3000, "room dialog closed by Return")
+        front = page()
+        compare(_myOrder.currentRoom, name)
+    }
+
+    // A quantity spun up with the arrow key from one to mult.
+    function keySpin(name, mult) {
+        var spin = tabTo(name)
+        for (var k = spin.value; k < mult; ++k)
+            key(Qt.Key_Up)
+        compare(spin.value, mult, name)
+    }
+
+    function keyHome() {
+        destroyWindow()
+        createWindow()
+        win.width = 1024
+        win.height = 768
+        compare(state(), "Home")
+        front = find("homePage")
+        expectFocus("newOrderButton", "Home")
+        picture("k1-home")
+        key(Qt.Key_Return, Qt.NoModifier, true)
+        compare(state(), "Customer")
+        orderID = _myOrder.orderID
+        verify(orderID !== "", "the new order has an ID")
+    }
+
+    function keyCustomer() {
+        front = find("customerPage")
+        expectFocus("customerAddressText", "customer page")
+        pageTools.setClipboard(customer.pasted)
+        key(Qt.Key_V, Qt.ControlModifier)
+        key(Qt.Key_Tab)
+        compare(find("customerAddressText").text, customer.address)
+        expectFocus("customerEmail", "Tab from the address")
+        key(Qt.Key_Return, Qt.NoModifier, true)
+        var popup = find("customerEmailPopup")
+        tryCompare(popup, "opened", true)
+        front = popupRoot(popup)
+        expectFocus("customerEmailEdit", "e-mail editor")
+        typeText(customer.typedEmail)
+        key(Qt.Key_Return, Qt.NoModifier, true)
+        tryCompare(popup, "visible", false)
+        front = find("customerPage")
+        expectFocus("customerEmail", "e-mail editor closed")
+        compare(find("customerEmail").text, customer.email)
+
+        keyType("customerPhone", customer.phone)
+        keyPress("customerAppointmentButton", false, true)
+        var dialog = find("appointmentDialog")
+        tryCompare(dialog, "opened", true)
+        front = popupRoot(dialog)
+        expectFocus("appointmentType", "appointment dialog")
+        keyChoose("appointmentType", appointment.type)
+        keyPress("appointmentDate")
+        var calendar = find("appointmentCalendar")
+        tryCompare(calendar, "visible", true)
+        keyDay(calendar, appointment.year, appointment.month, appointment.day)
+        tryCompare(calendar, "visible", false)
+        expectFocus("appointmentDate", "day picked")
+        keyChoose("appointmentTime", appointment.time)
+        keyChoose("appointmentDuration", appointment.duration)
+        picture("k2-appointment")
+        key(Qt.Key_Return, Qt.NoModifier, true)
+        tryCompare(dialog, "visible", false)
+        front = find("customerPage")
+        expectFocus("customerAppointmentButton", "appointment dialog closed")
+        compare(find("customerAppointmentText").text, "Fitting Thu Mar 5 2:30 pm")
+        keyPress("customerNext", false, true)
+        compare(state(), "Capture")
+    }
+
+    // A day of the open calendar reached with the arrow keys from the day
+    // it starts on, and taken with Return.
+    function keyDay(calendar, year, month, day) {
+        var grid = findIn(calendar, "calendarGrid")
+        tryVerify(function () { return grid.activeFocus }, 2000, "the calendar takes the keyboard: " + focusedName())
+        checkFront("calendar open")
+        var want = new Date(year, month - 1, day)
+        for (var n = 0; n < 400; ++n) {
+            var at = calendar.cursorDate
+            var diff = Math.round((want - new Date(at.getFullYear(), at.getMonth(), at.getDate())) / 86400000)
+            if (diff === 0)
+                break
+            key(Math.abs(diff) >= 7 ? (diff > 0 ? Qt.Key_Down : Qt.Key_Up) : (diff > 0 ? Qt.Key_Right : Qt.Key_Left))
+        }
+        picture("k2-calendar")
+        key(Qt.Key_Return)
+    }
+
+    function keyItem(it, shots) {
+        expectFocus("widthField", "a new item")
+        key(Qt.Key_A, Qt.ControlModifier)
+        typeText(it.width)
+        keyType("dropField", it.drop)
+        keyType("fixHeightField", it.fix)
+        key(Qt.Key_Tab)
+        compare(item().bl_width, it.widthMm)
+        compare(item().bl_drop, it.dropMm)
+        compare(item().bl_fixheight, it.fixMm)
+        keyChoose("controlsCombo", it.controls)
+        keyChoose("measureCombo", "Recess")
+        if (shots)
+            picture("k4-capture-sizes")
+
+        keyPress("productTab", true)
+        expectFocus("productTab", "Product tab pressed")
+        keyChoose("productCombo", it.product)
+        keyChoose("supplierCombo", it.supplier)
+        keyChoose("rangeCombo", it.range)
+        keyChoose("colourCombo", it.colour)
+        compare(find("bandCombo").currentText, it.band)
+        if (it.override !== "") {
+            keyChoose("bandCombo", it.override)
+            compare(item().bl_bandOverride, it.override)
+        }
+        tryCompare(_myOrder, "blindprice", it.price.toFixed(2))
+        if (shots)
+            picture("k5-capture-product")
+
+        if (it.options.length > 0 || it.defaults.length > 0) {
+            keyPress("extrasTab", true)
+            for (var o = 0; o < it.options.length; ++o) {
+                var opt = it.options[o]
+                var row = optionRow(opt.group)
+                keyChoose("optionCombo" + row, opt.choice)
+                if (opt.mult > 1) {
+                    keySpin("optionMultiple" + row, opt.mult)
+                    compare(item().getOptionGroup(opt.group).multiple, opt.mult)
+                }
+            }
+            fuzzyCompare(item().extras_price, extrasOf(it), 0.001)
+            if (shots)
+                picture("k6-capture-extras")
+        }
+        keyPress("sizesTab", true)
+    }
+
+    function keyCapture() {
+        keyRoom(items[0].room)
+        keyItem(items[0], true)
+        keyPress("newItemButton", true)
+        compare(_myOrder.currentRoom, items[1].room)
+        keyItem(items[1], false)
+        keyPress("newRoomButton", true, true)
+        keyRoom(items[2].room)
+        keyItem(items[2], false)
+        compare(orderItemsModel.count, 3)
+    }
+
+    function keyReview() {
+        front = null
+        keyPress("reviewButton", true, true)
+        compare(state(), "Review")
+        var loader = find("reviewLoader")
+        tryVerify(function () { return loader.item && loader.item.objectName === "reviewPage" }, 5000, "review page")
+        front = [find("reviewPage"), find("toolBar")]
+        expectFocus("additionsField", "review page")
+        keyType("additionsField", money.additions)
+        keyType("discountField", money.discount)
+        keyType("depositField", money.deposit)
+        keyChoose("depositTypeCombo", money.payType)
+        compare(_myOrder.paytype, money.payType)
+        var parts = partsPrice()
+        var total = money2(parts + Number(money.additions))
+        compare(find("totalField").text, total.toFixed(2))
+        var balance = money2(total - total * Number(money.discount) / 100 - Number(money.deposit))
+        compare(find("balanceField").text, balance.toFixed(2))
+        picture("k7-review")
+
+        keyPress("signatureButton", true, true)
+        var sig = find("signatureLoader")
+        tryVerify(function () { return sig.item && sig.item.opened }, 3000, "signature page open")
+        front = popupRoot(sig.item)
+        expectFocus("agreeBox", "signature page")
+        key(Qt.Key_Space)
+        verify(find("agreeBox").checked, "agreed by Space")
+        // The one step that needs a pointer.
+        var pen = find("signingMouseArea")
+        var pts = [[40, 120], [80, 60], [120, 120], [200, 70], [300, 110], [400, 90]]
+        mousePress(pen, pts[0][0], pts[0][1])
+        for (var i = 1; i < pts.length; ++i)
+            mouseMove(pen, pts[i][0], pts[i][1], -1, Qt.LeftButton)
+        mouseRelease(pen, pts[pts.length - 1][0], pts[pts.length - 1][1])
+        keyPress("okButton", false, true)
+        tryCompare(sig, "active", false)
+        tryVerify(function () { return _myOrder.signature !== "" }, 5000, "signature taken")
+        front = find("reviewPage")
+        checkFront("signature page closed")
+    }
+
+    function keyComplete() {
+        front = null
+        keyPress("completeButton", true, true)
+        compare(state(), "Complete")
+        front = find("completePage")
+        checkFront("complete page")
+        verify(find("sendToCustomerBox").checked)
+        keyPress("queueButton", false, true)
+        compare(state(), "Home")
+    }
+
+    // The orders list, by keys: its queued row opened from the row's menu.
+    function keyReopen() {
+        front = find("homePage")
+        expectFocus("newOrderButton", "back Home")
+        keyPress("viewOrdersButton", false, true)
+        compare(state(), "SavedOrders")
+        front = find("ordersList")
+        checkFront("orders list")
+        front = [find("ordersList"), find("toolBar")]
+        var menu = find("rowMenu")
+        // The queued order is the one row of its list, current when the
+        // list takes the keyboard; Space opens its menu.
+        var list = tabTo("queuedColumnView")
+        compare(list.count, 1)
+        compare(list.currentIndex, 0)
+        key(Qt.Key_Space, Qt.NoModifier, true)
+        tryVerify(function () { return menu.opened }, 3000, "row menu opened by Space")
+        front = popupRoot(menu)
+        expectFocus("menuOpen", "row menu")
+        compare(find("menuOpen").text, "Open - Fitting ")
+        key(Qt.Key_Return, Qt.NoModifier, true)
+        tryVerify(function () { return state() === "Customer" }, 5000, "reopened on the customer page")
+        front = find("customerPage")
+        expectFocus("customerAddressText", "reopened order")
+        compare(_myOrder.orderID, orderID)
+        compare(find("customerAddressText").text, customer.address)
+        verify(testTools.exists(testTools.ordersFolder() + orderID), "back in progress")
+        verify(!testTools.exists(testTools.ordersFolder() + "post/" + orderID), "no longer queued")
+    }
+
+    function test_keyboardRoad() {
+        keyHome()
+        keyCustomer()
+        keyCapture()
+        keyReview()
+        keyComplete()
+        checkQueuedFile()
+        checkDocument()
+        keyReopen()
+        destroyWindow()
+    }
+
     // ---- what the road left behind ----------------------------------------
 
     property var queued: null
