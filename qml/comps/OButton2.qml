@@ -42,7 +42,8 @@ Button {
         color: !control.enabled ? Style.midGrey
              : control.hovered ? (control.pressed ? Style.darkishGrey : Style.midGrey)
              : Style.darkBase
-        border.color: Style.orange
-        border.width: control.hovered ? 2 : 1
+        // The keyboard's button is framed wider than the one under the mouse.
+        border.color: control.visualFocus ? Style.textColor : Style.orange
+        border.width: control.visualFocus ? Style.focusFrameWidth : (control.hovered ? 2 : 1)
     }
 }

@@ -1,5 +1,9 @@
 #include "windowharness.h"
 
+#include <QCursor>
+#include <QScreen>
+#include <QWindow>
+
 #include "appglobals.h"
 #include "appsettings.h"
 #include "btdevice.h"
@@ -377,6 +381,22 @@ QString TestTools::ordersFolder() const
 QString TestTools::screenshotFolder() const
 {
     return QStringLiteral(VELA_SCREENSHOT_DIR);
+}
+
+void TestTools::parkPointer(QObject *window) const
+{
+    auto *w = qobject_cast<QWindow *>(window);
+    if (!w || !w->screen())
+        return;
+    const QRect screen = w->screen()->geometry();
+    const QRect frame = w->frameGeometry();
+    const QPoint corners[] = {screen.bottomRight(), screen.topLeft(), screen.topRight(), screen.bottomLeft()};
+    for (const QPoint &p : corners) {
+        if (!frame.contains(p)) {
+            QCursor::setPos(w->screen(), p);
+            return;
+        }
+    }
 }
 
 QString TestTools::grab(QObject *window, const QString &name) const

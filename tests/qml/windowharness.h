@@ -133,6 +133,9 @@ public:
     // Saves a picture of the window into the folder of the test's
     // pictures; returns its path, empty on failure.
     Q_INVOKABLE QString grab(QObject *window, const QString &name) const;
+    // Moves the real pointer to a corner of the screen off the window, so
+    // that lists and menus opening by keys do not open under it.
+    Q_INVOKABLE void parkPointer(QObject *window) const;
     Q_INVOKABLE QString screenshotFolder() const;
 
 private:

@@ -519,6 +519,11 @@ CaptureCase {
         createWindow()
         win.width = 1024
         win.height = 768
+        // The pointer rests off the window, where the broken touchpad left
+        // it: a list opening under a resting pointer highlights the row
+        // beneath it, which is the pointer's doing, not the keyboard's.
+        testTools.parkPointer(win)
+        mouseMove(win.contentItem, -20, -20)
         compare(state(), "Home")
         front = find("homePage")
         expectFocus("newOrderButton", "Home")
@@ -558,6 +563,13 @@ CaptureCase {
         keyChoose("appointmentType", appointment.type)
         keyPress("appointmentDate")
         var calendar = find("appointmentCalendar")
+        tryCompare(calendar, "visible", true)
+        // Escape puts the days away, not the dialog.
+        key(Qt.Key_Escape)
+        tryCompare(calendar, "visible", false)
+        verify(dialog.opened, "Escape on the days leaves the dialog open")
+        expectFocus("appointmentDate", "days put away")
+        key(Qt.Key_Space)
         tryCompare(calendar, "visible", true)
         keyDay(calendar, appointment.year, appointment.month, appointment.day)
         tryCompare(calendar, "visible", false)
@@ -686,6 +698,9 @@ CaptureCase {
         for (var i = 1; i < pts.length; ++i)
             mouseMove(pen, pts[i][0], pts[i][1], -1, Qt.LeftButton)
         mouseRelease(pen, pts[pts.length - 1][0], pts[pts.length - 1][1])
+        // The borrowed pointer is put away again: where it rests, lists and
+        // menus opening later would highlight the row beneath it.
+        mouseMove(win.contentItem, -20, -20)
         keyPress("okButton", false, true)
         tryCompare(sig, "active", false)
         tryVerify(function () { return _myOrder.signature !== "" }, 5000, "signature taken")
