@@ -153,6 +153,49 @@ private slots:
         QCOMPARE(fresh.intValue(QStringLiteral("absent_i"), 90), 90);
     }
 
+    // The check that a written file is whole reads it back: keys of every
+    // spelling the account's files and the windows use must read back as
+    // written, or every later change would be taken back as cut short.
+    void keysOfAnySpellingAreSaved_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("group") << QStringLiteral("pos/x") << QVariant(12);
+        QTest::newRow("nested groups") << QStringLiteral("a/b/c_s") << QVariant(QStringLiteral("x"));
+        QTest::newRow("blank in the key") << QStringLiteral("Manually added products") << QVariant(true);
+        QTest::newRow("case twin") << QStringLiteral("VR_D") << QVariant(17.5);
+        QTest::newRow("equals and semicolon") << QStringLiteral("a=b;c") << QVariant(QStringLiteral("v"));
+        QTest::newRow("non-ASCII key") << QStringLiteral("Crème_s") << QVariant(QStringLiteral("Brûlée"));
+        QTest::newRow("General as a group") << QStringLiteral("General/x_s") << QVariant(QStringLiteral("g"));
+        QTest::newRow("percent") << QStringLiteral("50%_s") << QVariant(QStringLiteral("half"));
+        QTest::newRow("backslash") << QStringLiteral("a\\b_s") << QVariant(QStringLiteral("v"));
+        QTest::newRow("doubled slash") << QStringLiteral("c//d_s") << QVariant(QStringLiteral("v"));
+        QTest::newRow("brackets and hash") << QStringLiteral("[x]#y_s") << QVariant(QStringLiteral("v"));
+        QTest::newRow("quotes") << QStringLiteral("say \"hi\"") << QVariant(QStringLiteral("\"quoted\""));
+        QTest::newRow("list value") << QStringLiteral("list1_sl") << QVariant(QStringList{"a", "b, c"});
+        QTest::newRow("empty value") << QStringLiteral("empty_s") << QVariant(QString());
+        QTest::newRow("value with line breaks") << QStringLiteral("terms_s") << QVariant(QStringLiteral("one\ntwo\n"));
+        QTest::newRow("byte array") << QStringLiteral("blob") << QVariant(QByteArray("\x00\x01\xff", 3));
+    }
+    void keysOfAnySpellingAreSaved()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        {
+            AppSettings s;
+            s.setValue(QStringLiteral("vr_d"), 20);
+            s.setValue(key, value);
+            s.sync();
+            QCOMPARE(s.status(), QSettings::NoError);
+            s.setValue(QStringLiteral("vr_d"), 21);
+            s.sync();
+            QCOMPARE(s.status(), QSettings::NoError);
+        }
+        AppSettings fresh;
+        QCOMPARE(fresh.value(QStringLiteral("vr_d")).toInt(), 21);
+        QVERIFY(fresh.contains(key));
+    }
+
     // A change the store cannot write is told by its status, the file on the
     // disk stays whole as it was, and the change is kept and written by the
     // next sync once there is room.
