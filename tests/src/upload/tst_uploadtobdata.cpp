@@ -145,6 +145,16 @@ class TestUploadToBdata : public QObject
         return path;
     }
 
+    // The account of the loopback FTP peer.
+    void fillFtpAccount(SupplierItem &account)
+    {
+        fillAccount(account);
+        account.update_ediScheme(QStringLiteral("ftp"));
+        account.update_ediUrl(QStringLiteral("127.0.0.1:%1").arg(m_ftp.port()));
+        account.update_ediUser(QStringLiteral("edi"));
+        account.update_ediPass(ftpPassword);
+    }
+
     static void fillAccount(SupplierItem &account, const QString &code = QStringLiteral("ACME01"),
                             const QString &name = QStringLiteral("Blinds Ltd"))
     {
@@ -547,11 +557,7 @@ private slots:
         const QString target = Utils::dataFolder + QStringLiteral("/tmp/EDI-Q1041.xml");
         QVERIFY(QDir().mkpath(target + QStringLiteral("/in-the-way")));
         SupplierItem account;
-        fillAccount(account);
-        account.update_ediScheme(QStringLiteral("ftp"));
-        account.update_ediUrl(QStringLiteral("127.0.0.1:%1").arg(m_ftp.port()));
-        account.update_ediUser(QStringLiteral("edi"));
-        account.update_ediPass(ftpPassword);
+        fillFtpAccount(account);
         UploadToBdata exporter;
         const QString error = exporter.uploadOrder(orderFile(), &account);
         QVERIFY2(error.startsWith(QLatin1String("Failed to remove the older export EDI-Q1041.xml")), qPrintable(error));
@@ -580,11 +586,7 @@ private slots:
         QFETCH(QString, limit);
         const QString target = Utils::dataFolder + QStringLiteral("/tmp/EDI-Q1041.xml");
         SupplierItem account;
-        fillAccount(account);
-        account.update_ediScheme(QStringLiteral("ftp"));
-        account.update_ediUrl(QStringLiteral("127.0.0.1:%1").arg(m_ftp.port()));
-        account.update_ediUser(QStringLiteral("edi"));
-        account.update_ediPass(ftpPassword);
+        fillFtpAccount(account);
         QCOMPARE(UploadToBdata().uploadOrder(orderFile(), &account), QString());
         const QByteArray whole = TestSupport::readFile(target);
         QVERIFY(whole.contains("</Transfer>"));
