@@ -582,7 +582,10 @@ CaptureCase {
         front = find("customerPage")
         expectFocus("customerAppointmentButton", "appointment dialog closed")
         compare(find("customerAppointmentText").text, "Fitting Thu Mar 5 2:30 pm")
-        keyPress("customerNext", false, true)
+        // A house button reached by Tab shows the keyboard's frame.
+        verify(tabTo("customerNext").visualFocus, "Next... framed for the keyboard")
+        picture("k3-customer-next")
+        key(Qt.Key_Space, Qt.NoModifier, true)
         compare(state(), "Capture")
     }
 
