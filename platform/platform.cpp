@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 
@@ -50,6 +51,15 @@ bool setFileTimes(const QString &path, const QDateTime &time, QString *errorText
         return false;
     }
     return true;
+}
+
+QString memoryFolder()
+{
+    static const QString folder = [] {
+        const QString shm = QStringLiteral("/dev/shm");
+        return access(QFile::encodeName(shm).constData(), W_OK | X_OK) == 0 ? shm : QDir::tempPath();
+    }();
+    return folder;
 }
 
 bool processExists(qint64 pid)

@@ -18,6 +18,10 @@ bool setFileTimes(const QString &path, const QDateTime &time, QString *errorText
 // the ID again, so "true" only means "not known to be gone".
 bool processExists(qint64 pid);
 
+// A folder whose files live in memory, for short-lived copies that must not
+// need room on the disk; the temporary folder where the system has none.
+QString memoryFolder();
+
 // Lets a window raised for a second start take the focus, where the
 // platform integration offers that; elsewhere it does nothing.
 // Returns whether the platform offered it.

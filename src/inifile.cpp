@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "keptfilecontents.h"
+#include "platform.h"
 
 #include <QAtomicInt>
 #include <QAtomicInteger>
@@ -13,6 +14,7 @@
 #include <QRect>
 #include <QSettings>
 #include <QSize>
+#include <QTemporaryFile>
 #include <QtEndian>
 
 namespace {
@@ -382,13 +384,18 @@ QVariant restoredValue(const QVariant &v, QChar mark, bool *refused)
 // reader keeps what it read of a path and takes it again while the file's
 // size and modification time look the same, so a file written again without
 // changing either (the same size, its old time put back by an archive's
-// extraction) would read as it was.
+// extraction) would read as it was. The copy is made in memory where the
+// system offers that, so that a full disk does not keep the catalogue's
+// settings from being read, and it is a new file of our own (never a name
+// somebody else put in the shared folder first).
 IniContent parse(const QString &path, const QByteArray &bytes)
 {
     static QAtomicInt copies;
     static QAtomicInteger<quint64> revisions;
-    const QString copy = QDir::tempPath()
-                         + QStringLiteral("/vela-ini-%1-%2.ini").arg(QCoreApplication::applicationPid()).arg(copies.fetchAndAddRelaxed(1));
+    QTemporaryFile copy(Platform::memoryFolder()
+                        + QStringLiteral("/vela-ini-%1-%2-XXXXXX.ini")
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(copies.fetchAndAddRelaxed(1)));
     IniContent c;
     c.revision = revisions.fetchAndAddRelaxed(1) + 1;
     StandIn standIn;
@@ -400,19 +407,15 @@ IniContent parse(const QString &path, const QByteArray &bytes)
     {
         // A copy cut short by a full disk would read as a file with fewer
         // values; the file is then unreadable for now, never read as less.
-        QFile f(copy);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(standIn.bytes) != standIn.bytes.size()
-            || !f.flush()) {
-            qWarning().noquote() << path << "cannot be read now:" << f.errorString();
-            f.close();
-            QFile::remove(copy);
+        if (!copy.open() || copy.write(standIn.bytes) != standIn.bytes.size() || !copy.flush()) {
+            qWarning().noquote() << path << "cannot be read now:" << copy.errorString();
             c.formatError = true;
             c.complete = false;
             return c;
         }
     }
     {
-        QSettings ini(copy, QSettings::IniFormat);
+        QSettings ini(copy.fileName(), QSettings::IniFormat);
         c.keys = ini.allKeys();
         c.formatError = ini.status() == QSettings::FormatError;
         const QChar mark = QLatin1Char(standIn.mark);
@@ -426,7 +429,6 @@ IniContent parse(const QString &path, const QByteArray &bytes)
                 qWarning().noquote() << path << k << "holds a value in a form that is not read";
         }
     }
-    QFile::remove(copy);
     return c;
 }
 

@@ -6,6 +6,7 @@
 // could make it allocate without end.
 #include "inifile.h"
 #include "filesizelimit.h"
+#include "platform.h"
 #include "testsupport.h"
 #include "typednames.h"
 
@@ -17,6 +18,12 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,7 +194,7 @@ private slots:
         const QString path = write(bytes);
         QVERIFY(bytes.size() > limit);
         const QString copies = QStringLiteral("vela-ini-%1-*").arg(QCoreApplication::applicationPid());
-        const QStringList copiesBefore = QDir(QDir::tempPath()).entryList({copies}, QDir::Files);
+        const QStringList copiesBefore = QDir(Platform::memoryFolder()).entryList({copies}, QDir::Files);
         {
             FileSizeLimit full{rlim_t(limit)};
             QVERIFY(full.isSet());
@@ -197,13 +204,50 @@ private slots:
             QVERIFY(ini.formatError());
             QVERIFY(ini.keys().isEmpty());
         }
-        QCOMPARE(QDir(QDir::tempPath()).entryList({copies}, QDir::Files), copiesBefore);
+        QCOMPARE(QDir(Platform::memoryFolder()).entryList({copies}, QDir::Files), copiesBefore);
         const IniFile again(path);
         QVERIFY(!again.formatError());
         QCOMPARE(again.keys(), (QStringList{"fifth", "first", "fourth", "second", "third"}));
         QCOMPARE(again.text(QStringLiteral("fifth")), QStringLiteral("the last one"));
         QCOMPARE(again.text(QStringLiteral("fourth")), QStringLiteral("@at"));
         QCOMPARE(again.list(QStringLiteral("third")), (QStringList{"a", "b", "c"}));
+    }
+
+    // A disk with no room left at all, the temporary folder on it too: the
+    // catalogue's settings are still read whole, since the reader's copy
+    // does not need the disk. A small file system is filled up for it.
+    void readsOnADiskWithNoRoom()
+    {
+        if (::geteuid() != 0)
+            QSKIP("mounting a small file system needs the super-user");
+        QTemporaryDir mountPoint;
+        QVERIFY(mountPoint.isValid());
+        const QByteArray at = QFile::encodeName(mountPoint.path());
+        if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(QStringLiteral("no small file system here: %1").arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const QByteArray tmpBefore = qgetenv("TMPDIR");
+        auto restore = qScopeGuard([&] {
+            qputenv("TMPDIR", tmpBefore);
+            ::umount2(at.constData(), MNT_DETACH);
+        });
+        const QString path = mountPoint.path() + QStringLiteral("/prices.ini");
+        QVERIFY(TestSupport::writeFile(path, "[A]\nmarkup=50\ndiscount=10\n"));
+        {
+            QFile filler(mountPoint.path() + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        QFile more(mountPoint.path() + QStringLiteral("/more"));
+        QVERIFY(!more.open(QIODevice::WriteOnly) || more.write("x", 1) != 1 || !more.flush());
+        qputenv("TMPDIR", at);
+        QCOMPARE(QDir::tempPath(), mountPoint.path());
+
+        const IniFile ini(path);
+        QVERIFY(!ini.formatError());
+        QCOMPARE(ini.text(QStringLiteral("A/markup")), QStringLiteral("50"));
+        QCOMPARE(ini.text(QStringLiteral("A/discount")), QStringLiteral("10"));
     }
 };
 
