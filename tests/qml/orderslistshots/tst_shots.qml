@@ -84,6 +84,38 @@ OrdersCase {
         tryCompare(find("emailDialog"), "visible", false)
     }
 
+    // The transfer dialog, reached from the row menu by keys, with a user
+    // chosen by keys, walked with Tab.
+    function test_4_transferDialog() {
+        mouseClick(findWaiting("menuButton:2:151236-anna-1"))
+        var menu = find("rowMenu")
+        tryCompare(menu, "opened", true)
+        var entry = function () { return menu.itemAt(menu.currentIndex) }
+        for (var n = 0; n < menu.count && !(entry() && entry().objectName === "menuTransfer"); ++n)
+            keyClick(Qt.Key_Down)
+        compare(entry().objectName, "menuTransfer")
+        keyClick(Qt.Key_Return)
+        var dlg = find("transferDialog")
+        tryCompare(dlg, "opened", true)
+        var combo = find("transferUserCombo")
+        tryVerify(function () { return combo.activeFocus }, 2000, "the keyboard starts on the user list")
+        var bob = combo.find("Bob Jones")
+        verify(bob >= 0, "Bob Jones offered")
+        for (var k = 0; k < 10 && combo.currentIndex !== bob; ++k)
+            keyClick(Qt.Key_Down)
+        compare(combo.currentText, "Bob Jones")
+        verify(find("transferButton").enabled)
+        picture("orders-list-transfer")
+        var reached = []
+        for (k = 0; k < 4; ++k) {
+            reached.push(win.activeFocusItem ? win.activeFocusItem.objectName : "")
+            keyClick(Qt.Key_Tab)
+        }
+        compare(reached.join(", "), "transferUserCombo, transferButton, transferCancelButton, transferUserCombo")
+        keyClick(Qt.Key_Escape)
+        tryCompare(dlg, "visible", false)
+    }
+
     function test_5_document() {
         menuAction(4, "101236-anna-1", "menuViewDocument")
         var view = findWaiting("webViewPage")

@@ -147,6 +147,28 @@ WindowCase {
         }
     }
 
+    // The question an import of an order already saved asks, walked with
+    // Tab: the keyboard goes round its choices and buttons and never to
+    // the page behind it.
+    function test_1_importQuestion() {
+        var dlg = find("importOrderDialog")
+        for (var i = 0; i < widths.length; ++i) {
+            atWidth(widths[i])
+            dlg.ask("260302-anna-1", "/tmp/260302-anna-1", 2,
+                    "Order ref <b>260302-anna-1</b> is already saved on this device, in progress.")
+            tryCompare(dlg, "opened", true)
+            picture("import-question" + widths[i].suffix)
+            var reached = []
+            for (var k = 0; k < 6; ++k) {
+                reached.push(win.activeFocusItem ? win.activeFocusItem.objectName : "")
+                keyClick(Qt.Key_Tab)
+            }
+            compare(reached.join(", "), "openChoice, replaceChoice, copyChoice, importOrderOk, importOrderCancel, openChoice")
+            keyClick(Qt.Key_Escape)
+            tryCompare(dlg, "visible", false)
+        }
+    }
+
     function test_1_laserMeasurePopup() {
         for (var i = 0; i < widths.length; ++i) {
             atWidth(widths[i])
