@@ -8,6 +8,8 @@
 // kills it if it does not go within a few seconds.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkProxy>
@@ -47,6 +49,20 @@ public:
             stop();
         }
         return m_port != 0;
+    }
+
+    // The scripted HTTP peer (tests/peers/rawhttp.py), which answers each
+    // request with the next of `responses`; the script is written to
+    // `scriptPath` for it.
+    bool startScripted(const QString &scriptPath, const QJsonArray &responses)
+    {
+        QFile script(scriptPath);
+        const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("responses"), responses}}).toJson();
+        if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate) || script.write(bytes) != bytes.size())
+            return false;
+        script.close();
+        return start(QStringLiteral(VELA_PYTHON), {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), scriptPath,
+                                                   QStringLiteral("--lifetime"), QStringLiteral("60")});
     }
 
     void stop()

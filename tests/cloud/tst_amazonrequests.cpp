@@ -172,12 +172,7 @@ void TestAmazonRequests::cleanup()
 
 bool TestAmazonRequests::startPeer(const QJsonArray &answers)
 {
-    const QString script = m_dir.filePath(QStringLiteral("script.json"));
-    if (!TestSupport::writeFile(script, QJsonDocument(QJsonObject{{QStringLiteral("responses"), answers}}).toJson()))
-        return false;
-    if (!m_peer.start(QStringLiteral(VELA_PYTHON),
-                      {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), script, QStringLiteral("--lifetime"),
-                       QStringLiteral("60")}))
+    if (!m_peer.startScripted(m_dir.filePath(QStringLiteral("script.json")), answers))
         return false;
     m_peer.useAsProxy();
     return true;

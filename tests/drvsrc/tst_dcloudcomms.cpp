@@ -173,11 +173,8 @@ void TestDCloudComms::redirectedUpload()
         {QStringLiteral("headers"),
          QJsonObject{{QStringLiteral("Location"), QStringLiteral("http://vela-acct-test.s3.eu-west-2.vela.test/")}}},
         {QStringLiteral("body"), QStringLiteral("<Error><Code>TemporaryRedirect</Code></Error>")}};
-    QVERIFY(TestSupport::writeFile(
-        script, QJsonDocument(QJsonObject{{QStringLiteral("responses"), QJsonArray{answer}}}).toJson()));
     LoopbackPeer redirecting;
-    QVERIFY(redirecting.start(QStringLiteral(VELA_PYTHON), {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), script,
-                                                            QStringLiteral("--lifetime"), QStringLiteral("60")}));
+    QVERIFY(redirecting.startScripted(script, QJsonArray{answer}));
     redirecting.useAsProxy();
     const auto backToStore = qScopeGuard([this] { m_peer.useAsProxy(); });
     DCloudComms sync;

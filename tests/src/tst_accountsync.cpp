@@ -122,13 +122,7 @@ void TestAccountSync::cleanupTestCase()
 
 bool TestAccountSync::startScript(const QJsonObject &answer)
 {
-    const QString path = m_scriptDir.filePath(QStringLiteral("script.json"));
-    const QJsonObject script{{QStringLiteral("responses"), QJsonArray{answer}}};
-    if (!TestSupport::writeFile(path, QJsonDocument(script).toJson()))
-        return false;
-    if (!m_script.start(QStringLiteral(VELA_PYTHON),
-                        {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), path, QStringLiteral("--lifetime"),
-                         QStringLiteral("60")}))
+    if (!m_script.startScripted(m_scriptDir.filePath(QStringLiteral("script.json")), QJsonArray{answer}))
         return false;
     m_script.useAsProxy();
     return true;

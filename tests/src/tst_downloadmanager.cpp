@@ -96,11 +96,7 @@ void TestDownloadManager::init()
 
 bool TestDownloadManager::startScript(const QJsonArray &responses)
 {
-    const QString path = m_scriptDir.filePath(QStringLiteral("script.json"));
-    if (!TestSupport::writeFile(path, QJsonDocument(QJsonObject{{QStringLiteral("responses"), responses}}).toJson()))
-        return false;
-    return m_script.start(QStringLiteral(VELA_PYTHON), {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), path,
-                                                          QStringLiteral("--lifetime"), QStringLiteral("60")});
+    return m_script.startScripted(m_scriptDir.filePath(QStringLiteral("script.json")), responses);
 }
 
 QUrl TestDownloadManager::url(const QString &path) const

@@ -101,11 +101,7 @@ void TestSignIn::init()
 
 bool TestSignIn::startScript(const QJsonArray &responses)
 {
-    const QString path = m_scriptDir.filePath(QStringLiteral("script.json"));
-    if (!TestSupport::writeFile(path, QJsonDocument(QJsonObject{{QStringLiteral("responses"), responses}}).toJson()))
-        return false;
-    if (!m_script.start(QStringLiteral(VELA_PYTHON), {QStringLiteral(VELA_PEERS_DIR "/rawhttp.py"), path,
-                                                        QStringLiteral("--lifetime"), QStringLiteral("60")}))
+    if (!m_script.startScripted(m_scriptDir.filePath(QStringLiteral("script.json")), responses))
         return false;
     m_script.useAsProxy();
     return true;
