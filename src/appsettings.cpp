@@ -15,32 +15,6 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-// Whether the file holds every key the store has for it, and ends as the
-// writer ends every file it writes whole.
-bool readsBackWhole(const QString &path, const QStringList &keys)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return keys.isEmpty() && !file.exists();
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return keys.isEmpty();
-    if (!bytes.endsWith('\n'))
-        return false;
-    const IniFile ini(path);
-    if (ini.formatError())
-        return false;
-    QStringList written = ini.keys();
-    QStringList wanted = keys;
-    written.sort();
-    wanted.sort();
-    return written == wanted;
-}
-
-} // namespace
-
 AppSettings::AppSettings(QObject *parent) : QSettings(parent) {}
 
 void AppSettings::setValue(const QString &key, const QVariant &value)
@@ -145,7 +119,7 @@ void AppSettings::sync()
     // the store's content of the file, which is what should be written.
     const QSettings own(path, QSettings::IniFormat);
     const QStringList keys = own.allKeys();
-    if (status() != NoError || readsBackWhole(path, keys)) {
+    if (status() != NoError || IniFile::isWrittenWhole(path, keys)) {
         if (kept)
             QFile::remove(before);
         return;

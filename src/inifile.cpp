@@ -434,6 +434,26 @@ IniContent parse(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+bool IniFile::isWrittenWhole(const QString &path, const QStringList &keys)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys.isEmpty() && !file.exists();
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty())
+        return keys.isEmpty();
+    if (!bytes.endsWith('\n'))
+        return false;
+    const IniFile ini(path);
+    if (ini.formatError())
+        return false;
+    QStringList written = ini.keys();
+    QStringList wanted = keys;
+    written.sort();
+    wanted.sort();
+    return written == wanted;
+}
+
 IniFile::IniFile(const QString &path) : m_path(path)
 {
     const FileStamp stamp = FileStamp::of(path);

@@ -39,6 +39,12 @@ public:
     // The value as a list of texts: a plain text is one entry.
     QStringList list(const QString &key, const QStringList &defaultValue = QStringList()) const;
 
+    // Whether the platform's settings writer wrote the file whole: it holds
+    // exactly `keys` and ends its last line, as every file the writer
+    // finishes does. The writer reports a file cut short by a full disk as
+    // written.
+    static bool isWrittenWhole(const QString &path, const QStringList &keys);
+
 private:
     QString m_path;
     bool m_exists = false;

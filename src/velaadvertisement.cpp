@@ -44,12 +44,6 @@ QList<int> readWeights()
     return weights;
 }
 
-bool endsWithWholeLine(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.size() > 0 && file.seek(file.size() - 1) && file.read(1) == "\n";
-}
-
 void writeWeights(const QList<int> &weights)
 {
     // The settings writer formats the file in a scratch file of its own (it
@@ -74,8 +68,8 @@ void writeWeights(const QList<int> &weights)
         written = ini.status() == QSettings::NoError;
     }
     // The settings writer may report a file cut short by a full disk as
-    // written; a whole one ends its last line and holds the key.
-    written = written && endsWithWholeLine(scratch) && IniFile(scratch).contains(weightsKey);
+    // written.
+    written = written && IniFile::isWrittenWhole(scratch, {weightsKey});
     QString error;
     if (!written || !Utils::copyFileAtomic(scratch, weightsFile(), &error))
         qCritical().noquote() << "advertisement weights not saved" << error;
