@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+
+// A process killed at every step of its work, as a crash, a kill from the
+// task manager or a flat battery ends the application: nothing after the
+// step runs, nothing is tidied away, and what the step before it wrote is
+// what the next start finds.
+//
+// A run starts a program under watch (the system's process tracing) and
+// counts the calls by which it changes something that outlives it: a file
+// opened for writing, bytes written to a file, a name created, renamed,
+// linked or removed, a folder made or removed, bytes sent to a peer. Only
+// files below `root` count, so the program's own log or temporary folder
+// elsewhere does not; every send to a socket counts. With `killAt` N the
+// program is killed as it is about to make its Nth change, so that change
+// and everything after it never happen.
+//
+// A test runs the step once to completion to learn how many changes it
+// makes, then once for each N, and after each kill checks what the next
+// start of the application finds and does.
+namespace CrashPoints {
+
+struct Run
+{
+    bool started = false; // the program started under watch
+    bool killed = false;  // killed at the asked change
+    bool timedOut = false;
+    int exitCode = -1;  // when it ended by itself
+    int changes = 0;    // the changes it made (before the kill)
+    QString lastChange; // what the last counted call was (for messages)
+};
+
+// Whether this system lets a process watch the processes it starts (some
+// containers forbid it); tests skip when it does not.
+bool available();
+
+// Runs `program` with `args` in the environment of this process. killAt 0
+// lets it run to its end.
+Run run(const QString &program, const QStringList &args, const QString &root, int killAt, int timeoutMs = 60000);
+
+// Runs this test program again as the step `args` (see VELA_CRASH_TEST_MAIN).
+Run runStep(const QStringList &args, const QString &root, int killAt, int timeoutMs = 60000);
+
+} // namespace CrashPoints
+
+// The main of a test whose steps run in a child process: started with
+// "--step" and arguments, the program runs `stepFunction(arguments)` as the
+// application would, in the home and settings of the test that started it,
+// and exits with its answer; started otherwise, it runs the tests.
+#define VELA_CRASH_TEST_MAIN(TestObject, stepFunction)                                             \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        if (argc > 1 && qstrcmp(argv[1], "--step") == 0) {                                         \
+            QCoreApplication app(argc, argv);                                                      \
+            app.setOrganizationName(QStringLiteral("Vela"));                                       \
+            app.setApplicationName(QStringLiteral("Vela Mobile"));                                 \
+            return stepFunction(app.arguments().mid(2));                                           \
+        }                                                                                          \
+        TestSupport::isolateHome();                                                                \
+        QCoreApplication app(argc, argv);                                                          \
+        app.setOrganizationName(QStringLiteral("Vela"));                                           \
+        app.setApplicationName(QStringLiteral("Vela Mobile"));                                     \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
+    }
