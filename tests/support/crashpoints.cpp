@@ -11,7 +11,12 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <cstddef>
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <mutex>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -72,6 +77,30 @@ QByteArray absolutePath(pid_t tid, long long dirfd, unsigned long long address)
     const QByteArray base = int(dirfd) == AT_FDCWD ? readLink("/proc/" + QByteArray::number(tid) + "/cwd")
                                                    : fdTarget(tid, dirfd);
     return base + '/' + path;
+}
+
+// The calls that may change something; the kernel stops the program only
+// at these, so the rest of its work runs at full speed.
+const int watchedCalls[] = {SYS_open,      SYS_creat,     SYS_openat,          SYS_write,    SYS_writev,
+                            SYS_pwrite64,  SYS_pwritev,   SYS_pwritev2,        SYS_sendto,   SYS_sendmsg,
+                            SYS_sendmmsg,  SYS_ftruncate, SYS_fallocate,       SYS_sendfile, SYS_copy_file_range,
+                            SYS_rename,    SYS_renameat,  SYS_renameat2,       SYS_link,     SYS_linkat,
+                            SYS_symlink,   SYS_symlinkat, SYS_unlink,          SYS_unlinkat, SYS_rmdir,
+                            SYS_mkdir,     SYS_mkdirat,   SYS_truncate};
+
+std::vector<sock_filter> watchFilter()
+{
+    const int n = int(sizeof watchedCalls / sizeof watchedCalls[0]);
+    std::vector<sock_filter> f;
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    f.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)));
+    for (int i = 0; i < n; ++i)
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(watchedCalls[i]), __u8(n - i), 0));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    f.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRACE));
+    return f;
 }
 
 class Watch
@@ -254,6 +283,8 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
     std::vector<QByteArray> envBytes;
     for (const QString &e : env.toStringList())
         envBytes.push_back(e.toLocal8Bit());
+    std::vector<sock_filter> filter = watchFilter();
+    sock_fprog watchProgram{static_cast<unsigned short>(filter.size()), filter.data()};
     std::vector<char *> argv, envp;
     for (QByteArray &a : argBytes)
         argv.push_back(a.data());
@@ -269,6 +300,9 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(126);
         ::raise(SIGSTOP);
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &watchProgram) != 0)
+            ::_exit(125);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -280,13 +314,13 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
         return result;
     }
     ::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
-             PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+             PTRACE_O_TRACESECCOMP | PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
     result.started = true;
 
     const Watch watch(root);
     Deadline deadline(pid, timeoutMs);
     bool execed = false; // the changes of the program itself, not of the exec
-    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     for (;;) {
         const pid_t tid = ::waitpid(-1, &status, __WALL);
         if (tid < 0) {
@@ -303,16 +337,20 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
             continue;
         const int sig = WSTOPSIG(status);
         int pass = 0;
-        if (sig == (SIGTRAP | 0x80)) {
+        const int event = status >> 16;
+        if (sig == SIGTRAP && event == PTRACE_EVENT_SECCOMP) {
             __ptrace_syscall_info info;
             std::memset(&info, 0, sizeof info);
             if (execed && !result.killed
                 && ::ptrace(PTRACE_GET_SYSCALL_INFO, tid, reinterpret_cast<void *>(sizeof info), &info) > 0
-                && info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+                && info.op == PTRACE_SYSCALL_INFO_SECCOMP) {
+                // The seccomp stop carries the call as its entry does.
                 const QByteArray change = watch.change(tid, info);
                 if (!change.isEmpty()) {
                     ++result.changes;
                     result.lastChange = QString::fromLocal8Bit(change);
+                    if (killAt == 0)
+                        result.changeList.append(result.lastChange);
                     if (killAt > 0 && result.changes == killAt) {
                         result.killed = true;
                         ::kill(pid, SIGKILL);
@@ -320,13 +358,13 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
                     }
                 }
             }
-        } else if (sig == SIGTRAP && (status >> 16) != 0) {
-            if ((status >> 16) == PTRACE_EVENT_EXEC)
+        } else if (sig == SIGTRAP && event != 0) {
+            if (event == PTRACE_EVENT_EXEC)
                 execed = true;
         } else if (sig != SIGSTOP) {
             pass = sig; // the program's own signals reach it
         }
-        ::ptrace(PTRACE_SYSCALL, tid, nullptr, reinterpret_cast<void *>(static_cast<long>(pass)));
+        ::ptrace(PTRACE_CONT, tid, nullptr, reinterpret_cast<void *>(static_cast<long>(pass)));
     }
     result.timedOut = deadline.passed();
     if (result.timedOut)

@@ -31,6 +31,11 @@ struct Run
     int exitCode = -1;  // when it ended by itself
     int changes = 0;    // the changes it made (before the kill)
     QString lastChange; // what the last counted call was (for messages)
+    // Of a run to the end: each change, "open <path>", "write <path or
+    // socket>", "rename <from> -> <to>", "link ...", "unlink <path>",
+    // "mkdir", "rmdir", "symlink", "truncate", so that a test can choose the
+    // kill points that matter to it.
+    QStringList changeList;
 };
 
 // Whether this system lets a process watch the processes it starts (some
