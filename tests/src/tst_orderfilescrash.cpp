@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 // Each step that writes an order file, killed at each of its changes: what
 // the next start finds is the order whole, before or after the step, in
@@ -64,6 +65,22 @@ int orderStep(const QStringList &args)
         done = o.deleteOrder(QStringLiteral("X"), VelaOrder::Posted);
     else if (op == "posted")
         done = o.posted(QStringLiteral("X"));
+    else if (op == "saveJson")
+        done = o.saveJson(QStringLiteral("note"), QStringLiteral("kept"), true);
+    else if (op == "import") {
+        // As the screens do it: a file handed over, and "replace" answered
+        // when an order of its ID is already saved.
+        QObject::connect(&o, &VelaOrder::openOrderExist, &o,
+                         [&](const QString &id, const QString &staged, int state, const QString &) {
+                             o.replaceWithImport(id, staged, state);
+                         });
+        o.incomingOrderFile(args.value(1));
+        done = !o.changed() && o.orderID() == "X";
+    }
+    else if (op == "copy") {
+        o.copyOrder();
+        done = !o.changed();
+    }
     return done ? 0 : 1;
 }
 
@@ -117,6 +134,9 @@ private slots:
         QTest::newRow("open") << "open" << L{"in/X"} << L{"X", "b/X-b"};
         QTest::newRow("delete") << "delete" << L{"posted/X"} << L{"b/X-b"};
         QTest::newRow("posted") << "posted" << L{"post/X"} << L{"b/X-b", "posted/X"};
+        QTest::newRow("saveJson") << "saveJson" << L{"X"} << L{"X"};
+        QTest::newRow("import") << "import" << L{"X"} << L{"X", "b/X-b"};
+        QTest::newRow("copy") << "copy" << L{"X"} << L{"X", "COPY"};
     }
 
     void killedAtEachChange()
@@ -125,48 +145,67 @@ private slots:
         QFETCH(QStringList, before);
         QFETCH(QStringList, after);
         after.sort();
+        const QStringList step{op, m_data.filePath("import.json")};
+        QJsonObject imported{{"orderID", "X"}, {"custName", "imported"}, {"orderNotes", notes}};
+        QVERIFY(TestSupport::writeFile(step.last(), QJsonDocument(imported).toJson()));
 
         resetOrders(before);
-        const CrashPoints::Run whole = CrashPoints::runStep({op}, m_data.path(), 0);
+        const CrashPoints::Run whole = CrashPoints::runStep(step, m_data.path(), 0);
         QVERIFY(whole.started);
         QCOMPARE(whole.exitCode, 0);
-        QCOMPARE(orderFiles(), after);
+        QCOMPARE(listed(), after);
         QVERIFY(whole.changes > 0);
 
         for (int n = 1; n <= whole.changes; ++n) {
             resetOrders(before);
-            const CrashPoints::Run cut = CrashPoints::runStep({op}, m_data.path(), n);
+            const CrashPoints::Run cut = CrashPoints::runStep(step, m_data.path(), n);
             const QString where = QStringLiteral("killed at change %1 of %2 (%3); files: %4")
                                       .arg(n)
                                       .arg(whole.changes)
                                       .arg(cut.lastChange, orderFiles().join(' '));
             QVERIFY2(cut.killed, qPrintable(where));
 
-            // The order is in one list, whole, as before or after the step;
-            // for a deletion it may be in its backup alone.
-            QStringList live;
+            // Each order is in one list, whole, as before or after the step;
+            // for a deletion or an import it may be in its backup alone.
+            QMap<QString, int> lists;
             for (const QString &f : orderFiles()) {
                 const QJsonObject doc = QJsonDocument::fromJson(TestSupport::readFile(orders() + f)).object();
-                QVERIFY2(doc.value("orderID").toString() == "X", qPrintable(f + ": not an order; " + where));
+                QString id = f.section('/', -1);
+                if (f.startsWith("b/"))
+                    id.chop(2);
+                QVERIFY2(doc.value("orderID").toString() == id, qPrintable(f + ": not an order; " + where));
                 const bool old = before.contains(doc.value("custName").toString());
                 const bool updated = doc.value("orderNotes").toString().endsWith(notes);
                 QVERIFY2(old || updated, qPrintable(f + ": neither before nor after; " + where));
-                if (!f.startsWith("b/"))
-                    live << f;
+                lists[id] += f.startsWith("b/") ? 0 : 1;
             }
-            QVERIFY2(live.size() <= 1, qPrintable("in two lists; " + where));
-            QVERIFY2(live.size() == 1 || (op == "delete" && orderFiles() == QStringList{"b/X-b"})
-                         || (before.isEmpty() && orderFiles().isEmpty()),
+            for (auto it = lists.cbegin(); it != lists.cend(); ++it)
+                QVERIFY2(it.value() <= 1, qPrintable(it.key() + " in two lists; " + where));
+            const bool inBackupAlone = (op == "delete" || op == "import") && orderFiles() == QStringList{"b/X-b"};
+            QVERIFY2(lists.value("X") == 1 || inBackupAlone || (before.isEmpty() && orderFiles().isEmpty()),
                      qPrintable("lost; " + where));
 
             // Done again, the step ends as it ends when nothing stopped it
             // (opening, deleting and filing as posted find nothing to do
-            // when the kill came after their last move).
-            const bool doneBefore = orderFiles() == after;
-            const CrashPoints::Run again = CrashPoints::runStep({op}, m_data.path(), 0);
+            // when the kill came after their last move; a copy done again is
+            // a second copy).
+            const bool doneBefore = listed() == after;
+            const CrashPoints::Run again = CrashPoints::runStep(step, m_data.path(), 0);
             QVERIFY2(again.exitCode == 0 || doneBefore, qPrintable("again: " + where));
-            QVERIFY2(orderFiles() == after, qPrintable("again: " + orderFiles().join(' ') + "; " + where));
+            QStringList twice = after + QStringList{"COPY"};
+            twice.sort();
+            QVERIFY2(listed() == after || (op == "copy" && doneBefore && listed() == twice),
+                     qPrintable("again: " + orderFiles().join(' ') + "; " + where));
         }
+    }
+
+    // The files, a copy's new ID shown as "COPY".
+    static QStringList listed()
+    {
+        QStringList files = orderFiles();
+        files.replaceInStrings(QRegularExpression("^\\d{6}-me-\\d+$"), "COPY");
+        files.sort();
+        return files;
     }
 };
 

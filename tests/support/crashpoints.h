@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,8 @@ Run runStep(const QStringList &args, const QString &root, int killAt, int timeou
             QCoreApplication app(argc, argv);                                                      \
             app.setOrganizationName(QStringLiteral("Vela"));                                       \
             app.setApplicationName(QStringLiteral("Vela Mobile"));                                 \
+            /* A step runs hundreds of times: only its warnings are shown. */                      \
+            QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));       \
             return stepFunction(app.arguments().mid(2));                                           \
         }                                                                                          \
         TestSupport::isolateHome();                                                                \
