@@ -121,16 +121,19 @@ void Utils::init()
 
     catalogueFolder = dataFolder + QStringLiteral("/V3VelaData");
     productsFolder = catalogueFolder + QStringLiteral("/Products");
-    if (!QDir(catalogueFolder).exists()) {
-        QDir().mkpath(catalogueFolder);
-        // A fresh folder must get the whole catalogue, not only changes.
-        settings->setValue(QStringLiteral("V3VelaData"), QString());
-    }
-
     cfgFolder = dataFolder + QStringLiteral("/VelaCfg");
-    if (!QDir(cfgFolder).exists()) {
-        QDir().mkpath(cfgFolder);
-        settings->setValue(QStringLiteral("VelaCfg"), QString());
+    // A fresh folder must get the whole catalogue or configuration, not only
+    // what changed since the stamps the settings still hold. The stamp is
+    // cleared and stored before the folder is made: a start ended between
+    // the two would leave a folder that the next start takes for a synced
+    // one, and the next sync would fetch only changes into it.
+    for (const auto &tree : {std::make_pair(catalogueFolder, QStringLiteral("V3VelaData")),
+                             std::make_pair(cfgFolder, QStringLiteral("VelaCfg"))}) {
+        if (QDir(tree.first).exists())
+            continue;
+        settings->setValue(tree.second, QString());
+        settings->sync();
+        QDir().mkpath(tree.first);
     }
 
     ordersFolder = dataFolder + QStringLiteral("/Orders/");
