@@ -15,7 +15,53 @@
 #include <unistd.h>
 #endif
 
-AppSettings::AppSettings(QObject *parent) : QSettings(parent) {}
+namespace {
+
+// The version check's store on its own thread writes the same file.
+QMutex &oneWriterAtATime()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString keptCopyName(const QString &path)
+{
+    return path + QStringLiteral(".before");
+}
+
+} // namespace
+
+AppSettings::AppSettings(QObject *parent) : QSettings(parent)
+{
+    const QMutexLocker lock(&oneWriterAtATime());
+    const QString path = fileName();
+    if (!QFileInfo(path).isFile())
+        return;
+    bool readAgain = false;
+    // A copy kept by a write that never finished its read-back (the program
+    // was killed): what stands under the name may be cut, the copy is the
+    // last file known whole.
+    const QString before = keptCopyName(path);
+    if (QFileInfo(before).isFile()) {
+        qWarning().noquote() << "the settings of before an unfinished write are put back:" << path;
+        // Both names may still be the same file, which a rename leaves as
+        // it is.
+        if (std::rename(QFile::encodeName(before).constData(), QFile::encodeName(path).constData()) != 0
+            || QFileInfo::exists(before))
+            QFile::remove(before);
+        readAgain = true;
+    }
+    // The store's writer makes its lock file and then writes its owner into
+    // it in the next call; killed between the two, it leaves an empty lock
+    // that holds every later write for half a minute, as if the store had
+    // hung. Only this instance writes the file (the single-instance guard),
+    // and its other writers wait for this mutex.
+    const QFileInfo lockFile(path + QStringLiteral(".lock"));
+    if (lockFile.isFile() && lockFile.size() == 0)
+        QFile::remove(lockFile.filePath());
+    if (readAgain)
+        QSettings::sync();
+}
 
 void AppSettings::setValue(const QString &key, const QVariant &value)
 {
@@ -91,16 +137,14 @@ bool AppSettings::contains(const QString &key) const
 
 void AppSettings::sync()
 {
-    // The version check's store on its own thread writes the same file.
-    static QMutex oneAtATime;
-    const QMutexLocker lock(&oneAtATime);
+    const QMutexLocker lock(&oneWriterAtATime());
     m_cutShort = false;
     const QString path = fileName();
     // The platform's INI writer puts its new file in place even when the
     // last of it could not be written (a full disk) and reports no error:
     // the settings would be cut short. The file before is kept under a
     // second name, which needs no room, until the new one reads back whole.
-    const QString before = path + QStringLiteral(".before");
+    const QString before = keptCopyName(path);
     QFile::remove(before);
     bool kept = false;
 #ifdef Q_OS_UNIX
