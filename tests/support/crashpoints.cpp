@@ -297,6 +297,9 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
     if (pid < 0)
         return result;
     if (pid == 0) {
+        // A group of its own, so that the waits below are for its threads
+        // alone and never for the test's peers, which are children too.
+        ::setpgid(0, 0);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(126);
         ::raise(SIGSTOP);
@@ -322,7 +325,7 @@ Run run(const QString &program, const QStringList &args, const QString &root, in
     bool execed = false; // the changes of the program itself, not of the exec
     ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     for (;;) {
-        const pid_t tid = ::waitpid(-1, &status, __WALL);
+        const pid_t tid = ::waitpid(-pid, &status, __WALL);
         if (tid < 0) {
             if (errno == EINTR)
                 continue;
