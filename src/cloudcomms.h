@@ -3,6 +3,8 @@
 #include "mailtextjobs.h"
 #include "qamazonconnection.h"
 
+#include <functional>
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -169,6 +171,11 @@ public:
     // modified, -1 failure (text in lastMessage). The previous folder is
     // kept aside as {name}.save and put back when the new one fails.
     int checkForNewZip(const QString &name, QString *prefix = nullptr, QByteArray *bucket = nullptr);
+    // The same, the object's time given to `deferredStamp` instead of the
+    // settings when set, and `prepare` run on the extracted folder before it
+    // takes the old one's place (false: nothing is replaced).
+    int checkForNewZip(const QString &name, QString *prefix, QByteArray *bucket, QDateTime *deferredStamp,
+                       const std::function<bool(const QString &, QString *)> &prepare);
     // 1 when the stored time of `name` is older than the object's, 0 when
     // not, -1 when the HEAD request failed.
     int isModified(const QString &name, const QByteArray &key);
@@ -196,6 +203,11 @@ public:
     // GET of account + "/" + key; null when the request could not be made.
     QSharedPointer<QNetworkReply> getCloudReply(QAmazonConnection *connection, const QString &key,
                                                 const QByteArray &ifModifiedSince, QByteArray *bucket);
+
+private:
+    // `fresh` in the place of `folder`, the old one kept aside until then.
+    bool swapInFolder(const QString &folder, const QString &fresh);
+    static void removeUnfinishedExtraction(const QString &fresh);
 
 protected:
     // Result lines of catalogue checks not yet shown by a data-check job

@@ -199,6 +199,12 @@ void CloudComms::dataCheckJob()
 
 int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray *bucketName)
 {
+    return checkForNewZip(name, prefix, bucketName, nullptr, nullptr);
+}
+
+int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray *bucketName,
+                               QDateTime *deferredStamp, const std::function<bool(const QString &, QString *)> &prepare)
+{
     if (!Utils::isSafePathElement(name)) {
         qCritical().noquote() << "refused archive name" << name;
         m_lastMessage = QStringLiteral("Failed to save new data");
@@ -211,6 +217,8 @@ int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray 
 
     const QString folder = Utils::dataFolder + QLatin1Char('/') + name;
     const QString zipPath = folder + QStringLiteral(".zip");
+    const QString fresh = folder + QStringLiteral(".new");
+    removeUnfinishedExtraction(fresh);
     QString key;
     QByteArray from;
     if (prefix) {
@@ -251,41 +259,68 @@ int CloudComms::checkForNewZip(const QString &name, QString *prefix, QByteArray 
         return -1;
     }
 
-    const QString save = folder + QStringLiteral(".save");
-    if (QFileInfo::exists(save) && !Utils::removeDir(save)) {
-        m_lastMessage = QStringLiteral("Failed to removeDir: ") + save;
-        qCritical().noquote() << m_lastMessage;
-        return -1;
-    }
-    if (QDir(folder).exists() && !QDir().rename(folder, save)) {
-        // A folder in use cannot be moved aside; it is kept as it is rather
-        // than deleted with nothing to put back if the new data is bad.
-        m_lastMessage = QStringLiteral("Failed to create save file for: ") + name;
-        qDebug().noquote() << "Failed to rename: " << folder << " to " << save;
-        return -1;
-    }
-    qInfo().noquote() << QStringLiteral("moved previous ") + folder;
-
+    // The new data is made whole beside the folder before it takes the
+    // folder's place: extracted in place, an archive cut short by a crash
+    // or a bad entry would leave the readers a mixture of old and new files.
     QString error;
-    if (!Utils::unzipNoFileTime(zipPath, folder, &error)) {
+    if (!Utils::unzipNoFileTime(zipPath, fresh, &error) || (prepare && !prepare(fresh, &error))) {
         qCritical().noquote() << "failed to unzip data" << error;
         m_lastMessage = QStringLiteral("Failed to save new data: ") + error;
-        // What the bad archive left behind goes before the old folder
-        // comes back into its place.
-        if (QFileInfo::exists(folder) && !Utils::removeDir(folder))
-            qCritical().noquote() << "Failed to remove" << folder;
-        if (QFileInfo::exists(save) && !QDir().rename(save, folder))
-            qCritical().noquote() << "Failed to rename: " << save << " to " << folder;
+        if (QFileInfo::exists(fresh) && !Utils::removeDir(fresh))
+            qCritical().noquote() << "Failed to remove" << fresh;
         return -1;
     }
-    if (!Utils::removeDir(save))
-        qDebug().noquote() << "Failed to removeDir: " << save;
-    if (Utils::settings) {
-        Utils::settings->setValue(name, reply->header(QNetworkRequest::LastModifiedHeader).toDateTime().toUTC());
+
+    if (!swapInFolder(folder, fresh)) {
+        Utils::removeDir(fresh);
+        return -1;
+    }
+    const QDateTime modified = reply->header(QNetworkRequest::LastModifiedHeader).toDateTime().toUTC();
+    if (deferredStamp)
+        *deferredStamp = modified;
+    else if (Utils::settings) {
+        Utils::settings->setValue(name, modified);
         Utils::settings->sync();
     }
     qInfo().noquote() << name + QStringLiteral("Copied");
     return 1;
+}
+
+bool CloudComms::swapInFolder(const QString &folder, const QString &fresh)
+{
+    const QString save = folder + QStringLiteral(".save");
+    if (QFileInfo::exists(save) && !Utils::removeDir(save)) {
+        m_lastMessage = QStringLiteral("Failed to removeDir: ") + save;
+        qCritical().noquote() << m_lastMessage;
+        return false;
+    }
+    if (QDir(folder).exists() && !QDir().rename(folder, save)) {
+        // A folder in use cannot be moved aside; it is kept as it is rather
+        // than deleted with nothing to put back if the new data is bad.
+        m_lastMessage = QStringLiteral("Failed to create save file for: ") + QFileInfo(folder).fileName();
+        qDebug().noquote() << "Failed to rename: " << folder << " to " << save;
+        return false;
+    }
+    qInfo().noquote() << QStringLiteral("moved previous ") + folder;
+    if (!QDir().rename(fresh, folder)) {
+        qCritical().noquote() << "Failed to rename: " << fresh << " to " << folder;
+        m_lastMessage = QStringLiteral("Failed to save new data");
+        if (QFileInfo::exists(save) && !QDir().rename(save, folder))
+            qCritical().noquote() << "Failed to rename: " << save << " to " << folder;
+        return false;
+    }
+    if (!Utils::removeDir(save))
+        qDebug().noquote() << "Failed to removeDir: " << save;
+    return true;
+}
+
+void CloudComms::removeUnfinishedExtraction(const QString &fresh)
+{
+    // Left by a sync that ended while it extracted; never read as data. A
+    // sync that ended between moving the old folder aside and the new one
+    // in leaves no folder, and the whole archive is then fetched again.
+    if (QFileInfo::exists(fresh))
+        Utils::removeDir(fresh);
 }
 
 int CloudComms::checkForNewEDIData(const QString &catalogue)
@@ -312,7 +347,45 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
     QStringList lines;
     QString edi = QStringLiteral("EDI");
     QByteArray ediFrom = ediBucket();
-    const int m = checkForNewZip(catalogue, &edi, &ediFrom);
+    const QString adjName = catalogue + QStringLiteral("_adj");
+    const QString adjFolder = Utils::dataFolder + QLatin1Char('/') + adjName;
+    const QString target = Utils::dataFolder + QLatin1Char('/') + catalogue;
+
+    // Neither archive's time is recorded before the catalogue stands whole
+    // with the adjustments in it: a sync that ends in between fetches both
+    // again instead of leaving prices without the account's adjustments.
+    QDateTime catalogueStamp;
+    QDateTime adjStamp;
+    int a = 0;
+    bool applied = true;
+    const auto fetchAdjustments = [&]() {
+        a = checkForNewZip(adjName, nullptr, nullptr, &adjStamp, nullptr);
+    };
+    // The adjustment tree mirrors the catalogue tree, with the catalogue's
+    // name carrying "_adj" wherever it appears.
+    const auto applyAdjustments = [&](const QString &into) {
+        const QStringList files = Utils::fileListRecursive(adjFolder);
+        for (const QString &source : files) {
+            if (source.endsWith(QLatin1String("prod.ini")) || source.endsWith(QLatin1String("tags_adj.ini")))
+                continue;
+            QString relative = QDir(adjFolder).relativeFilePath(source);
+            relative.replace(adjName, catalogue);
+            const QString to = into + QLatin1Char('/') + relative;
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QString error;
+            if (!Utils::copyFileAtomic(source, to, &error)) {
+                qCritical().noquote() << "Failed to copy" << source << " to " << to << error;
+                applied = false;
+            }
+        }
+    };
+    // The new catalogue gets the adjustments before it takes the place of
+    // the old one, so that the folder is only ever whole.
+    const int m = checkForNewZip(catalogue, &edi, &ediFrom, &catalogueStamp, [&](const QString &fresh, QString *) {
+        fetchAdjustments();
+        applyAdjustments(fresh);
+        return true;
+    });
     if (m == -1) {
         qCritical().noquote() << "Failed to get EDI zip for" << catalogue;
         lines << m_lastMessage;
@@ -321,9 +394,28 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
     }
     if (m == 1)
         lines << QStringLiteral("Downloaded new data for ") + catalogue;
+    else
+        fetchAdjustments();
 
-    const QString adjName = catalogue + QStringLiteral("_adj");
-    const int a = checkForNewZip(adjName);
+    if (m == 0 && a == 1) {
+        // New adjustments alone: a copy of the catalogue gets them and then
+        // takes its place.
+        const QString fresh = target + QStringLiteral(".new");
+        Utils::removeDir(fresh);
+        bool copied = true;
+        for (const QString &source : Utils::fileListRecursive(target)) {
+            const QString to = fresh + QLatin1Char('/') + QDir(target).relativeFilePath(source);
+            copied = QDir().mkpath(QFileInfo(to).absolutePath()) && QFile::copy(source, to) && copied;
+        }
+        applied = copied;
+        if (applied)
+            applyAdjustments(fresh);
+        if (!applied || !swapInFolder(target, fresh)) {
+            applied = false;
+            Utils::removeDir(fresh);
+        }
+    }
+
     if (a == -1) {
         qCritical().noquote() << "Failed to get price adjustments zip for" << catalogue;
         lines << QStringLiteral("Failed to get price adjustments zip for ") + catalogue;
@@ -333,26 +425,8 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
 
     int result = m + a;
     if (m == 1 || a == 1) {
-        Utils::settings->setValue(catalogue + QStringLiteral("_chk"), Clock::nowUtc());
-        const QString adjFolder = Utils::dataFolder + QLatin1Char('/') + adjName;
-        const QString target = Utils::dataFolder + QLatin1Char('/') + catalogue;
-        const QStringList files = Utils::fileListRecursive(adjFolder);
-        bool applied = true;
-        for (const QString &source : files) {
-            if (source.endsWith(QLatin1String("prod.ini")) || source.endsWith(QLatin1String("tags_adj.ini")))
-                continue;
-            // The adjustment tree mirrors the catalogue tree, with the
-            // catalogue's name carrying "_adj" wherever it appears.
-            QString relative = QDir(adjFolder).relativeFilePath(source);
-            relative.replace(adjName, catalogue);
-            const QString to = target + QLatin1Char('/') + relative;
-            QDir().mkpath(QFileInfo(to).absolutePath());
-            QString error;
-            if (!Utils::copyFileAtomic(source, to, &error)) {
-                qCritical().noquote() << "Failed to copy" << source << " to " << to << error;
-                applied = false;
-            }
-        }
+        if (catalogueStamp.isValid())
+            Utils::settings->setValue(catalogue, catalogueStamp);
         if (!applied) {
             // The catalogue would be priced without some of the account's
             // adjustments, and with the archive's time kept the next sync
@@ -361,7 +435,11 @@ int CloudComms::checkForNewEDIData(const QString &catalogue)
             lines.removeAll(QStringLiteral("Downloaded new price adjustments for ") + catalogue);
             lines << QStringLiteral("Failed to apply price adjustments for ") + catalogue;
             result = -1;
+        } else if (adjStamp.isValid()) {
+            Utils::settings->setValue(adjName, adjStamp);
         }
+        Utils::settings->setValue(catalogue + QStringLiteral("_chk"), Clock::nowUtc());
+        Utils::settings->sync();
     }
 
     m_lastMessage += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
@@ -390,17 +468,25 @@ void CloudComms::downloadUniversalSettings()
 
     const QString ediPath = Utils::dataFolder + QStringLiteral("/edi_access.ini");
     QVariant ediTime = QFileInfo::exists(ediPath) ? QVariant(Utils::fileLastModified(ediPath)) : QVariant();
-    const int edi = copyFileFromCloud(ediPath, m_account + QStringLiteral("/edi_access.ini"), &ediTime, nullptr);
+    // The file's time is what the next request asks about, so the new copy
+    // takes its name only once its values are in the settings: a sync that
+    // ends in between fetches and merges it again.
+    const QString ediArrived = ediPath + QStringLiteral(".new");
+    const int edi = copyFileFromCloud(ediArrived, m_account + QStringLiteral("/edi_access.ini"), &ediTime, nullptr);
     if (edi == 0) {
+        // Security settings (paths, credentials, endpoint, buckets) are
+        // never taken from an account file; mergeSettings leaves them out.
+        Utils::mergeSettings(Utils::settings, ediArrived, true);
+        QString error;
+        if (!Utils::copyFileAtomic(ediArrived, ediPath, &error))
+            qCritical().noquote() << "Failed to copy" << ediArrived << "to" << ediPath << error;
         // The file carries the object's time, so the next request asks
         // only for something newer than this copy.
         const QDateTime remote = ediTime.toDateTime();
         if (remote.isValid())
             Utils::setModified(ediPath, remote.toLocalTime());
-        // Security settings (paths, credentials, endpoint, buckets) are
-        // never taken from an account file; mergeSettings leaves them out.
-        Utils::mergeSettings(Utils::settings, ediPath, true);
     }
+    QFile::remove(ediArrived);
 
     for (const QString &catalogue : accountCatalogues())
         checkForNewEDIData(catalogue);
