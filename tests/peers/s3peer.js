@@ -19,6 +19,9 @@
 // the percent-encoding of a copy source ("%40" stays), where the service
 // decodes it whole.
 //
+// An upload whose body ends short of its length is refused without
+// touching the object, as the service refuses it.
+//
 // The store ends itself when its standard input closes (the test is gone),
 // on SIGTERM, or after --lifetime seconds, whichever comes first.
 
@@ -75,6 +78,38 @@ async function main() {
       return copy(ctx);
     };
   }
+
+  // The service stores an object only once its whole body has arrived (an
+  // upload cut short is refused as "IncompleteBody" and the object before
+  // stays); s3rver writes the body straight into the object's file, so a
+  // client that dies in the middle of an upload would leave a cut object.
+  const put = objectController.putObject;
+  objectController.putObject = async ctx => {
+    const expected = Number(ctx.headers['content-length']);
+    const chunks = [];
+    let aborted = false;
+    await new Promise(resolve => {
+      ctx.req.on('aborted', () => {
+        aborted = true;
+        resolve();
+      });
+      ctx.req.on('data', chunk => chunks.push(chunk));
+      ctx.req.on('end', resolve);
+      ctx.req.on('close', resolve);
+      ctx.req.on('error', () => {
+        aborted = true;
+        resolve();
+      });
+    });
+    const body = Buffer.concat(chunks);
+    if (aborted || (Number.isFinite(expected) && body.length !== expected)) {
+      ctx.status = 400;
+      ctx.body = '';
+      return;
+    }
+    ctx.req = body;
+    return put(ctx);
+  };
 
   const stop = code => {
     server.close().catch(() => {}).finally(() => process.exit(code));
