@@ -55,12 +55,14 @@ Run runStep(const QStringList &args, const QString &root, int killAt, int timeou
 // The main of a test whose steps run in a child process: started with
 // "--step" and arguments, the program runs `stepFunction(arguments)` as the
 // application would, in the home and settings of the test that started it,
-// and exits with its answer; started otherwise, it runs the tests.
-#define VELA_CRASH_TEST_MAIN(TestObject, stepFunction)                                             \
+// and exits with its answer; started otherwise, it runs the tests. The GUI
+// form gives both the application object the documents need (fonts, text
+// layout), as the application itself has.
+#define VELA_CRASH_TEST_MAIN_IMPL(TestObject, stepFunction, AppType)                              \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
         if (argc > 1 && qstrcmp(argv[1], "--step") == 0) {                                         \
-            QCoreApplication app(argc, argv);                                                      \
+            AppType app(argc, argv);                                                               \
             app.setOrganizationName(QStringLiteral("Vela"));                                       \
             app.setApplicationName(QStringLiteral("Vela Mobile"));                                 \
             /* A step runs hundreds of times: only its warnings are shown. */                      \
@@ -68,10 +70,15 @@ Run runStep(const QStringList &args, const QString &root, int killAt, int timeou
             return stepFunction(app.arguments().mid(2));                                           \
         }                                                                                          \
         TestSupport::isolateHome();                                                                \
-        QCoreApplication app(argc, argv);                                                          \
+        AppType app(argc, argv);                                                                   \
         app.setOrganizationName(QStringLiteral("Vela"));                                           \
         app.setApplicationName(QStringLiteral("Vela Mobile"));                                     \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+#define VELA_CRASH_TEST_MAIN(TestObject, stepFunction)                                             \
+    VELA_CRASH_TEST_MAIN_IMPL(TestObject, stepFunction, QCoreApplication)
+#define VELA_CRASH_TEST_GUI_MAIN(TestObject, stepFunction)                                         \
+    VELA_CRASH_TEST_MAIN_IMPL(TestObject, stepFunction, QApplication)
