@@ -352,6 +352,9 @@ private slots:
             }
             if (m.business.value(id) < 1)
                 return QStringLiteral("never mailed");
+            const QString customer = expected.value(id).value(QLatin1String("custEmail")).toString();
+            if (!customer.isEmpty() && m.customer.value(customer) < 1)
+                return QStringLiteral("no mail to the customer");
             int code = -1;
             const QByteArray intake = m_setup->get(accountBucket, intakeKeyOf(id), &code);
             if (code != 0 || jsonOf(intake).value(QLatin1String("orderID")).toString() != id)
@@ -426,6 +429,8 @@ private slots:
             Mails both = before;
             for (auto it = after.business.constBegin(); it != after.business.constEnd(); ++it)
                 both.business[it.key()] += it.value();
+            for (auto it = after.customer.constBegin(); it != after.customer.constEnd(); ++it)
+                both.customer[it.key()] += it.value();
             int twice = 0;
             for (const QString &id : all) {
                 QVERIFY2(contentOf(ordersFolder() + QStringLiteral("posted/") + id) == expected.value(id),
@@ -434,6 +439,8 @@ private slots:
                 QVERIFY2(copies.isEmpty(), qPrintable(id + ": " + copies + "; " + where));
                 const int sent = both.business.value(id);
                 QVERIFY2(sent <= 2, qPrintable(id + ": mailed " + QString::number(sent) + " times; " + where));
+                const int customerSent = both.customer.value(expected.value(id).value(QLatin1String("custEmail")).toString());
+                QVERIFY2(customerSent <= 2, qPrintable(id + ": customer mailed " + QString::number(customerSent) + " times; " + where));
                 twice += qMax(0, sent - 1);
             }
             QVERIFY2(twice <= 1, qPrintable("more than the order in flight mailed twice; " + where));
