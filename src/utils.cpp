@@ -59,6 +59,26 @@ bool ownsTmpFolder(const QString &dataFolder)
 // posted, listed or transferred as orders of their own; nothing else ever
 // removes them. Only the instance that holds the data folder does, and only
 // those older than a minute, so a save of this moment is never cut.
+// A sync puts a new catalogue or configuration tree in the place of the old
+// one in two renames, with the old one aside as "<name>.save" between them.
+// Ended there, it leaves nothing under the name, and the tree aside is the
+// last whole one, which the stamp in the settings still describes: it goes
+// back, so that a start without a connection still has its catalogue.
+void restoreTreesLeftAside(const QString &dataFolder)
+{
+    const QFileInfoList aside = QDir(dataFolder).entryInfoList({QStringLiteral("*.save")},
+                                                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &fi : aside) {
+        const QString tree = fi.absoluteFilePath().chopped(5);
+        if (QFileInfo::exists(tree) || QFileInfo(tree).isSymLink())
+            continue;
+        if (QDir().rename(fi.absoluteFilePath(), tree))
+            qInfo().noquote() << "Put back" << tree << "left aside by a sync that did not finish";
+        else
+            qCritical().noquote() << "Cannot put back" << tree << "left aside by a sync that did not finish";
+    }
+}
+
 void removeSaveLeftovers()
 {
     const QDateTime before = Clock::now().addSecs(-60);
@@ -122,6 +142,9 @@ void Utils::init()
     catalogueFolder = dataFolder + QStringLiteral("/V3VelaData");
     productsFolder = catalogueFolder + QStringLiteral("/Products");
     cfgFolder = dataFolder + QStringLiteral("/VelaCfg");
+    const bool ownsData = ownsTmpFolder(dataFolder);
+    if (ownsData)
+        restoreTreesLeftAside(dataFolder);
     // A fresh folder must get the whole catalogue or configuration, not only
     // what changed since the stamps the settings still hold. The stamp is
     // cleared and stored before the folder is made: a start ended between
@@ -145,7 +168,6 @@ void Utils::init()
         Settings::set_appointmentTypes(Settings::defaultAppointmentTypes());
 
     const QString tmp = dataFolder + QStringLiteral("/tmp");
-    const bool ownsData = ownsTmpFolder(dataFolder);
     if (QDir(tmp).exists()) {
         if (ownsData) {
             QDir dir(tmp);

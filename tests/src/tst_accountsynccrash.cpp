@@ -72,7 +72,8 @@ QVariantMap storedSettings()
     return values;
 }
 
-// The step in the child: one sync job of the application, to its end.
+// The step in the child: one sync job of the application, to its end, or
+// ("start") only the start of the application.
 int syncStep(const QStringList &args)
 {
     Utils::init();
@@ -290,6 +291,15 @@ private slots:
                 if (Utils::fileLastModified(edi) == afterTimes.value(edi))
                     QVERIFY2(settings.value("ediPlace_s") == afterSettings.value("ediPlace_s"),
                              qPrintable("account file taken for merged; " + where));
+            }
+
+            // The next start, still without a connection, has the
+            // catalogue of before or after, whole.
+            if (!folder.isEmpty() && !oldFolder.isEmpty()) {
+                QCOMPARE(step(QStringLiteral("start"), 0).exitCode, 0);
+                const Files now = folderFiles(folder);
+                QVERIFY2(now == oldFolder || now == newFolder,
+                         qPrintable(folder + " at the next start: " + QStringList(now.keys()).join(' ') + "; " + where));
             }
 
             // Done again, the sync ends as an uninterrupted one ends.
