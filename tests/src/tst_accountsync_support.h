@@ -8,14 +8,17 @@
 #include "../cloud/loopbackpeer.h"
 
 #include "appsettings.h"
+#include "crashpoints.h"
 #include "qamazonconnection.h"
 #include "simplecrypt.h"
+#include "testsupport.h"
 #include "utils.h"
 #include "zipit.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopedPointer>
 #include <QTemporaryDir>
 
 namespace AccountPeer {
@@ -154,5 +157,49 @@ inline int countRequests(const QList<QJsonObject> &requests, const QString &meth
     }
     return n;
 }
+
+// The account's store for a test whose steps run in child processes (see
+// CrashPoints): started once for the whole test, so that it outlives every
+// step killed on the way, with the data folder below the test's own home,
+// which the steps share with it.
+class StoreForSteps
+{
+public:
+    ~StoreForSteps() { stop(); }
+
+    bool start()
+    {
+        Utils::init();
+        Utils::settings->setValue(QStringLiteral("datapath"), TestSupport::homePath() + QStringLiteral("/data"));
+        Utils::init();
+        if (!startStore(m_peer, m_dir.path()))
+            return false;
+        m_peer.useAsProxy();
+        m_store.reset(new Store);
+        configure();
+        return true;
+    }
+
+    void stop()
+    {
+        m_store.reset();
+        m_peer.stop();
+        LoopbackPeer::clearProxy();
+    }
+
+    Store &store() { return *m_store; }
+
+    // The step `op` of the test's child, reaching the store through the
+    // same proxy.
+    CrashPoints::Run step(const QString &op, int killAt)
+    {
+        return CrashPoints::runStep({QString::number(m_peer.port()), op}, TestSupport::homePath(), killAt);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    LoopbackPeer m_peer;
+    QScopedPointer<Store> m_store;
+};
 
 } // namespace AccountPeer

@@ -109,20 +109,15 @@ class TestAccountSyncCrash : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_storeDir;
-    LoopbackPeer m_peer;
-    QScopedPointer<Store> m_store;
+    StoreForSteps m_account;
 
-    CrashPoints::Run step(const QString &op, int killAt)
-    {
-        return CrashPoints::runStep({QString::number(m_peer.port()), op}, TestSupport::homePath(), killAt);
-    }
+    CrashPoints::Run step(const QString &op, int killAt) { return m_account.step(op, killAt); }
 
     bool put(const QList<Objects> &objects)
     {
         for (const Objects &o : objects) {
             const QByteArray body = o.key.endsWith(QLatin1String(".zip")) ? archive(o.files) : o.files.first();
-            if (!m_store->put(o.bucket, o.key, body))
+            if (!m_account.store().put(o.bucket, o.key, body))
                 return false;
         }
         return true;
@@ -153,21 +148,10 @@ private slots:
     {
         if (!CrashPoints::available())
             QSKIP("this system does not let a test watch the programs it starts");
-        Utils::init();
-        Utils::settings->setValue(QStringLiteral("datapath"), TestSupport::homePath() + QStringLiteral("/data"));
-        Utils::init();
-        QVERIFY(startStore(m_peer, m_storeDir.path()));
-        m_peer.useAsProxy();
-        m_store.reset(new Store);
-        configure();
+        QVERIFY(m_account.start());
     }
 
-    void cleanupTestCase()
-    {
-        m_store.reset();
-        m_peer.stop();
-        LoopbackPeer::clearProxy();
-    }
+    void cleanupTestCase() { m_account.stop(); }
 
     void killedAtEachChange_data()
     {
@@ -220,9 +204,9 @@ private slots:
         // The device as the first sync left it, a day before the second.
         QDir(Utils::dataFolder).removeRecursively();
         for (const char *name : {"EDI/Acme.zip"})
-            m_store->remove(contentBucket, QString::fromLatin1(name));
+            m_account.store().remove(contentBucket, QString::fromLatin1(name));
         for (const char *name : {"/Acme_adj.zip", "/V3VelaData.zip", "/loc.ini", "/edi_access.ini"})
-            m_store->remove(accountBucket, account + QLatin1String(name));
+            m_account.store().remove(accountBucket, account + QLatin1String(name));
         Utils::settings->setValue(QStringLiteral("catalogues_sl"), QStringList());
         for (const char *key : {"Acme", "Acme_adj", "Acme_chk", "V3VelaData", "ediUser_s", "ediPlace_s"})
             Utils::settings->remove(QString::fromLatin1(key));
@@ -262,7 +246,7 @@ private slots:
                                       .arg(n)
                                       .arg(whole.changes)
                                       .arg(cut.lastChange);
-            QVERIFY2(cut.killed, qPrintable(where));
+            QVERIFY2(cut.killedOrDone(), qPrintable(where));
 
             // The settings are readable with every key of before or after.
             const QVariantMap settings = storedSettings();

@@ -23,21 +23,6 @@ QString orders()
     return Utils::ordersFolder;
 }
 
-// Every file below the orders folder, as "folder/name", but for what a
-// save cut short leaves (no list shows it, and the next start removes it).
-QStringList orderFiles()
-{
-    QStringList files;
-    QDirIterator it(orders(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!Utils::isSaveLeftover(it.fileName()))
-            files << QDir(orders()).relativeFilePath(it.filePath());
-    }
-    files.sort();
-    return files;
-}
-
 // The step in the child: the application opens the order as the screens
 // have it and does one thing with it.
 int orderStep(const QStringList &args)
@@ -162,13 +147,13 @@ private slots:
             const QString where = QStringLiteral("killed at change %1 of %2 (%3); files: %4")
                                       .arg(n)
                                       .arg(whole.changes)
-                                      .arg(cut.lastChange, orderFiles().join(' '));
+                                      .arg(cut.lastChange, TestSupport::orderFiles().join(' '));
             QVERIFY2(cut.killed, qPrintable(where));
 
             // Each order is in one list, whole, as before or after the step;
             // for a deletion or an import it may be in its backup alone.
             QMap<QString, int> lists;
-            for (const QString &f : orderFiles()) {
+            for (const QString &f : TestSupport::orderFiles()) {
                 const QJsonObject doc = QJsonDocument::fromJson(TestSupport::readFile(orders() + f)).object();
                 QString id = f.section('/', -1);
                 if (f.startsWith("b/"))
@@ -181,8 +166,8 @@ private slots:
             }
             for (auto it = lists.cbegin(); it != lists.cend(); ++it)
                 QVERIFY2(it.value() <= 1, qPrintable(it.key() + " in two lists; " + where));
-            const bool inBackupAlone = (op == "delete" || op == "import") && orderFiles() == QStringList{"b/X-b"};
-            QVERIFY2(lists.value("X") == 1 || inBackupAlone || (before.isEmpty() && orderFiles().isEmpty()),
+            const bool inBackupAlone = (op == "delete" || op == "import") && TestSupport::orderFiles() == QStringList{"b/X-b"};
+            QVERIFY2(lists.value("X") == 1 || inBackupAlone || (before.isEmpty() && TestSupport::orderFiles().isEmpty()),
                      qPrintable("lost; " + where));
 
             // Done again, the step ends as it ends when nothing stopped it
@@ -195,14 +180,14 @@ private slots:
             QStringList twice = after + QStringList{"COPY"};
             twice.sort();
             QVERIFY2(listed() == after || (op == "copy" && doneBefore && listed() == twice),
-                     qPrintable("again: " + orderFiles().join(' ') + "; " + where));
+                     qPrintable("again: " + TestSupport::orderFiles().join(' ') + "; " + where));
         }
     }
 
     // The files, a copy's new ID shown as "COPY".
     static QStringList listed()
     {
-        QStringList files = orderFiles();
+        QStringList files = TestSupport::orderFiles();
         files.replaceInStrings(QRegularExpression("^\\d{6}-me-\\d+$"), "COPY");
         files.sort();
         return files;

@@ -41,21 +41,6 @@ QJsonObject jsonOf(const QByteArray &bytes)
     return QJsonDocument::fromJson(bytes).object();
 }
 
-// Every file below the orders folder as "folder/name", but for what a cut
-// save leaves (no list shows it and the next start removes it).
-QStringList orderFiles()
-{
-    QStringList files;
-    QDirIterator it(ordersFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (!Utils::isSaveLeftover(it.fileName()))
-            files << QDir(ordersFolder()).relativeFilePath(it.filePath());
-    }
-    files.sort();
-    return files;
-}
-
 // An order as it stands, without what each loading or posting makes anew
 // (its times, the items' own numbers), so that two postings of one order
 // compare equal.
@@ -334,7 +319,7 @@ private slots:
             expected.insert(id, contentOf(ordersFolder() + QStringLiteral("posted/") + id));
         }
         done.sort();
-        QCOMPARE(orderFiles(), done);
+        QCOMPARE(TestSupport::orderFiles(), done);
         const Mails wholeMails = mails();
         for (const QString &id : queued)
             QCOMPARE(wholeMails.business.value(id), 1);
@@ -374,11 +359,8 @@ private slots:
             const QString where = QStringLiteral("killed at change %1 of %2 (%3); files: %4")
                                       .arg(n)
                                       .arg(whole.changes)
-                                      .arg(cut.lastChange, orderFiles().join(QLatin1Char(' ')));
-            // A run makes a few more or fewer writes to a socket than
-            // another, as the peers take the bytes: the last points may lie
-            // beyond its end.
-            QVERIFY2(cut.killed || cut.exitCode == 0, qPrintable(where));
+                                      .arg(cut.lastChange, TestSupport::orderFiles().join(QLatin1Char(' ')));
+            QVERIFY2(cut.killedOrDone(), qPrintable(where));
 
             // Each order is in one list, whole; one filed as done left whole.
             const Mails before = mails();
@@ -395,7 +377,7 @@ private slots:
                     QVERIFY2(copies.isEmpty(), qPrintable(id + " filed as done, but " + copies + "; " + where));
                 }
             }
-            for (const QString &f : orderFiles())
+            for (const QString &f : TestSupport::orderFiles())
                 QVERIFY2(jsonOf(TestSupport::readFile(ordersFolder() + f)).contains(QLatin1String("orderID")),
                          qPrintable(f + ": not an order; " + where));
 
@@ -424,7 +406,7 @@ private slots:
             m_mail.reset();
             const CrashPoints::Run again = CrashPoints::runStep(stepArgs(QStringLiteral("post")), m_data.path(), 0);
             QVERIFY2(again.exitCode == 0, qPrintable("again: " + where));
-            QVERIFY2(orderFiles() == done, qPrintable("again: " + orderFiles().join(' ') + "; " + where));
+            QVERIFY2(TestSupport::orderFiles() == done, qPrintable("again: " + TestSupport::orderFiles().join(' ') + "; " + where));
             const Mails after = mails();
             Mails both = before;
             for (auto it = after.business.constBegin(); it != after.business.constEnd(); ++it)
@@ -479,7 +461,7 @@ private slots:
         const CrashPoints::Run whole = CrashPoints::runStep(stepArgs(QStringLiteral("fetch")), m_data.path(), 0);
         QVERIFY(whole.started);
         QCOMPARE(whole.exitCode, 0);
-        QCOMPARE(orderFiles(), QStringList{received});
+        QCOMPARE(TestSupport::orderFiles(), QStringList{received});
         QCOMPARE(TestSupport::readFile(ordersFolder() + received), body);
         QVERIFY(!inStore());
 
@@ -490,20 +472,20 @@ private slots:
             const QString where = QStringLiteral("killed at change %1 of %2 (%3); files: %4")
                                       .arg(n)
                                       .arg(whole.changes)
-                                      .arg(cut.lastChange, orderFiles().join(QLatin1Char(' ')));
-            QVERIFY2(cut.killed, qPrintable(where));
-            const bool here = orderFiles() == QStringList{received};
-            QVERIFY2(here || orderFiles().isEmpty(), qPrintable("more than the transfer; " + where));
+                                      .arg(cut.lastChange, TestSupport::orderFiles().join(QLatin1Char(' ')));
+            QVERIFY2(cut.killedOrDone(), qPrintable(where));
+            const bool here = TestSupport::orderFiles() == QStringList{received};
+            QVERIFY2(here || TestSupport::orderFiles().isEmpty(), qPrintable("more than the transfer; " + where));
             QVERIFY2(!here || TestSupport::readFile(ordersFolder() + received) == body, qPrintable("cut; " + where));
             QVERIFY2(here || inStore(), qPrintable("lost; " + where));
-            const QByteArray found = orderFiles().join(' ').toUtf8() + QByteArray::number(inStore());
+            const QByteArray found = TestSupport::orderFiles().join(' ').toUtf8() + QByteArray::number(inStore());
             if (seen.contains(found))
                 continue; // done again once already from what this kill left
             seen.insert(found);
 
             const CrashPoints::Run again = CrashPoints::runStep(stepArgs(QStringLiteral("fetch")), m_data.path(), 0);
             QVERIFY2(again.exitCode == 0, qPrintable("again: " + where));
-            QVERIFY2(orderFiles() == QStringList{received}, qPrintable("again: " + orderFiles().join(' ') + "; " + where));
+            QVERIFY2(TestSupport::orderFiles() == QStringList{received}, qPrintable("again: " + TestSupport::orderFiles().join(' ') + "; " + where));
             QVERIFY2(TestSupport::readFile(ordersFolder() + received) == body, qPrintable("again: cut; " + where));
             QVERIFY2(!inStore(), qPrintable("again: still in the store; " + where));
         }

@@ -37,6 +37,12 @@ struct Run
     // "mkdir", "rmdir", "symlink", "truncate", so that a test can choose the
     // kill points that matter to it.
     QStringList changeList;
+
+    // Killed at the asked change, or ended well before it came to it: a
+    // program that sends to peers makes a few more or fewer writes to its
+    // sockets from run to run, as the peers take the bytes, so the last
+    // changes of one run may lie beyond the end of another.
+    bool killedOrDone() const { return killed || (!timedOut && exitCode == 0); }
 };
 
 // Whether this system lets a process watch the processes it starts (some

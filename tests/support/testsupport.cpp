@@ -8,6 +8,7 @@
 #include "utils.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -112,6 +113,19 @@ bool CatalogueFixture::prepare()
     }
     m_changed = false;
     return freshCatalogue();
+}
+
+QStringList orderFiles()
+{
+    QStringList files;
+    QDirIterator it(Utils::ordersFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (!Utils::isSaveLeftover(it.fileName()))
+            files << QDir(Utils::ordersFolder).relativeFilePath(it.filePath());
+    }
+    files.sort();
+    return files;
 }
 
 bool writeDataFile(const QString &relative, const QByteArray &bytes)

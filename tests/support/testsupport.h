@@ -72,6 +72,11 @@ private:
     bool m_changed = true;
 };
 
+// Every file below the orders folder of Utils::init as "folder/name",
+// sorted, without what a save cut short leaves there (no list shows it and
+// the next start removes it).
+QStringList orderFiles();
+
 // Writes a file of the test's own below the data folder.
 bool writeDataFile(const QString &relative, const QByteArray &bytes);
 

@@ -230,6 +230,9 @@ ReviewCase {
         combo.activated(combo.currentIndex)
         compare(_myOrder.properties.pif_pt, "bank transfer")
 
+        // The balance row came in and moved the rows below it: the click
+        // goes where the page is drawn once it is laid out again.
+        waitForRendering(pay)
         mouseClick(pay)
         tryCompare(dialog, "opened", true)
         compare(dialog.question, "Change to not paid?")
