@@ -55,10 +55,6 @@ bool ownsTmpFolder(const QString &dataFolder)
     return s_tmpLock->tryLock(0);
 }
 
-// The copies that saves cut short left in the order state folders would be
-// posted, listed or transferred as orders of their own; nothing else ever
-// removes them. Only the instance that holds the data folder does, and only
-// those older than a minute, so a save of this moment is never cut.
 // A sync puts a new catalogue or configuration tree in the place of the old
 // one in two renames, with the old one aside as "<name>.save" between them.
 // Ended there, it leaves nothing under the name, and the tree aside is the
@@ -79,6 +75,10 @@ void restoreTreesLeftAside(const QString &dataFolder)
     }
 }
 
+// The copies that saves cut short left in the order state folders would be
+// posted, listed or transferred as orders of their own; nothing else ever
+// removes them. Only the instance that holds the data folder does, and only
+// those older than a minute, so a save of this moment is never cut.
 void removeSaveLeftovers()
 {
     const QDateTime before = Clock::now().addSecs(-60);
