@@ -75,27 +75,63 @@ void restoreTreesLeftAside(const QString &dataFolder)
     }
 }
 
+// What a single-file write cut short leaves beside its file anywhere else
+// in the data folder: "<name>.<extension>.XXXXXX". Every file written whole
+// there (archives, catalogue and configuration files, the version file and
+// the installer, the logs, the product database) has an extension, so a
+// file of the platform's own, such as "desktop.ini", never reads as one.
+bool isDataSaveLeftover(const QString &name)
+{
+    static const QRegularExpression leftover(QStringLiteral("^.+\\.[^.]+\\.[A-Za-z0-9]{6}$"));
+    return leftover.match(name).hasMatch();
+}
+
+void removeLeftover(const QFileInfo &fi)
+{
+    if (QFile::remove(fi.filePath()))
+        qInfo().noquote() << "Removed a leftover save file" << fi.filePath();
+    else
+        qInfo().noquote() << "Cannot remove the leftover save file" << fi.filePath();
+}
+
+// Below `folder`, but for the folders in `skipped`, which have rules of
+// their own.
+void removeDataSaveLeftovers(const QString &folder, const QStringList &skipped, const QDateTime &before)
+{
+    const QDir dir(folder);
+    const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &fi : files) {
+        if (isDataSaveLeftover(fi.fileName()) && fi.lastModified() < before)
+            removeLeftover(fi);
+    }
+    const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &fi : folders) {
+        if (!skipped.contains(QDir::cleanPath(fi.absoluteFilePath())))
+            removeDataSaveLeftovers(fi.absoluteFilePath(), skipped, before);
+    }
+}
+
 // The copies that saves cut short left in the order state folders would be
-// posted, listed or transferred as orders of their own; nothing else ever
-// removes them. Only the instance that holds the data folder does, and only
-// those older than a minute, so a save of this moment is never cut.
-void removeSaveLeftovers()
+// posted, listed or transferred as orders of their own; elsewhere in the data
+// folder they pile up after every crash, an installer's or a catalogue
+// archive's size each, and nothing else ever removes them. Only the instance
+// that holds the data folder does, and only those older than a minute, so a
+// save of this moment is never cut.
+void removeSaveLeftovers(const QString &dataFolder)
 {
     const QDateTime before = Clock::now().addSecs(-60);
     for (const QString &folder : Utils::distinctStateFolders()) {
         const QDir dir(folder);
         const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QFileInfo &fi : files) {
-            if (!Utils::isSaveLeftover(fi.fileName()))
-                continue;
-            if (fi.lastModified() >= before)
-                continue;
-            if (QFile::remove(fi.filePath()))
-                qInfo().noquote() << "Removed a leftover save file" << fi.filePath();
-            else
-                qInfo().noquote() << "Cannot remove the leftover save file" << fi.filePath();
+            if (Utils::isSaveLeftover(fi.fileName()) && fi.lastModified() < before)
+                removeLeftover(fi);
         }
     }
+    // tmp/ is emptied on its own.
+    const QStringList skipped{QDir::cleanPath(QDir(Utils::ordersFolder).absolutePath()),
+                              QDir::cleanPath(QDir(dataFolder + QStringLiteral("/tmp")).absolutePath())};
+    removeDataSaveLeftovers(dataFolder, skipped, before);
 }
 
 QString baseNameToFirstDot(const QString &path)
@@ -183,7 +219,7 @@ void Utils::init()
     for (const QString &folder : distinctStateFolders())
         QDir().mkpath(folder);
     if (ownsData)
-        removeSaveLeftovers();
+        removeSaveLeftovers(dataFolder);
     QDir().mkpath(dataFolder + QStringLiteral("/st"));
     settings->sync();
 

@@ -142,6 +142,54 @@ private slots:
         }
     }
 
+    // The same for the writes of whole files elsewhere in the data folder,
+    // the catalogue and configuration trees and the logs: what one killed
+    // before its rename leaves, "<name>.<extension>.XXXXXX", is removed at
+    // the next start by the instance that holds the data folder, once older
+    // than a minute; the files it was writing and files of other forms stay.
+    void leftoverDataSaveFilesRemovedAtStart_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("ageSecs");
+        QTest::addColumn<bool>("holdsData");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("catalogue archive") << "Acme.zip.AbC123" << 120 << true << true;
+        QTest::newRow("installer") << "tmpInstaller.exe.QwErTy" << 120 << true << true;
+        QTest::newRow("catalogue file") << "V3VelaData/Products/Roller/prices.csv.aBcDeF" << 120 << true << true;
+        QTest::newRow("configuration file") << "VelaCfg/templates/quote.html.XyZzYx" << 120 << true << true;
+        QTest::newRow("log file") << "logs/diag2.txt.LmNoPq" << 120 << true << true;
+        QTest::newRow("product database") << "db/products.db3.RsTuVw" << 120 << true << true;
+        QTest::newRow("advertisement weights") << "ad_data/ad_weights.ini.GhIjKl" << 120 << true << true;
+        QTest::newRow("of this minute") << "Acme.zip.AbC123" << 10 << true << false;
+        QTest::newRow("another instance holds it") << "Acme.zip.AbC123" << 120 << false << false;
+        QTest::newRow("one extension") << "V3VelaData/Products/notes.backup" << 120 << true << false;
+        QTest::newRow("platform file") << "VelaCfg/desktop.ini" << 120 << true << false;
+        QTest::newRow("seven characters") << "Acme.zip.AbC1234" << 120 << true << false;
+    }
+    void leftoverDataSaveFilesRemovedAtStart()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, ageSecs);
+        QFETCH(bool, holdsData);
+        QFETCH(bool, removed);
+        QLockFile other(m_data->path() + "/.tmp.lock");
+        if (!holdsData)
+            QVERIFY(other.tryLock(0));
+        Utils::init();
+        const QString path = m_data->filePath(file);
+        const QString written = path.left(path.lastIndexOf('.'));
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QVERIFY(TestSupport::writeFile(written, "whole"));
+        QVERIFY(TestSupport::writeFile(path, "cut"));
+        QVERIFY(Utils::setModified(path, Clock::now().addSecs(-ageSecs)));
+        QVERIFY(Utils::setModified(written, Clock::now().addSecs(-ageSecs)));
+        if (removed)
+            QTest::ignoreMessage(QtInfoMsg, qPrintable("Removed a leftover save file " + path));
+        Utils::init();
+        QCOMPARE(QFileInfo::exists(path), !removed);
+        QCOMPARE(TestSupport::readFile(written), QByteArray("whole"));
+    }
+
     void verboseSwitchAcrossStarts_data()
     {
         QTest::addColumn<int>("stored");
