@@ -1,5 +1,7 @@
 #include "velaadvertisement.h"
 
+#include "appsettings.h"
+
 #include "cloudcomms.h"
 #include "inifile.h"
 #include "netaddress.h"
@@ -8,6 +10,7 @@
 #include "utils.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QImage>
@@ -44,7 +47,7 @@ QList<int> readWeights()
     return weights;
 }
 
-void writeWeights(const QList<int> &weights)
+bool writeWeights(const QList<int> &weights)
 {
     // The settings writer formats the file in a scratch file of its own (it
     // reads the file it updates first, and the old content is not kept
@@ -71,9 +74,11 @@ void writeWeights(const QList<int> &weights)
     // written.
     written = written && IniFile::isWrittenWhole(scratch, {weightsKey});
     QString error;
-    if (!written || !Utils::copyFileAtomic(scratch, weightsFile(), &error))
+    written = written && Utils::copyFileAtomic(scratch, weightsFile(), &error);
+    if (!written)
         qCritical().noquote() << "advertisement weights not saved" << error;
     QFile::remove(scratch);
+    return written;
 }
 
 QByteArray imageBase64(const QString &name)
@@ -105,10 +110,19 @@ void VelaAdvertisement::refreshAdData()
     CloudComms comms(nullptr);
     QString prefix = QStringLiteral("ads");
     QByteArray bucket = CloudComms::bucket(CloudComms::ContentBucket);
-    if (comms.checkForNewZip(QStringLiteral("ad_data"), &prefix, &bucket) != 1)
+    const QString name = QStringLiteral("ad_data");
+    QDateTime stamp;
+    if (comms.checkForNewZip(name, &prefix, &bucket, &stamp, nullptr) != 1)
         return;
     // New advertisements, new weights: the next pick starts a new cycle.
-    writeWeights(QList<int>{0});
+    // The archive's time is kept only once they are written: kept before, a
+    // start ended between the two would find the archive unchanged ever
+    // after, and the weights of the old advertisements, counted for another
+    // number of them, would keep the panel empty until the next archive.
+    if (!writeWeights(QList<int>{0}) || !Utils::settings || !stamp.isValid())
+        return;
+    Utils::settings->setValue(name, stamp);
+    Utils::settings->sync();
 }
 
 void VelaAdvertisement::getAds(QList<int> &sums, QList<QStringList> &texts)
