@@ -136,9 +136,25 @@ void ProductDb::close()
         db.close();
 }
 
-void ProductDb::markModified()
+// Marked and written out before the change reaches the file: marked only
+// after it, an end of the application between the two (or before the
+// settings were next written) left an edit on this device that no upload
+// ever sends, since only the mark asks for one.
+bool ProductDb::markModified()
 {
+    if (Settings::productDbModified())
+        return false;
     Settings::set_productDbModified(true);
+    Settings::sync();
+    return true;
+}
+
+void ProductDb::unmarkFailed(bool marked)
+{
+    if (!marked)
+        return;
+    Settings::set_productDbModified(false);
+    Settings::sync();
 }
 
 QStringList ProductDb::products()
@@ -223,39 +239,37 @@ bool ProductDb::insertBelow(const QString &insert, const QStringList &names, con
     if (anyEmpty(names) || !createTables())
         return false;
     QSqlDatabase db = QSqlDatabase::database(kConnection);
+    const bool marked = markModified();
+    const auto fail = [&db, marked]() {
+        db.rollback();
+        unmarkFailed(marked);
+        return false;
+    };
     // The new row and the removal of its parent's placeholder go together:
     // a failure leaves the tree as it was.
     db.transaction();
     QSqlQuery query(db);
     if (!query.prepare(insert)) {
         logFailure(query, insert);
-        db.rollback();
-        return false;
+        return fail();
     }
     bindAll(query, names);
-    if (!runChange(query, insert)) {
-        db.rollback();
-        return false;
-    }
+    if (!runChange(query, insert))
+        return fail();
     if (!removePlaceholder.isEmpty()) {
         QSqlQuery remove(db);
         if (!remove.prepare(removePlaceholder)) {
             logFailure(remove, removePlaceholder);
-            db.rollback();
-            return false;
+            return fail();
         }
         bindAll(remove, parents);
-        if (!runChange(remove, removePlaceholder)) {
-            db.rollback();
-            return false;
-        }
+        if (!runChange(remove, removePlaceholder))
+            return fail();
     }
     if (!db.commit()) {
         qCritical().noquote() << db.lastError().text() + QStringLiteral("\r\n") + insert;
-        db.rollback();
-        return false;
+        return fail();
     }
-    markModified();
     return true;
 }
 
@@ -299,8 +313,9 @@ void ProductDb::change(const QString &statement, const QStringList &values)
         return;
     }
     bindAll(query, values);
-    if (runChange(query, statement))
-        markModified();
+    const bool marked = markModified();
+    if (!runChange(query, statement))
+        unmarkFailed(marked);
 }
 
 void ProductDb::updateProduct(const QString &was, const QString &now)
@@ -366,6 +381,9 @@ void ProductDb::removeColour(const QString &product, const QString &supplier, co
 
 void ProductDb::clear()
 {
+    // Other devices of the user take the upload, so an emptied database must
+    // be sent too.
+    const bool marked = markModified();
     close();
     QFile file(filePath());
     const bool removed = !file.exists() || file.remove();
@@ -378,10 +396,8 @@ void ProductDb::clear()
         QSqlQuery query(QSqlDatabase::database(kConnection));
         if (!query.exec(statement)) {
             logFailure(query, statement);
+            unmarkFailed(marked);
             return;
         }
     }
-    // Other devices of the user take the upload, so an emptied database must
-    // be sent too.
-    markModified();
 }

@@ -74,5 +74,8 @@ private:
     bool insertBelow(const QString &insert, const QStringList &names, const QString &removePlaceholder,
                      const QStringList &parents);
     void change(const QString &statement, const QStringList &values);
-    static void markModified();
+    // Marks the file for upload ahead of a change; false when it already
+    // was. `unmarkFailed` puts the mark back after a change that failed.
+    static bool markModified();
+    static void unmarkFailed(bool marked);
 };
