@@ -50,9 +50,14 @@ QString LogRotate::currentFileName() const
 QString LogRotate::nextFileName()
 {
     const int next = (storedIndex() + 1) % m_count;
-    Settings::setValue(m_name, next);
-    Settings::sync();
+    storeIndex(next);
     return fileName(next);
+}
+
+void LogRotate::storeIndex(int index)
+{
+    Settings::setValue(m_name, index);
+    Settings::sync();
 }
 
 QTextStream &LogRotate::stream(qint64 size)
@@ -68,8 +73,14 @@ QTextStream &LogRotate::stream(qint64 size)
         return m_stream;
     m_stream.flush();
     m_file.close();
-    m_file.setFileName(nextFileName());
-    if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+    // The next file is emptied before it is named the current one: named
+    // first, an end of the application between the two left the next start
+    // appending to a file of two rotations ago, read as the newest but one.
+    const int next = (storedIndex() + 1) % m_count;
+    m_file.setFileName(fileName(next));
+    const bool opened = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    storeIndex(next);
+    if (opened) {
         m_stream.setDevice(&m_file);
         m_stream.setCodec("UTF-8");
     } else {

@@ -27,6 +27,7 @@ public:
 private:
     QString fileName(int index) const;
     int storedIndex() const;
+    void storeIndex(int index);
 
     quint64 m_maxSize;
     int m_count;
