@@ -75,16 +75,6 @@ void restoreTreesLeftAside(const QString &dataFolder)
     }
 }
 
-// What a single-file write cut short leaves beside its file anywhere else
-// in the data folder: "<name>.<extension>.XXXXXX". Every file written whole
-// there (archives, catalogue and configuration files, the version file and
-// the installer, the logs, the product database) has an extension, so a
-// file of the platform's own, such as "desktop.ini", never reads as one.
-bool isDataSaveLeftover(const QString &name)
-{
-    static const QRegularExpression leftover(QStringLiteral("^.+\\.[^.]+\\.[A-Za-z0-9]{6}$"));
-    return leftover.match(name).hasMatch();
-}
 
 void removeLeftover(const QFileInfo &fi)
 {
@@ -101,7 +91,7 @@ void removeDataSaveLeftovers(const QString &folder, const QStringList &skipped, 
     const QDir dir(folder);
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QFileInfo &fi : files) {
-        if (isDataSaveLeftover(fi.fileName()) && fi.lastModified() < before)
+        if (Utils::isDataSaveLeftover(fi.fileName()) && fi.lastModified() < before)
             removeLeftover(fi);
     }
     const QFileInfoList folders = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
@@ -560,6 +550,22 @@ bool Utils::isSaveLeftover(const QString &name)
     // QSaveFile writes "<target>.XXXXXX" and renames it over the target.
     static const QRegularExpression leftover(QStringLiteral("^[^.]+\\.[A-Za-z0-9]{6}$"));
     return leftover.match(name).hasMatch();
+}
+
+// What a single-file write cut short leaves beside its file anywhere else
+// in the data folder: "<name>.<extension>.XXXXXX". Every file written whole
+// there (archives, catalogue and configuration files, the version file and
+// the installer, the logs, the product database) has an extension, so a
+// file of the platform's own, such as "desktop.ini", never reads as one.
+// The account's own files keep their names, and one may end in a word of
+// six letters ("colours.list.backup"): a tail of letters of one case alone
+// is never taken for the writer's random one. The few leftovers whose
+// random tail happens to look so stay, which costs only their room.
+bool Utils::isDataSaveLeftover(const QString &name)
+{
+    static const QRegularExpression leftover(QStringLiteral("^.+\\.[^.]+\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression word(QStringLiteral("\\.([a-z]{6}|[A-Z]{6})$"));
+    return leftover.match(name).hasMatch() && !word.match(name).hasMatch();
 }
 
 QStringList Utils::orderFileNames(const QString &folder)

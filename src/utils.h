@@ -81,6 +81,8 @@ public:
     // six letters or digits. Order IDs hold no dot, so in an order state
     // folder such a file is never an order, though it holds a whole one.
     static bool isSaveLeftover(const QString &name);
+    // The same for a file of the data folder outside the order folders.
+    static bool isDataSaveLeftover(const QString &name);
     // The files of a state folder that can be orders, in name order
     // ignoring case.
     static QStringList orderFileNames(const QString &folder);

@@ -74,14 +74,13 @@ Files filesBelow(const QString &folder)
     return files;
 }
 
-// What a single-file write killed before its rename leaves.
-const QRegularExpression writeLeftover(QStringLiteral("\\.[^./]+\\.[A-Za-z0-9]{6}$"));
-
+// What a single-file write killed before its rename leaves, as the next
+// start tells it.
 QStringList leftovers()
 {
     QStringList names;
     for (const QString &name : filesBelow(Utils::dataFolder).keys()) {
-        if (!name.startsWith(QLatin1String("tmp/")) && writeLeftover.match(name).hasMatch())
+        if (!name.startsWith(QLatin1String("tmp/")) && Utils::isDataSaveLeftover(name.section(QLatin1Char('/'), -1)))
             names << name;
     }
     return names;

@@ -165,6 +165,8 @@ private slots:
         QTest::newRow("one extension") << "V3VelaData/Products/notes.backup" << 120 << true << false;
         QTest::newRow("platform file") << "VelaCfg/desktop.ini" << 120 << true << false;
         QTest::newRow("seven characters") << "Acme.zip.AbC1234" << 120 << true << false;
+        QTest::newRow("a word as the last extension") << "V3VelaData/Products/colours.list.backup" << 120 << true << false;
+        QTest::newRow("a word in capitals") << "VelaCfg/NOTES.TXT.BACKUP" << 120 << true << false;
     }
     void leftoverDataSaveFilesRemovedAtStart()
     {
