@@ -23,18 +23,6 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-// Every file below `folder` by its relative name.
-Files filesBelow(const QString &folder)
-{
-    Files files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        files.insert(QDir(folder).relativeFilePath(it.filePath()), TestSupport::readFile(it.filePath()));
-    }
-    return files;
-}
-
 // What a single-file write killed before its rename leaves: never read as
 // the file, and written under a new name by the next write.
 const QRegularExpression writerLeftover(QStringLiteral("^[^/]+\\.[A-Za-z0-9]{6}$"));
@@ -43,7 +31,7 @@ const QRegularExpression writerLeftover(QStringLiteral("^[^/]+\\.[A-Za-z0-9]{6}$
 // folder and its lock, which each run writes for itself.
 Files dataFiles()
 {
-    Files files = filesBelow(Utils::dataFolder);
+    Files files = TestSupport::filesBelow(Utils::dataFolder);
     for (auto it = files.begin(); it != files.end();) {
         if (it.key().startsWith(QLatin1String("logs/")) || it.key().startsWith(QLatin1String("tmp/"))
             || it.key() == QLatin1String(".tmp.lock") || writerLeftover.match(it.key()).hasMatch())
@@ -56,7 +44,7 @@ Files dataFiles()
 
 Files folderFiles(const QString &name)
 {
-    return filesBelow(Utils::dataFolder + QLatin1Char('/') + name);
+    return TestSupport::filesBelow(Utils::dataFolder + QLatin1Char('/') + name);
 }
 
 // The settings file as the next start reads it, without the times of the

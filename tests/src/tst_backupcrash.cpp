@@ -24,22 +24,11 @@ namespace {
 
 using Files = QMap<QString, QByteArray>;
 
-Files filesBelow(const QString &folder)
-{
-    Files files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        files.insert(QDir(folder).relativeFilePath(it.filePath()), TestSupport::readFile(it.filePath()));
-    }
-    return files;
-}
-
 // What a single-file write killed before its rename leaves in a folder:
 // no list reads it as an order.
 Files orders()
 {
-    Files files = filesBelow(Utils::ordersFolder);
+    Files files = TestSupport::filesBelow(Utils::ordersFolder);
     for (auto it = files.begin(); it != files.end();) {
         if (Utils::isSaveLeftover(QFileInfo(it.key()).fileName()))
             it = files.erase(it);
@@ -76,7 +65,7 @@ Files unpacked(const QByteArray &archive)
     const QString zip = dir.filePath(QStringLiteral("a.zip"));
     if (!TestSupport::writeFile(zip, archive) || !Zipit::unzip(zip, dir.filePath(QStringLiteral("x"))))
         return Files();
-    return filesBelow(dir.filePath(QStringLiteral("x")));
+    return TestSupport::filesBelow(dir.filePath(QStringLiteral("x")));
 }
 
 int backupStep(const QStringList &args)

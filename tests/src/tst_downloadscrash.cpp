@@ -63,23 +63,12 @@ QString productDbKey()
     return CloudComms::productDbKey(account, QStringLiteral("anna"));
 }
 
-Files filesBelow(const QString &folder)
-{
-    Files files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        files.insert(QDir(folder).relativeFilePath(it.filePath()), TestSupport::readFile(it.filePath()));
-    }
-    return files;
-}
-
 // What a single-file write killed before its rename leaves, as the next
 // start tells it.
 QStringList leftovers()
 {
     QStringList names;
-    for (const QString &name : filesBelow(Utils::dataFolder).keys()) {
+    for (const QString &name : TestSupport::filesBelow(Utils::dataFolder).keys()) {
         if (!name.startsWith(QLatin1String("tmp/")) && Utils::isDataSaveLeftover(name.section(QLatin1Char('/'), -1)))
             names << name;
     }
@@ -200,7 +189,7 @@ class TestDownloadsCrash : public QObject
             // Uploaded since.
             setValue(QStringLiteral("dbmod"), false);
         }
-        m_data = filesBelow(Utils::dataFolder);
+        m_data = TestSupport::filesBelow(Utils::dataFolder);
         m_settings = TestSupport::readFile(Utils::settings->fileName());
     }
 
@@ -236,7 +225,7 @@ class TestDownloadsCrash : public QObject
                 value.clear();
                 // The writers' scratch files are never read as data.
                 static const QRegularExpression scratch(QStringLiteral("(\\.new|\\.lock|\\.[^./]+\\.[A-Za-z0-9]{6})$"));
-                const Files files = filesBelow(path);
+                const Files files = TestSupport::filesBelow(path);
                 for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
                     if (!scratch.match(it.key()).hasMatch())
                         value += it.key().toUtf8() + '\0' + it.value() + '\0';

@@ -115,6 +115,17 @@ bool CatalogueFixture::prepare()
     return freshCatalogue();
 }
 
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        files.insert(QDir(folder).relativeFilePath(it.filePath()), readFile(it.filePath()));
+    }
+    return files;
+}
+
 QStringList orderFiles()
 {
     QStringList files;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -71,6 +72,10 @@ public:
 private:
     bool m_changed = true;
 };
+
+// Every file below `folder`, hidden ones too, by its name relative to it,
+// with its bytes.
+QMap<QString, QByteArray> filesBelow(const QString &folder);
 
 // Every file below the orders folder of Utils::init as "folder/name",
 // sorted, without what a save cut short leaves there (no list shows it and
