@@ -134,8 +134,7 @@ class TestAccountSyncCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         QVERIFY(m_account.start());
     }
 

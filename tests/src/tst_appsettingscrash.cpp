@@ -81,8 +81,7 @@ class TestAppSettingsCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         m_file = AppSettings().fileName();
     }
 

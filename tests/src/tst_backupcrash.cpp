@@ -118,8 +118,7 @@ class TestBackupCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         QVERIFY(m_account.start());
     }
 

@@ -270,8 +270,7 @@ class TestDownloadsCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         QVERIFY(m_account.start());
     }
 

@@ -111,8 +111,7 @@ class TestLogRotateCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         Utils::init();
         Utils::settings->setValue(QStringLiteral("datapath"), TestSupport::homePath() + QStringLiteral("/data"));
         Utils::init();

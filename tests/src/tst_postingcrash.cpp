@@ -226,8 +226,7 @@ class TestPostingCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         Utils::init();
         Utils::settings->setValue(QStringLiteral("datapath"), m_data.path());
         Utils::init();

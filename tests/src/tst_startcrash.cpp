@@ -32,8 +32,7 @@ class TestStartCrash : public QObject
 private slots:
     void initTestCase()
     {
-        if (!CrashPoints::available())
-            QSKIP("this system does not let a test watch the programs it starts");
+        VELA_SKIP_UNLESS_WATCHABLE();
         Utils::init();
     }
 

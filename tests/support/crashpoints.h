@@ -53,6 +53,13 @@ bool available();
 // lets it run to its end.
 Run run(const QString &program, const QStringList &args, const QString &root, int killAt, int timeoutMs = 60000);
 
+// Skips the calling test function where this system forbids the watch.
+#define VELA_SKIP_UNLESS_WATCHABLE()                                                               \
+    do {                                                                                           \
+        if (!CrashPoints::available())                                                             \
+            QSKIP("this system does not let a test watch the programs it starts");                 \
+    } while (false)
+
 // Runs this test program again as the step `args` (see VELA_CRASH_TEST_MAIN).
 Run runStep(const QStringList &args, const QString &root, int killAt, int timeoutMs = 60000);
 
